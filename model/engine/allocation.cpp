@@ -1,0 +1,7 @@
+#include "engine/engine.h"
+
+namespace tervano {
+
+void Allocate() {}
+
+}  // namespace tervano

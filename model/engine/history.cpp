@@ -1,0 +1,7 @@
+#include "engine/engine.h"
+
+namespace tervano {
+
+void Update_age() {}
+
+}  // namespace tervano

@@ -1,0 +1,7 @@
+#include "input/input.h"
+
+namespace tervano {
+
+void Read_cover() {}
+
+}  // namespace tervano

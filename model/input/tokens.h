@@ -1,0 +1,56 @@
+// The one strict reader of whitespace-separated values that serves every
+// input file. A missing or malformed value ends the run by the fatal-error
+// convention with a message that names the file and the value's position.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "state/state.h"
+
+namespace tervano {
+
+class TokenReader {
+ public:
+  // Reads the whole file; false when it cannot be opened or read.
+  bool Open(const std::string& file_name);
+
+  // Passes the six header lines by counting newline characters; a file
+  // whose header ends early ends the run.
+  void Skip_header();
+
+  // One value: "%d", "%f" (like strtof) and "%lf" (like strtod).
+  int Read_int();
+  float Read_real();
+  double Read_double();
+
+  // Parsers of one whole token, shared with the tests; false when the
+  // token is not a number of that kind or overflows it.
+  static bool Parse_int(const std::string& token, int& value);
+  static bool Parse_real(const std::string& token, float& value);
+  static bool Parse_double(const std::string& token, double& value);
+
+  const std::string& file_name() const { return file_name_; }
+  // Number of values read so far (header lines not counted).
+  long values_read() const { return values_read_; }
+
+ private:
+  // The next token, or false at the end of the file (missing value).
+  bool Next_token(std::string& token);
+  [[noreturn]] void Fail_missing();
+  [[noreturn]] void Fail_malformed(const std::string& token, bool integer);
+
+  std::string file_name_;
+  std::string text_;
+  std::size_t pos_ = 0;
+  long values_read_ = 0;
+};
+
+// Grid bodies in row-major order over the used extent.
+void Read_grid(TokenReader& reader, IntGrid& grid);
+void Read_grid(TokenReader& reader, RealGrid& grid);
+
+// Opens a grid file and passes its header when output_switch > 0.
+bool Open_grid_file(TokenReader& reader, const std::string& file_name);
+
+}  // namespace tervano

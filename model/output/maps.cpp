@@ -1,0 +1,7 @@
+#include "output/output.h"
+
+namespace tervano {
+
+void Write_maps() {}
+
+}  // namespace tervano

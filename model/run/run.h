@@ -1,0 +1,22 @@
+// The run: its entry, the year loop and its end, and the handlers of the
+// front end that start or stop a run.
+#pragma once
+
+namespace tervano {
+
+// One whole simulation run (the run button's handler).
+void Run_simulation();
+// Writes the end time and removes the temporary yearly demand files.
+void End_run();
+
+// Stop: ends the iterations and the year loop at their next test.
+void BitBtn1Click();
+// Toggles the probability-maps-only mode, then runs.
+void calcprobClick();
+// The window's activation: with two or more arguments, runs (first time only).
+void testcommandline();
+
+// True while a run is under way (a request then is ignored).
+bool Run_in_progress();
+
+}  // namespace tervano

@@ -1,0 +1,7 @@
+#include "state/state.h"
+
+namespace tervano {
+
+void Read_main() {}
+
+}  // namespace tervano
