@@ -1,0 +1,27 @@
+// The command line of the batch program.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tervano::batch {
+
+// Exit statuses of the program itself, beside those of a run.
+inline constexpr int EXIT_USAGE = 64;
+
+struct Options {
+  std::vector<std::string> directories;  // -C/--dir, in the order given
+  std::vector<std::string> files;        // DEMAND_FILE REGION_FILE
+  bool probability_maps_only = false;
+  bool beep = false;
+};
+
+// Reads argv into options. Returns the program's exit status when it ends
+// here (help, version, wrong usage), nothing when a run is to follow.
+std::optional<int> Parse_options(int argc, char** argv, Options& options);
+
+// Changes into each directory in turn; false (with a message) on failure.
+bool Change_directories(const std::vector<std::string>& directories);
+
+}  // namespace tervano::batch
