@@ -1,7 +1,122 @@
+// The demand scenario: split into one temporary file per year in the first
+// year, then each year's demand compared with the year before.
+#include <cstdio>
+#include <string>
+
 #include "input/input.h"
+#include "input/tokens.h"
+#include "run/log.h"
+#include "state/state.h"
 
 namespace tervano {
 
-void Read_demand() {}
+namespace {
+
+// Demanded areas of the scenario by region, cover type and year, held in
+// single precision as read.
+using Scenario = float[MAX_REGIONS][MAX_COVER][MAX_DEMAND_YEARS];
+
+int Demand_regions() { return state.region_switch == 1 ? state.n_regions : 1; }
+
+std::string Yearly_file_name(int year) { return "demand." + std::to_string(year); }
+
+int Read_last_year(TokenReader& reader) {
+  const int last = reader.Read_int();
+  if (last < 0 || last >= MAX_DEMAND_YEARS)
+    Fatal("\n ERROR in %s: last year %d is outside 0 to 100 -- Exit\n",
+          reader.file_name().c_str(), last);
+  return last;
+}
+
+// One line per cover type: its number, then its demand in each region.
+// A file that cannot be created or completely written ends the run.
+void Write_yearly_file(const Scenario& scenario, int year, int regions) {
+  std::FILE* file = std::fopen(Yearly_file_name(year).c_str(), "w");
+  if (file == nullptr) Fatal_without_log();
+  for (int t = 0; t < state.n_cover; ++t) {
+    std::fprintf(file, "%d ", t);
+    for (int r = 0; r < regions; ++r) std::fprintf(file, "%f\t", scenario[r][t][year]);
+    std::fprintf(file, "\n");
+  }
+  const bool written = std::ferror(file) == 0;
+  if (std::fclose(file) != 0 || !written) Fatal_without_log();
+}
+
+void Split_scenario(int regions) {
+  TokenReader reader;
+  if (!reader.Open(state.demand_file_name)) Fatal_without_log();
+  const int last = Read_last_year(reader);
+  Scenario scenario = {};
+  for (int r = 0; r < regions; ++r)
+    for (int y = 0; y <= last; ++y)
+      for (int t = 0; t < state.n_cover; ++t) scenario[r][t][y] = reader.Read_real();
+  for (int y = 0; y <= last; ++y) Write_yearly_file(scenario, y, regions);
+}
+
+void Open_yearly_file(TokenReader& reader, int year) {
+  const std::string name = Yearly_file_name(year);
+  if (!reader.Open(name)) Fatal("\n no file: %s \n", name.c_str());
+}
+
+// The type number of a line, which alone decides where its values go.
+int Read_yearly_type(TokenReader& reader) {
+  const int type = reader.Read_int();
+  if (type < 0 || type >= state.n_cover)
+    Fatal("\n ERROR in %s: cover type %d is not listed in main.1 -- Exit\n",
+          reader.file_name().c_str(), type);
+  return type;
+}
+
+void Read_current_demand(int regions) {
+  TokenReader reader;
+  Open_yearly_file(reader, state.year);
+  for (int i = 0; i < state.n_cover; ++i) {
+    const int t = Read_yearly_type(reader);
+    for (int r = 0; r < regions; ++r) state.demand[r][t] = reader.Read_double();
+  }
+}
+
+int Direction(double previous, double current) {
+  if (previous < current) return 1;
+  if (previous == current) return 0;
+  return -1;
+}
+
+// A type that is to occupy less than 5% of its region moves in half steps;
+// so does one whose share is undefined (0 demanded of an empty region).
+float Scale(double demand, int region) {
+  const double area =
+      static_cast<double>(state.cells_in_region[region]) * static_cast<double>(state.cellsize);
+  return demand / area >= 0.05 ? 1.0f : 0.5f;
+}
+
+void Compare_with_previous_year(int regions) {
+  for (int r = 0; r < regions; ++r) state.n_unchanged[r] = 0;
+  TokenReader reader;
+  Open_yearly_file(reader, state.year - 1);
+  for (int i = 0; i < state.n_cover; ++i) {
+    const int t = Read_yearly_type(reader);
+    Log("\n\n\n cover type: %d\n", t);
+    for (int r = 0; r < regions; ++r) {
+      const double previous = reader.Read_double();
+      const int direction = Direction(previous, state.demand[r][t]);
+      state.demand_direction[r][t] = direction;
+      if (direction == 0) ++state.n_unchanged[r];
+      Log("\n demand direction for region %d is %d; demand: %8.1lf", r, direction,
+          state.demand[r][t]);
+      state.demand_scale[r][t] = Scale(state.demand[r][t], r);
+    }
+  }
+  Log("\n");
+}
+
+}  // namespace
+
+void Read_demand() {
+  const int regions = Demand_regions();
+  if (state.year == 1) Split_scenario(regions);
+  Read_current_demand(regions);
+  Compare_with_previous_year(regions);
+}
 
 }  // namespace tervano

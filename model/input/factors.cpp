@@ -1,9 +1,96 @@
+// The location factor grids, their yearly replacements and the
+// location-specific additions, each loaded into its slot of state.grids.
+#include <cstdio>
+#include <string>
+
 #include "input/input.h"
+#include "input/tokens.h"
+#include "run/log.h"
+#include "state/state.h"
 
 namespace tervano {
 
-void Read_factors() {}
-void Update_drivers() {}
-void Read_locspec() {}
+namespace {
+
+std::string Standing_file_name(int factor) { return "sc1gr" + std::to_string(factor) + ".fil"; }
+
+std::string Year_file_name(int factor) {
+  return "sc1gr" + std::to_string(factor) + "." + std::to_string(state.year);
+}
+
+// Slot of the location-specific addition of a cover type: behind the
+// neighbourhood grids when those are on, else right behind the factors.
+int Locspec_slot(int type) {
+  const int first = state.neigh_switch > 0 ? state.n_total_factors + state.n_cover
+                                           : state.n_total_factors;
+  return first + type;
+}
+
+// The whole content of a file; false when it cannot be opened or read.
+bool Read_bytes(const std::string& name, std::string& bytes) {
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  if (file == nullptr) return false;
+  bytes.clear();
+  char buffer[65536];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  return !failed;
+}
+
+// Replaces a file's content; false when it cannot be opened, written or
+// closed, so that a full disk never passes for a complete copy.
+bool Write_bytes(const std::string& name, const std::string& bytes) {
+  std::FILE* file = std::fopen(name.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const bool closed = std::fclose(file) == 0;
+  return written && closed;
+}
+
+[[noreturn]] void Fail_standing_file(const std::string& name) {
+  Fatal("\n\n\n\n\n ERROR: %s \n\n\n\n\n", name.c_str());
+}
+
+// The year file of a changing factor becomes its standing file for good
+// (a later run starts from it), and its values fill the factor's slot.
+void Update_driver(int factor) {
+  const std::string year_name = Year_file_name(factor);
+  const std::string standing_name = Standing_file_name(factor);
+  std::string bytes;
+  if (!Read_bytes(year_name, bytes)) Fatal("\n\n\n\n NO NEW FILE %s \n\n", year_name.c_str());
+  if (!Write_bytes(standing_name, bytes)) Fail_standing_file(standing_name);
+  TokenReader reader;
+  if (!Open_grid_file(reader, standing_name)) Fail_standing_file(standing_name);
+  Read_grid(reader, state.grids[factor]);
+}
+
+}  // namespace
+
+void Read_factors() {
+  Console("\r loading");
+  for (int i = 0; i < state.n_total_factors; ++i) {
+    TokenReader reader;
+    if (!Open_grid_file(reader, Standing_file_name(i))) Fatal(" sc1gr* file missing \n");
+    Read_grid(reader, state.grids[i]);
+  }
+  Console_clear_line();
+}
+
+void Update_drivers() {
+  for (int i = 0; i < state.n_changing; ++i) Update_driver(state.changing_drivers[i]);
+}
+
+void Read_locspec() {
+  Console("\r loading location specific additions");
+  for (int t = 0; t < state.n_cover; ++t) {
+    TokenReader reader;
+    if (!Open_grid_file(reader, "locspec" + std::to_string(t) + ".fil"))
+      Fatal(" locspec* file missing \n");
+    Read_grid(reader, state.grids[Locspec_slot(t)]);
+  }
+  Console_clear_line();
+}
 
 }  // namespace tervano

@@ -1,7 +1,69 @@
+// The region map: which cells take part, their region, and which are
+// protected; with the cell count of each region.
 #include "input/input.h"
+#include "input/tokens.h"
+#include "run/log.h"
+#include "state/state.h"
 
 namespace tervano {
 
-void Read_region() {}
+namespace {
+
+// The region of a cell: protected codes count from PROTECTED_BASE for
+// region 0; no data (and any other value below 0) yields a negative number.
+int Region_of(int value) { return value < PROTECTED_LIMIT ? value - PROTECTED_BASE : value; }
+
+bool Is_region_code(int value) {
+  if (value == NODATA) return true;
+  const int region = Region_of(value);
+  return region >= 0 && region < state.n_regions;
+}
+
+// Every cell must hold a code the counters and the allocation can address.
+void Check_region_codes() {
+  for (int r = 0; r < state.nrows; ++r)
+    for (int c = 0; c < state.ncols; ++c) {
+      const int value = state.region_map[r][c];
+      if (!Is_region_code(value))
+        Fatal("\n ERROR in %s: value %d at row %d, column %d is not a region code -- Exit\n",
+              state.region_file_name.c_str(), value, r, c);
+    }
+}
+
+void Count_region_cells() {
+  for (int r = 0; r < state.n_regions; ++r) state.cells_in_region[r] = 0;
+  for (int r = 0; r < state.nrows; ++r)
+    for (int c = 0; c < state.ncols; ++c) {
+      const int region = Region_of(state.region_map[r][c]);
+      if (region >= 0) ++state.cells_in_region[region];
+    }
+}
+
+// Every cell that takes part must hold a cover type of this run in the
+// land-cover map the year started from.
+void Check_cover_types() {
+  for (int r = 0; r < state.nrows; ++r)
+    for (int c = 0; c < state.ncols; ++c) {
+      if (state.region_map[r][c] == NODATA) continue;
+      const int cover = state.cover_map[r][c];
+      if (cover < 0 || cover >= state.n_cover)
+        Fatal("\n ERROR in cov_all.%d: value %d at row %d, column %d is not a cover type -- Exit\n",
+              state.year - 1, cover, r, c);
+    }
+}
+
+}  // namespace
+
+void Read_region() {
+  TokenReader reader;
+  if (!Open_grid_file(reader, state.region_file_name))
+    Fatal("no file: %s", state.region_file_name.c_str());
+  Read_grid(reader, state.region_map);
+  Check_region_codes();
+  Count_region_cells();
+  for (int r = 0; r < state.n_regions; ++r)
+    Log("\n number of cells in region %d: %d", r, state.cells_in_region[r]);
+  Check_cover_types();
+}
 
 }  // namespace tervano

@@ -1,8 +1,95 @@
+// The two regression files: per cover type the constant and the terms of
+// the location equation ("alloc1.reg") and of the neighbourhood equation
+// ("alloc2.reg").
 #include "input/input.h"
+#include "input/tokens.h"
+#include "run/log.h"
+#include "state/state.h"
 
 namespace tervano {
 
-void Read_regression() {}
-void Read_neigh_regression() {}
+namespace {
+
+// What tells the two files apart: their names, log texts, tables and
+// what a term's grid number names.
+struct RegressionFile {
+  bool neighbourhood;     // "alloc2.reg": terms name cover types
+  const char* name;
+  const char* grid_kind;  // what a term's grid number must name
+  int grid_count;         // grid numbers 0 to grid_count - 1 are valid
+  int slot_offset;        // added to a grid number to make it a slot number
+  double (&constant)[MAX_REGIONS][MAX_COVER];
+  int (&nterms)[MAX_REGIONS][MAX_COVER];
+  int (&factor)[MAX_REGIONS][MAX_COVER][MAX_TERMS];
+  float (&coef)[MAX_REGIONS][MAX_COVER][MAX_TERMS];
+};
+
+// The type number of a block, which alone decides where the block goes.
+int Read_block_type(TokenReader& reader) {
+  const int type = reader.Read_int();
+  if (type < 0 || type >= state.n_cover)
+    Fatal("\n ERROR in %s: cover type %d is not listed in main.1 -- Exit\n",
+          reader.file_name().c_str(), type);
+  return type;
+}
+
+int Read_term_count(TokenReader& reader, int type) {
+  const int n = reader.Read_int();
+  if (n < 0 || n > MAX_TERMS)
+    Fatal("\n ERROR in %s: cover type %d has %d terms (0 to 12 allowed) -- Exit\n",
+          reader.file_name().c_str(), type, n);
+  return n;
+}
+
+int Read_grid_number(TokenReader& reader, const RegressionFile& file, int type) {
+  const int grid = reader.Read_int();
+  if (grid < 0 || grid >= file.grid_count)
+    Fatal("\n ERROR in %s: cover type %d names grid %d, which is not a %s -- Exit\n",
+          reader.file_name().c_str(), type, grid, file.grid_kind);
+  return grid;
+}
+
+// One block. The constant is taken in the first year only; later years
+// read it as a real and drop it, so the first year's constant holds.
+void Read_block(TokenReader& reader, const RegressionFile& file, int region) {
+  const int t = Read_block_type(reader);
+  if (state.year == 1)
+    file.constant[region][t] = reader.Read_double();
+  else
+    reader.Read_real();
+  const int n = Read_term_count(reader, t);
+  file.nterms[region][t] = n;
+  for (int k = 0; k < n; ++k) {
+    file.coef[region][t][k] = reader.Read_real();
+    // The offset goes onto the number just read, so it never accumulates.
+    file.factor[region][t][k] = Read_grid_number(reader, file, t) + file.slot_offset;
+  }
+  if (file.neighbourhood)
+    Log("nbh:  %d  %lf  %d  \n", t, file.constant[region][t], n);
+  else
+    Log("loc:  %d  %lf  %d \n", t, file.constant[region][t], n);
+}
+
+void Read_regression_file(const RegressionFile& file) {
+  Log(file.neighbourhood ? "\n regression parameters neighborhood functions: \n"
+                         : "\n regression parameters: \n");
+  TokenReader reader;
+  if (!reader.Open(file.name)) Fatal("no file: %s", file.name);
+  const int region_sets = state.region_switch < 1 ? 1 : state.n_regions;
+  for (int r = 0; r < region_sets; ++r)
+    for (int i = 0; i < state.n_cover; ++i) Read_block(reader, file, r);
+}
+
+}  // namespace
+
+void Read_regression() {
+  Read_regression_file({false, "alloc1.reg", "location factor", state.n_total_factors, 0,
+                        state.loc_const, state.loc_nterms, state.loc_factor, state.loc_coef});
+}
+
+void Read_neigh_regression() {
+  Read_regression_file({true, "alloc2.reg", "cover type", state.n_cover, state.n_total_factors,
+                        state.nbh_const, state.nbh_nterms, state.nbh_factor, state.nbh_coef});
+}
 
 }  // namespace tervano
