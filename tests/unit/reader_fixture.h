@@ -1,0 +1,55 @@
+// A fixture for the readers of the yearly input files: a temporary
+// directory, fresh grids, an open log and a recording host, with helpers
+// for a step that must end the run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "recording_host.h"
+#include "run/log.h"
+#include "state/state.h"
+#include "test_dir.h"
+
+namespace tervano::testing {
+
+class ReaderTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    Make_mat();
+    state.log_file = std::fopen("log.fil", "w");
+    ASSERT_NE(state.log_file, nullptr);
+  }
+
+  // The log as written so far (the log may be closed already).
+  static std::string Log_text() {
+    if (state.log_file != nullptr) std::fflush(state.log_file);
+    return Read_file("log.fil");
+  }
+
+  // Runs a step that must end the run with status 1 after the error
+  // dialog, and returns the log.
+  template <class Step>
+  std::string Log_of_fatal(Step step) {
+    try {
+      step();
+      ADD_FAILURE() << "the run went on";
+    } catch (const ProcessEnded& ended) {
+      EXPECT_EQ(ended.status, 1);
+    }
+    const std::vector<std::string> ending = {"error_dialog", "end_process 1"};
+    EXPECT_GE(host_.calls.size(), ending.size());
+    if (host_.calls.size() >= ending.size()) {
+      EXPECT_EQ(std::vector<std::string>(host_.calls.end() - 2, host_.calls.end()), ending);
+    }
+    return Log_text();
+  }
+
+  RecordingHost host_;
+};
+
+}  // namespace tervano::testing
