@@ -100,8 +100,9 @@ void ConsoleHost::Set_year_bar(int) {
   if (terminal_)
     Draw_progress();
   else
-    Print_line(Year_text() + Format(": %d passes, largest deviation %.2f, average deviation %.2f",
-                                    state.iteration, state.max_dev, Average_deviation()));
+    Print_line(Year_text() + Format(": %d pass%s, largest deviation %.2f, average deviation %.2f",
+                                    state.iteration, state.iteration == 1 ? "" : "es",
+                                    state.max_dev, Average_deviation()));
 }
 
 int ConsoleHost::Param_count() { return static_cast<int>(arguments_.size()); }
@@ -195,6 +196,8 @@ void ConsoleHost::Take_interrupt() {
 void Install_interrupt_handler() {
   struct sigaction action {};
   action.sa_handler = On_interrupt;
+  // Reads and writes of the run go on after the handler instead of failing.
+  action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
 }

@@ -1,11 +1,14 @@
 // tervano-batch as a user starts it: options, exit statuses and what it
 // tells on standard error.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_dir.h"
@@ -19,40 +22,90 @@ struct Outcome {
   std::string err;
 };
 
+// "main.1": two cover types on a 2 x 2 grid (or the given dimensions), no
+// location factors, random history, the years 2000 to end_year.
+std::string Study_area_main(const std::string& dimensions = "2 2", int end_year = 2000) {
+  return "2 1 0 0\n" + dimensions + "\n1\n0 0\n0 1\n0.5 0.5\n0 1.0 1.0\n2000 " +
+         std::to_string(end_year) + "\n0\n0\n0\n1 3\n0\n0\n";
+}
+
+const char* const ALLOW = "1 1\n1 1\n";
+const char* const REGION = "0 0\n0 0\n";
+
 class BatchProgramTest : public TempDirTest {
  protected:
-  // Runs the program in the test directory with standard input empty and
+  // Runs the program to its end (see Start and Finish).
+  Outcome Run(const std::vector<std::string>& arguments) { return Finish(Start(arguments)); }
+
+  // Starts the program in the test directory with standard input empty and
   // both output streams caught in files (so neither is a terminal).
-  Outcome Run(const std::vector<std::string>& arguments) {
-    const std::string out_file = (dir_ / ".stdout").string();
-    const std::string err_file = (dir_ / ".stderr").string();
+  pid_t Start(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv{const_cast<char*>(TERVANO_BATCH_PROGRAM)};
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const std::string out = Out_file(), err = Err_file();
     const pid_t child = fork();
     if (child == 0) {
-      std::vector<char*> argv{const_cast<char*>(TERVANO_BATCH_PROGRAM)};
-      for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-      argv.push_back(nullptr);
       dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
-      dup2(open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
-      dup2(open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+      dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+      dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
       execv(argv[0], argv.data());
       _exit(127);
     }
+    return child;
+  }
+
+  Outcome Finish(pid_t child) {
     int status = 0;
     waitpid(child, &status, 0);
     Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-                    Read_file(out_file), Read_file(err_file)};
-    std::filesystem::remove(out_file);
-    std::filesystem::remove(err_file);
+                    Read_file(Out_file()), Read_file(Err_file())};
+    std::filesystem::remove(Out_file());
+    std::filesystem::remove(Err_file());
     return outcome;
   }
-};
 
-// Two cover types on a 2 x 2 grid, no location factors, random history;
-// start and end year are equal, so no year is simulated.
-std::string Study_area_main(const std::string& dimensions = "2 2") {
-  return "2 1 0 0\n" + dimensions +
-         "\n1\n0 0\n0 1\n0.5 0.5\n0 1.0 1.0\n2000 2000\n0\n0\n0\n1 3\n0\n0\n";
-}
+  // Opens a named pipe for writing once the program has opened it for
+  // reading, so the program waits there until the pipe is fed and closed.
+  // -1 when the program ended first.
+  static int Meet_at_pipe(pid_t child, const std::string& name) {
+    for (int tries = 0; tries < 30000; ++tries) {
+      const int fd = open(name.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        return fd;
+      }
+      int status = 0;
+      if (waitpid(child, &status, WNOHANG) == child) return -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return -1;
+  }
+
+  static void Feed_and_close(int fd, const std::string& text) {
+    EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+  }
+
+  // The files of a one-year run of that study area, but for the two given
+  // as named pipes (the conversion matrix and the region map).
+  static void Write_one_year_area(bool allow_and_region_as_pipes) {
+    Write_file("main.1", Study_area_main("2 2", 2001));
+    Write_file("cov_all.0", "0 1\n1 0\n");
+    Write_file("alloc1.reg", "0 0.5 0\n1 -0.5 0\n");
+    Write_file("demand.in1", "1\n2 2\n2 2\n");
+    if (allow_and_region_as_pipes) {
+      ASSERT_EQ(mkfifo("allow.txt", 0644), 0);
+      ASSERT_EQ(mkfifo("region.fil", 0644), 0);
+    } else {
+      Write_file("allow.txt", ALLOW);
+      Write_file("region.fil", REGION);
+    }
+  }
+
+  std::string Out_file() const { return (dir_ / ".stdout").string(); }
+  std::string Err_file() const { return (dir_ / ".stderr").string(); }
+};
 
 struct UsageCase {
   std::vector<std::string> arguments;
@@ -127,6 +180,56 @@ TEST_F(BatchProgramTest, FatalErrorsEndWithStatusOne) {
     const std::string log = Read_file("log.fil");
     EXPECT_TRUE(log.ends_with(c.log_end)) << c.name << "\n" << log;
   }
+}
+
+TEST_F(BatchProgramTest, PlainLinesWithoutATerminal) {
+  Write_one_year_area(false);
+  const Outcome outcome = Run({"demand.in1", "region.fil"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  // The entry's status, one line for the year, the summary: never a line
+  // per pass.
+  EXPECT_EQ(outcome.err, "Loading...\n"
+                         "year 1 of 1: 1 pass, largest deviation 0.00, average deviation 0.00\n"
+                         "Finished: 1 year simulated; log in " +
+                             (dir_ / "log.fil").string() + "\n");
+}
+
+// An interrupt while the run waits for its conversion matrix is taken after
+// the year's first pass, as a click on Stop would be.
+TEST_F(BatchProgramTest, InterruptStopsTheIterations) {
+  Write_one_year_area(true);
+  const pid_t child = Start({"demand.in1", "region.fil"});
+  const int allow = Meet_at_pipe(child, "allow.txt");
+  ASSERT_GE(allow, 0);
+  kill(child, SIGINT);
+  Feed_and_close(allow, ALLOW);
+  const int region = Meet_at_pipe(child, "region.fil");
+  ASSERT_GE(region, 0);
+  Feed_and_close(region, REGION);
+  const Outcome outcome = Finish(child);
+  EXPECT_EQ(outcome.status, 2) << outcome.err;
+  EXPECT_NE(outcome.err.find("Interrupted: stopping the run"), std::string::npos) << outcome.err;
+  EXPECT_TRUE(outcome.err.ends_with("Error - see log.fil for details\n")) << outcome.err;
+  EXPECT_TRUE(Read_file("log.fil").ends_with("\nERROR: no solution; program terminated"));
+  EXPECT_FALSE(File_exists("cov_all.1"));
+}
+
+// The program has taken the first interrupt once it reads on after the
+// matrix; a second one ends it at once.
+TEST_F(BatchProgramTest, SecondInterruptEndsAtOnce) {
+  Write_one_year_area(true);
+  const pid_t child = Start({"demand.in1", "region.fil"});
+  const int allow = Meet_at_pipe(child, "allow.txt");
+  ASSERT_GE(allow, 0);
+  kill(child, SIGINT);
+  Feed_and_close(allow, ALLOW);
+  const int region = Meet_at_pipe(child, "region.fil");
+  ASSERT_GE(region, 0);
+  kill(child, SIGINT);
+  const Outcome outcome = Finish(child);
+  close(region);
+  EXPECT_EQ(outcome.status, 130) << outcome.err;
+  EXPECT_FALSE(Read_file("log.fil").ends_with("program terminated"));
 }
 
 }  // namespace
