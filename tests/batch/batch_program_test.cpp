@@ -127,7 +127,10 @@ TEST_F(BatchProgramTest, CommandLineOutsideARun) {
       {{"demand.in1"}, 64, "", "Usage: tervano-batch"},
       {{"demand.in1", "region.fil", "more"}, 64, "", "Usage: tervano-batch"},
       {{"demand.in1", "region.fil", "-C"}, 64, "", "needs a directory"},
-      {{"-C", "missing", "demand.in1", "region.fil"}, 1, "", "cannot change into directory 'missing'"},
+      {{"-C", "missing", "demand.in1", "region.fil"},
+       1,
+       "",
+       "cannot change into directory 'missing'"},
   };
   Write_file("main.1", Study_area_main());
   for (const auto& c : cases) {
@@ -175,7 +178,8 @@ TEST_F(BatchProgramTest, FatalErrorsEndWithStatusOne) {
     const Outcome outcome = Run({"demand.in1", "region.fil"});
     EXPECT_EQ(outcome.status, 1) << c.name;
     EXPECT_NE(outcome.err.find("Error - see log.fil for details\n"), std::string::npos)
-        << c.name << "\n" << outcome.err;
+        << c.name << "\n"
+        << outcome.err;
     EXPECT_EQ(outcome.err.find("Finished"), std::string::npos) << c.name;
     const std::string log = Read_file("log.fil");
     EXPECT_TRUE(log.ends_with(c.log_end)) << c.name << "\n" << log;
@@ -188,10 +192,21 @@ TEST_F(BatchProgramTest, PlainLinesWithoutATerminal) {
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   // The entry's status, one line for the year, the summary: never a line
   // per pass.
-  EXPECT_EQ(outcome.err, "Loading...\n"
-                         "year 1 of 1: 1 pass, largest deviation 0.00, average deviation 0.00\n"
-                         "Finished: 1 year simulated; log in " +
-                             (dir_ / "log.fil").string() + "\n");
+  EXPECT_EQ(outcome.err,
+            "Loading...\n"
+            "year 1 of 1: 1 pass, largest deviation 0.00, average deviation 0.00\n"
+            "Finished: 1 year simulated; log in " +
+                (dir_ / "log.fil").string() + "\n");
+}
+
+TEST_F(BatchProgramTest, ProbabilityMapsOnly) {
+  Write_one_year_area(false);
+  const Outcome outcome = Run({"--prob-only", "demand.in1", "region.fil"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(outcome.err.find("Finished: probability maps of year 1 written"), std::string::npos)
+      << outcome.err;
+  EXPECT_TRUE(File_exists("prob1_0.1"));
+  EXPECT_FALSE(File_exists("cov_all.1"));
 }
 
 // An interrupt while the run waits for its conversion matrix is taken after
