@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "input/input.h"
+#include "reader_fixture.h"
+
+namespace tervano::testing {
+namespace {
+
+class DemandTest : public ReaderTest {
+ protected:
+  void SetUp() override {
+    ReaderTest::SetUp();
+    state.n_regions = 1;
+    state.cellsize = 1;
+    state.cells_in_region[0] = 1000;
+    state.demand_file_name = "demand.in1";
+  }
+};
+
+TEST_F(DemandTest, FirstYearSplitsTheScenarioIntoExactYearlyFiles) {
+  state.n_cover = 2;
+  // A seven-digit area with a fraction passes through single precision.
+  Write_file("demand.in1", "3\n100 200.5\n1234567.8 0\n 5 5\n6 6\n");
+  Write_file("demand.1", "stale");
+  Write_file("demand.7", "from an earlier run");
+  state.year = 1;
+  Read_demand();
+  EXPECT_EQ(Read_file("demand.0"), "0 100.000000\t\n1 200.500000\t\n");
+  EXPECT_EQ(Read_file("demand.1"), "0 1234567.750000\t\n1 0.000000\t\n");
+  EXPECT_EQ(Read_file("demand.2"), "0 5.000000\t\n1 5.000000\t\n");
+  EXPECT_EQ(Read_file("demand.3"), "0 6.000000\t\n1 6.000000\t\n");
+  EXPECT_FALSE(File_exists("demand.4"));
+  EXPECT_EQ(Read_file("demand.7"), "from an earlier run");
+  EXPECT_EQ(state.demand[0][0], 1234567.75);
+  EXPECT_EQ(state.demand[0][1], 0.0);
+  EXPECT_EQ(Log_text(),
+            "\n\n\n cover type: 0\n"
+            "\n demand direction for region 0 is 1; demand: 1234567.8"
+            "\n\n\n cover type: 1\n"
+            "\n demand direction for region 0 is -1; demand:      0.0"
+            "\n");
+}
+
+TEST_F(DemandTest, LaterYearsCompareTheYearlyFilesAsTheyAreOnDisk) {
+  state.n_cover = 3;
+  state.year = 2;  // no split: the scenario file does not even exist
+  Write_file("demand.2", "0 120\n1 50\n2 10\n");
+  Write_file("demand.1", "2 10.5\n0 100\n1 50\n");  // types in any order
+  Read_demand();
+  EXPECT_EQ(state.demand_direction[0][0], 1);
+  EXPECT_EQ(state.demand_direction[0][1], 0);
+  EXPECT_EQ(state.demand_direction[0][2], -1);
+  EXPECT_EQ(state.n_unchanged[0], 1);
+  EXPECT_EQ(Log_text(),
+            "\n\n\n cover type: 2\n"
+            "\n demand direction for region 0 is -1; demand:     10.0"
+            "\n\n\n cover type: 0\n"
+            "\n demand direction for region 0 is 1; demand:    120.0"
+            "\n\n\n cover type: 1\n"
+            "\n demand direction for region 0 is 0; demand:     50.0"
+            "\n");
+
+  // Every type keeps its demand: the count is rebuilt, not added to.
+  state.year = 3;
+  Write_file("demand.3", "0 120\n1 50\n2 10\n");
+  Read_demand();
+  EXPECT_EQ(state.n_unchanged[0], 3);
+  EXPECT_EQ(state.demand_direction[0][2], 0);
+}
+
+struct ScaleCase {
+  const char* name;
+  int cells;
+  float cellsize;
+  const char* demand;
+  float scale;
+};
+
+class DemandScaleTest : public DemandTest, public ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(DemandScaleTest, SmallShareOfTheRegionHalvesTheStep) {
+  const ScaleCase c = GetParam();
+  state.n_cover = 1;
+  state.cells_in_region[0] = c.cells;
+  state.cellsize = c.cellsize;
+  state.year = 2;
+  Write_file("demand.1", "0 0");
+  Write_file("demand.2", std::string("0 ") + c.demand);
+  Read_demand();
+  EXPECT_EQ(state.demand_scale[0][0], c.scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shares, DemandScaleTest,
+    ::testing::Values(ScaleCase{"Above", 1000, 1.0f, "51", 1.0f},
+                      ScaleCase{"Below", 1000, 1.0f, "49", 0.5f},
+                      ScaleCase{"Boundary", 1000, 1.0f, "50", 1.0f},
+                      ScaleCase{"EmptyRegionPositiveDemand", 0, 1.0f, "5", 1.0f},
+                      ScaleCase{"EmptyRegionZeroDemand", 0, 1.0f, "0", 0.5f},
+                      // 10 x 0.1f is 1.0000000149 in double but 1 in single
+                      // precision, which would make the share 0.05.
+                      ScaleCase{"AreaInDouble", 10, 0.1f, "0.05", 0.5f}),
+    [](const ::testing::TestParamInfo<ScaleCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace tervano::testing
