@@ -1,7 +1,61 @@
+#include <cstdint>
+
 #include "engine/engine.h"
+#include "input/tokens.h"
+#include "run/log.h"
+#include "state/state.h"
 
 namespace tervano {
 
-void Update_age() {}
+namespace {
+
+void Read_initial_ages() {
+  TokenReader reader;
+  if (!Open_grid_file(reader, "age.0")) Fatal("no file: age.0");
+  Read_grid(reader, state.age_map);
+}
+
+// One draw per cell in row-major order, every cell alike, so a run with a
+// given seed always gives the same ages.
+void Draw_initial_ages() {
+  const std::uint32_t ages = static_cast<std::uint32_t>(state.max_age) + 1;
+  for (int r = 0; r < state.nrows; ++r)
+    for (int c = 0; c < state.ncols; ++c)
+      state.age_map[r][c] = static_cast<std::int32_t>(state.random() % ages);
+}
+
+void Set_initial_ages() {
+  if (state.history_mode == 0)
+    Read_initial_ages();
+  else if (state.history_mode > 0)
+    Draw_initial_ages();
+  // A negative mode keeps the zeros of the fresh grid.
+}
+
+// A cell that kept the type it had at the start of the year grows older; one
+// that changed starts again at 0. Cells outside the regions carry no age.
+void Advance_ages() {
+  for (int r = 0; r < state.nrows; ++r) {
+    for (int c = 0; c < state.ncols; ++c) {
+      std::int32_t& age = state.age_map[r][c];
+      if (state.region_map[r][c] <= PROTECTED_LIMIT) {
+        age = NODATA;
+        continue;
+      }
+      const int type = state.cover_map[r][c];
+      const bool kept = type >= 0 && type < state.n_cover && state.alloc_map[type][r][c] == 1;
+      age = kept ? age + 1 : 0;
+    }
+  }
+}
+
+}  // namespace
+
+void Update_age() {
+  if (state.year == 0)
+    Set_initial_ages();
+  else
+    Advance_ages();
+}
 
 }  // namespace tervano

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "output/output.h"
+#include "recording_host.h"
+#include "run/log.h"
+#include "state/state.h"
+#include "test_dir.h"
+
+namespace tervano::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A 2 x 3 map of the cover codes 0, 1, 2 with a no-data cell at row 0,
+// column 1 and the other cells allocated to 2, 0, 1, 1, 0.
+class MapsTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    ::testing::internal::CaptureStdout();  // the progress line of every call
+    state.nrows = 2;
+    state.ncols = 3;
+    state.n_cover = 3;
+    for (int k = 0; k < 3; ++k) state.cover_codes[k] = k;
+    state.n_total_factors = 2;
+    state.xll = 1.5f;
+    state.yll = -2;
+    state.cellsize = 4;
+    state.gridsize = 20;
+    state.year = 1;
+    Make_mat();
+    state.region_map[0][1] = -9999;
+    const int allocated[] = {2, -1, 0, 1, 1, 0};
+    for (int i = 0; i < 6; ++i)
+      if (allocated[i] >= 0) state.alloc_map[allocated[i]][i / 3][i % 3] = 1;
+  }
+
+  void TearDown() override {
+    ::testing::internal::GetCapturedStdout();
+    TempDirTest::TearDown();
+  }
+
+  // Runs Write_maps expecting a fatal error; returns the log.
+  static std::string Fail() {
+    RecordingHost recorder;
+    state.log_file = std::fopen("log.fil", "w");
+    try {
+      Write_maps();
+      ADD_FAILURE() << "no fatal error";
+    } catch (const ProcessEnded& ended) {
+      EXPECT_EQ(ended.status, 1);
+    }
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"error_dialog", "end_process 1"}));
+    return Read_file("log.fil");
+  }
+
+  static std::vector<std::string> Files_written() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator("."))
+      if (entry.path().filename() != "log.fil") names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(MapsTest, LandCoverMapHoldsOneValuePerCell) {
+  Write_maps();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\r  ...writing files");
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(Read_file("cov_all.1"), "2\n -9999\n 0\n 1\n 1\n 0\n ");
+  EXPECT_EQ(Read_file("age.1"), "0\n 0\n 0\n 0\n 0\n 0\n ");
+
+  // A cell of a region that holds no allocated type gets -9999 too.
+  state.alloc_map[1][1][1] = 0;
+  state.year = 2;
+  Write_maps();
+  EXPECT_EQ(Read_file("cov_all.2"), "2\n -9999\n 0\n 1\n -9999\n 0\n ");
+}
+
+TEST_F(MapsTest, ValueFormatsOfProbabilityAgeAndInfluenceMaps) {
+  state.prob_only = 1;
+  state.neigh_switch = 2;
+  const float values[] = {0.5f, 1.2f, -9999, 0, 1234.56789f, 0.0000004f};
+  for (int i = 0; i < 6; ++i) {
+    state.prob_map[1][i / 3][i % 3] = values[i];
+    state.grids[2 + 1][i / 3][i % 3] = values[i];
+    state.age_map[i / 3][i % 3] = i == 2 ? -9999 : i * 7;
+  }
+  Write_maps();
+  EXPECT_EQ(
+      Read_file("prob1_1.1"),
+      "   0.500000\n    1.200000\n -9999.000000\n    0.000000\n 1234.567871\n    0.000000\n ");
+  EXPECT_EQ(Read_file("infl_1.0"), "  0.50\n   1.20\n -9999.00\n   0.00\n 1234.57\n   0.00\n ");
+  EXPECT_EQ(Read_file("age.1"), "0\n 7\n -9999\n 21\n 28\n 35\n ");
+}
+
+TEST_F(MapsTest, HeaderOnlyWhenOutputSwitchIsPositive) {
+  const std::string header =
+      "ncols    3\nnrows    2\nxllcorner  1.500000\nyllcorner  -2.000000\n"
+      "cellsize   20.000000\nNODATA_value   -9999\n";
+  const std::string body = "0\n 0\n 0\n 0\n 0\n 0\n ";
+  for (int output_switch : {-1, 0, 1, 2}) {
+    state.output_switch = output_switch;
+    state.prob_only = 1;
+    state.neigh_switch = 3;
+    Write_maps();
+    const std::string expected_header = output_switch > 0 ? header : "";
+    EXPECT_EQ(Read_file("age.1"), expected_header + body) << output_switch;
+    EXPECT_EQ(Read_file("prob1_2.1").substr(0, expected_header.size()), expected_header);
+    EXPECT_EQ(Read_file("infl_0.0").substr(0, expected_header.size()), expected_header);
+    state.prob_only = 0;
+    Write_maps();
+    EXPECT_EQ(Read_file("cov_all.1"), expected_header + "2\n -9999\n 0\n 1\n 1\n 0\n ");
+  }
+}
+
+// Each mode writes its files in a fixed order: a file that cannot be written
+// ends the run with its map's message after the files before it.
+TEST_F(MapsTest, FilesAreWrittenInOrderAndAFailedOpenEndsTheRun) {
+  struct Case {
+    int prob_only, neigh_switch, year;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {0, 0, 1, {"cov_all.1", "age.1"}},
+      {1, 0, 1, {"prob1_0.1", "prob1_1.1", "prob1_2.1", "age.1"}},
+      {0, 2, 1, {"cov_all.1", "age.1", "infl_0.0", "infl_1.0", "infl_2.0"}},
+      {1,
+       2,
+       1,
+       {"prob1_0.1", "prob1_1.1", "prob1_2.1", "age.1", "infl_0.0", "infl_1.0", "infl_2.0"}},
+      {0, 3, 4, {"cov_all.4", "age.4", "infl_0.3", "infl_1.3", "infl_2.3"}},
+      {0, 1, 2, {"cov_all.2", "age.2"}},
+  };
+  for (const auto& c : cases) {
+    for (const auto& name : Files_written()) fs::remove(name);
+    state.prob_only = c.prob_only;
+    state.neigh_switch = c.neigh_switch;
+    state.year = c.year;
+    Write_maps();
+    std::vector<std::string> sorted = c.files;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(Files_written(), sorted);
+
+    for (std::size_t blocked = 0; blocked < c.files.size(); ++blocked) {
+      for (const auto& name : c.files) fs::remove(name);
+      fs::create_directory(c.files[blocked]);
+      const std::string& name = c.files[blocked];
+      const std::string message =
+          name.starts_with("age.")    ? "\n not able to write file " + name + "\n"
+          : name.starts_with("infl_") ? "\n not able to write file influence file \n"
+                                      : "\n not able to write file \n";
+      EXPECT_EQ(Fail(), message) << name;
+      for (std::size_t i = 0; i < c.files.size(); ++i)
+        EXPECT_EQ(fs::is_regular_file(c.files[i]), i < blocked) << name << " " << c.files[i];
+      fs::remove(name);
+      fs::remove("log.fil");
+    }
+  }
+}
+
+TEST_F(MapsTest, AFailedWriteEndsTheRunLikeAFailedOpen) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  struct Case {
+    const char* full;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"cov_all.1", "\n not able to write file \n"},
+      {"age.1", "\n not able to write file age.1\n"},
+  };
+  for (const auto& c : cases) {
+    fs::remove("cov_all.1");
+    fs::create_symlink("/dev/full", c.full);
+    EXPECT_EQ(Fail(), c.message) << c.full;
+    fs::remove(c.full);
+  }
+}
+
+}  // namespace
+}  // namespace tervano::testing

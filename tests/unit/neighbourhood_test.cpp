@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "recording_host.h"
+#include "run/log.h"
+#include "state/state.h"
+#include "test_dir.h"
+
+namespace tervano::testing {
+namespace {
+
+class NeighbourhoodTest : public TempDirTest {
+ protected:
+  // A map of rows x cols cells, all in region 0, two cover types, the
+  // neighbourhood grids after one location factor (slots 1 and 2).
+  void Set_map(int rows, int cols, const std::vector<int>& cover) {
+    state.nrows = rows;
+    state.ncols = cols;
+    state.n_cover = 2;
+    state.cover_codes[1] = 1;
+    state.n_total_factors = 1;
+    state.fraction[0] = 1;
+    state.fraction[1] = 1;
+    Make_mat();
+    for (int i = 0; i < rows * cols; ++i) state.cover_map[i / cols][i % cols] = cover[i];
+  }
+
+  // Runs Calc_neigh with this "neighmat.txt" and returns the log.
+  std::string Run(const std::string& neighmat) {
+    Write_file("neighmat.txt", neighmat);
+    RecordingHost recorder;
+    state.log_file = std::fopen("log.fil", "w");
+    Calc_neigh();
+    Close_log();
+    return Read_file("log.fil");
+  }
+
+  // Runs Calc_neigh expecting a fatal error; returns the log.
+  std::string Fail(const std::string* neighmat) {
+    if (neighmat != nullptr) Write_file("neighmat.txt", *neighmat);
+    RecordingHost recorder;
+    state.log_file = std::fopen("log.fil", "w");
+    try {
+      Calc_neigh();
+      ADD_FAILURE() << "no fatal error";
+    } catch (const ProcessEnded& ended) {
+      EXPECT_EQ(ended.status, 1);
+    }
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"error_dialog", "end_process 1"}));
+    return Read_file("log.fil");
+  }
+
+  static std::vector<float> Grid_of(int t) {
+    std::vector<float> cells;
+    const RealGrid& grid = state.grids[state.n_total_factors + t];
+    for (int r = 0; r < state.nrows; ++r)
+      for (int c = 0; c < state.ncols; ++c) cells.push_back(grid[r][c]);
+    return cells;
+  }
+};
+
+TEST_F(NeighbourhoodTest, HalfWidthZeroGivesTheCellsOwnTypeOverItsShare) {
+  Set_map(2, 2, {0, 1, 1, 1});
+  state.fraction[0] = 0.25f;
+  state.fraction[1] = 0.75f;
+  Run("0.5 0.5\n0\n1\n0\n1\n");
+  EXPECT_EQ(Grid_of(0), (std::vector<float>{4, 0, 0, 0}));
+  EXPECT_EQ(Grid_of(1), (std::vector<float>{0, 1 / 0.75f, 1 / 0.75f, 1 / 0.75f}));
+}
+
+TEST_F(NeighbourhoodTest, NineEqualWeightsCountTheTypeInTheClippedWindow) {
+  // Type 1 on the diagonal of a 3 x 3 map.
+  Set_map(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1});
+  Run("1 1\n1\n1 1 1 1 1 1 1 1 1\n1\n1 1 1 1 1 1 1 1 1\n");
+  // Corners see four cells, edges six, the centre nine.
+  EXPECT_EQ(Grid_of(1), (std::vector<float>{2 / 4.f, 2 / 6.f, 1 / 4.f,  //
+                                            2 / 6.f, 3 / 9.f, 2 / 6.f,  //
+                                            1 / 4.f, 2 / 6.f, 2 / 4.f}));
+  EXPECT_EQ(Grid_of(0)[4], static_cast<float>(6 / 9.));
+}
+
+TEST_F(NeighbourhoodTest, WindowRowsRunFromAboveTheCellAndColumnsFromItsLeft) {
+  // Only the weight of the neighbour right above the cell is set.
+  Set_map(3, 3, {1, 0, 0, 0, 0, 0, 0, 0, 0});
+  Run("1 1\n-1\n1\n0 1 0 0 0 0 0 0 0\n");
+  EXPECT_EQ(Grid_of(1), (std::vector<float>{0, 0, 0, 1, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(NeighbourhoodTest, NoDataNeighboursDoNotCountProtectedOnesDo) {
+  Set_map(1, 3, {1, 0, 1});
+  state.region_map[0][0] = -9998;  // protected: counts
+  state.region_map[0][2] = -9999;  // no data: counts nowhere
+  Run("1 1\n-1\n1\n1 1 1 1 1 1 1 1 1\n");
+  EXPECT_EQ(Grid_of(1), (std::vector<float>{1 / 2.f, 1 / 2.f, -9999}));
+  EXPECT_EQ(Grid_of(0)[2], -9999);
+}
+
+TEST_F(NeighbourhoodTest, AbsentTypeDividesByNineAndEmptyWindowsGiveZero) {
+  Set_map(1, 2, {0, 1});
+  state.fraction[1] = 9;  // the share given to a type the year's map lacks
+  Run("1 1\n-3\n0\n1\n");
+  // Type 0: a negative half-width has no window and reads no weights.
+  EXPECT_EQ(Grid_of(0), (std::vector<float>{0, 0}));
+  EXPECT_EQ(Grid_of(1), (std::vector<float>{0, 1 / 9.f}));
+  Run("1 1\n0\n0\n0\n0\n");  // all weights 0
+  EXPECT_EQ(Grid_of(1), (std::vector<float>{0, 0}));
+}
+
+TEST_F(NeighbourhoodTest, SumsAreFloatAndTheQuotientIsRoundedOnce) {
+  struct Case {
+    const char* weights;  // of type 1's 1 x 3 window
+    float fraction;
+    float expected;  // at the middle cell, which alone is of type 1
+  };
+  const Case cases[] = {
+      // part 1, total 3: 1/3 rounded to float first would give 1.66666675.
+      {"1 1 1", 0.2f, 1.66666663f},
+      // 16777216 + 1 is 16777216 in float: the quotient is 1/16777216.
+      {"0 1 16777216", 1, 1 / 16777216.f},
+  };
+  for (const auto& c : cases) {
+    Set_map(1, 3, {0, 1, 0});
+    state.fraction[1] = c.fraction;
+    Run(std::string("1 1\n0\n1\n1\n0 0 0 ") + c.weights + " 0 0 0\n");
+    EXPECT_EQ(Grid_of(1)[1], c.expected) << c.weights;
+  }
+}
+
+TEST_F(NeighbourhoodTest, ConfigurationIsEchoedToTheLog) {
+  Set_map(1, 1, {0});
+  EXPECT_EQ(Run("0.5 1\n1\n0 .25 0 1 1 1 0 0 0\n-1\n"),
+            "\n NEIGHBORHOOD CONFIGURATION\n"
+            "\n weights for neighborhood function:  0.50  1.00 "
+            "\n land use: 0\n kernel size: 1\n"
+            "0.00 0.25 0.00 \n1.00 1.00 1.00 \n0.00 0.00 0.00 \n"
+            "\n land use: 1\n kernel size: -1\n");
+  EXPECT_EQ(state.neigh_weight[0], 0.5f);
+  EXPECT_EQ(state.neigh_weight[1], 1.0f);
+}
+
+TEST_F(NeighbourhoodTest, FailuresEndTheRun) {
+  Set_map(1, 1, {0});
+  EXPECT_EQ(Fail(nullptr), "no file: neighmat.txt");
+  const std::string too_wide = "1 1\n0\n1\n25\n";
+  EXPECT_EQ(Fail(&too_wide),
+            "\n NEIGHBORHOOD CONFIGURATION\n"
+            "\n weights for neighborhood function:  1.00  1.00 "
+            "\n land use: 0\n kernel size: 0\n1.00 \n"
+            "\n ERROR in neighmat.txt: kernel size 25 of land use 1 is above 24 -- Exit\n");
+}
+
+TEST_F(NeighbourhoodTest, HalfWidth24FitsTheTable) {
+  Set_map(1, 1, {1});
+  std::string neighmat = "1 1\n0\n1\n24\n";
+  for (int i = 0; i < 49 * 49; ++i) neighmat += "1 ";
+  Run(neighmat);
+  EXPECT_EQ(Grid_of(1)[0], 1);
+}
+
+}  // namespace
+}  // namespace tervano::testing
