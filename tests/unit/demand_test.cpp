@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "input/input.h"
@@ -68,6 +69,18 @@ TEST_F(DemandTest, LaterYearsCompareTheYearlyFilesAsTheyAreOnDisk) {
   Read_demand();
   EXPECT_EQ(state.n_unchanged[0], 3);
   EXPECT_EQ(state.demand_direction[0][2], 0);
+}
+
+// A yearly demand file on a full device fails on closing and ends the run
+// like one that cannot be created.
+TEST_F(DemandTest, YearlyFileThatCannotBeWrittenEndsTheRunWithoutALogLine) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  state.n_cover = 1;
+  state.year = 1;
+  Write_file("demand.in1", "1\n5\n6\n");
+  std::filesystem::create_symlink("/dev/full", "demand.0");
+  EXPECT_EQ(Log_of_fatal([] { Read_demand(); }), "");
+  EXPECT_NE(state.log_file, nullptr);  // the log stays open
 }
 
 struct ScaleCase {
