@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct CoverCase {
   std::vector<float> fractions = {};
   std::vector<int> cells = {};
 };
+
+void PrintTo(const CoverCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadCoverTest : public TempDirTest, public ::testing::WithParamInterface<CoverCase> {
  protected:

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -198,6 +199,8 @@ struct CheckCase {
   std::string echo_end = " location specific addition: off";
 };
 
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
 class MainChecks : public ReadMainTest, public ::testing::WithParamInterface<CheckCase> {};
 
 TEST_P(MainChecks, RefuseOnlyAfterTheWholeEcho) {
@@ -241,6 +244,15 @@ INSTANTIATE_TEST_SUITE_P(
                     m[NEIGH] = "2";
                   },
                   "", " neighborhood functions: on\n"},
+        CheckCase{"BothFeaturesFillAllSlots",
+                  [](Main1& m) {
+                    m[COUNTS] = "4 1 8 8";
+                    m[CODES] = "0 1 2 3";
+                    m[STATICITY] = "1 1 1 1";
+                    m[NEIGH] = "1";
+                    m[LOCSPEC] = "1 1 1 1 1";
+                  },
+                  "", "", " on, weights: 1.00 1.00 1.00 1.00 "},
         CheckCase{"OtherSwitchValues",
                   [](Main1& m) {
                     m[ITERATION] = "1 1 1";
@@ -335,6 +347,8 @@ struct StrictCase {
   std::string echo_end;
   std::string message;
 };
+
+void PrintTo(const StrictCase& c, std::ostream* os) { *os << c.name; }
 
 class MainStrictInput : public ReadMainTest, public ::testing::WithParamInterface<StrictCase> {};
 
