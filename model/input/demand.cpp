@@ -23,8 +23,8 @@ std::string Yearly_file_name(int year) { return "demand." + std::to_string(year)
 int Read_last_year(TokenReader& reader) {
   const int last = reader.Read_int();
   if (last < 0 || last >= MAX_DEMAND_YEARS)
-    Fatal("\n ERROR in %s: last year %d is outside 0 to 100 -- Exit\n",
-          reader.file_name().c_str(), last);
+    Fatal("\n ERROR in %s: last year %d is outside 0 to 100 -- Exit\n", reader.file_name().c_str(),
+          last);
   return last;
 }
 

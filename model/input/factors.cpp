@@ -21,8 +21,8 @@ std::string Year_file_name(int factor) {
 // Slot of the location-specific addition of a cover type: behind the
 // neighbourhood grids when those are on, else right behind the factors.
 int Locspec_slot(int type) {
-  const int first = state.neigh_switch > 0 ? state.n_total_factors + state.n_cover
-                                           : state.n_total_factors;
+  const int first =
+      state.neigh_switch > 0 ? state.n_total_factors + state.n_cover : state.n_total_factors;
   return first + type;
 }
 

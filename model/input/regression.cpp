@@ -13,7 +13,7 @@ namespace {
 // What tells the two files apart: their names, log texts, tables and
 // what a term's grid number names.
 struct RegressionFile {
-  bool neighbourhood;     // "alloc2.reg": terms name cover types
+  bool neighbourhood;  // "alloc2.reg": terms name cover types
   const char* name;
   const char* grid_kind;  // what a term's grid number must name
   int grid_count;         // grid numbers 0 to grid_count - 1 are valid

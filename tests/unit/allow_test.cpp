@@ -51,22 +51,23 @@ TEST_P(AllowMaskTest, MaskEntryMustNameAFilledSlot) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Slots, AllowMaskTest,
-    ::testing::Values(MaskCase{"LastFactor", 0, 0, 3, true},
-                      MaskCase{"PastTheFactors", 0, 0, 4, false},
-                      MaskCase{"NeighbourhoodGrid", 1, 0, 6, true},
-                      MaskCase{"PastTheNeighbourhoodGrids", 1, 0, 7, false},
-                      MaskCase{"LocspecRightBehindFactors", 0, 1, 6, true},
-                      MaskCase{"PastTheLocspecGrids", 0, 1, 7, false},
-                      MaskCase{"LocspecBehindNeighbourhood", 1, 1, 9, true},
-                      MaskCase{"PastBothKinds", 1, 1, 10, false},
-                      MaskCase{"InfluenceMapsOnly", 2, 0, 5, true},
-                      MaskCase{"Largest", 1, 1, 99, false},
-                      MaskCase{"PlainAllowed", 0, 0, 100, true},
-                      MaskCase{"AgeBound", 0, 0, 101, true},
-                      MaskCase{"NegativeAllowed", 0, 0, -99, true}),
-    [](const ::testing::TestParamInfo<MaskCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Slots, AllowMaskTest,
+                         ::testing::Values(MaskCase{"LastFactor", 0, 0, 3, true},
+                                           MaskCase{"PastTheFactors", 0, 0, 4, false},
+                                           MaskCase{"NeighbourhoodGrid", 1, 0, 6, true},
+                                           MaskCase{"PastTheNeighbourhoodGrids", 1, 0, 7, false},
+                                           MaskCase{"LocspecRightBehindFactors", 0, 1, 6, true},
+                                           MaskCase{"PastTheLocspecGrids", 0, 1, 7, false},
+                                           MaskCase{"LocspecBehindNeighbourhood", 1, 1, 9, true},
+                                           MaskCase{"PastBothKinds", 1, 1, 10, false},
+                                           MaskCase{"InfluenceMapsOnly", 2, 0, 5, true},
+                                           MaskCase{"Largest", 1, 1, 99, false},
+                                           MaskCase{"PlainAllowed", 0, 0, 100, true},
+                                           MaskCase{"AgeBound", 0, 0, 101, true},
+                                           MaskCase{"NegativeAllowed", 0, 0, -99, true}),
+                         [](const ::testing::TestParamInfo<MaskCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace tervano::testing

@@ -59,19 +59,16 @@ TEST_P(InputLimitTest, EndsTheRunWithItsMessage) {
 
 const LimitCase kCases[] = {
     // Regression files: a block's type is tested before its constant is read.
-    {"RegressionTypeAboveTheList", [] { Write("alloc1.reg", "0 1 0\n2 1 0\n"); },
-     Read_regression,
+    {"RegressionTypeAboveTheList", [] { Write("alloc1.reg", "0 1 0\n2 1 0\n"); }, Read_regression,
      "\n regression parameters: \nloc:  0  1.000000  0 \n"
      "\n ERROR in alloc1.reg: cover type 2 is not listed in main.1 -- Exit\n"},
-    {"RegressionTypeNegative", [] { Write("alloc1.reg", "-1 not-a-number 0\n"); },
-     Read_regression,
+    {"RegressionTypeNegative", [] { Write("alloc1.reg", "-1 not-a-number 0\n"); }, Read_regression,
      "\n regression parameters: \n"
      "\n ERROR in alloc1.reg: cover type -1 is not listed in main.1 -- Exit\n"},
     {"RegressionThirteenTerms", [] { Write("alloc1.reg", "1 0.5 13\n"); }, Read_regression,
      "\n regression parameters: \n"
      "\n ERROR in alloc1.reg: cover type 1 has 13 terms (0 to 12 allowed) -- Exit\n"},
-    {"RegressionNegativeTerms", [] { Write("alloc2.reg", "0 0.5 -1\n"); },
-     Read_neigh_regression,
+    {"RegressionNegativeTerms", [] { Write("alloc2.reg", "0 0.5 -1\n"); }, Read_neigh_regression,
      "\n regression parameters neighborhood functions: \n"
      "\n ERROR in alloc2.reg: cover type 0 has -1 terms (0 to 12 allowed) -- Exit\n"},
     {"RegressionGridPastTheFactors", [] { Write("alloc1.reg", "0 1 2 0.5 1 0.5 2\n"); },
