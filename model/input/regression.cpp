@@ -10,7 +10,7 @@ namespace tervano {
 
 namespace {
 
-// What tells the two files apart: their names, log texts, tables and
+// What tells the two files apart: their names, their tables and
 // what a term's grid number names.
 struct RegressionFile {
   bool neighbourhood;  // "alloc2.reg": terms name cover types
