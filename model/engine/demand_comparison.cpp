@@ -1,8 +1,159 @@
+// The iteration variables: reset at the start of a year, then after every
+// allocation pass moved by a damped, randomised step towards the demand,
+// with the deviation measures of the convergence test and the iteration
+// line of the log.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
 #include "engine/engine.h"
+#include "run/log.h"
+#include "state/state.h"
 
 namespace tervano {
 
-void Reset_iteration() {}
-void Compare_demand() {}
+namespace {
+
+constexpr float ITER_START = 0.5f;
+constexpr float ITER_CEILING = 2.0f;      // above it the variable restarts at ITER_START
+constexpr double ITER_NEAR_ZERO = 0.001;  // within it the variable is pushed off zero
+constexpr float ITER_OFF_ZERO = 0.01f;
+constexpr float ITER_FLOOR = -0.5f;  // below it the variable is set to ITER_FLOOR_RESET
+constexpr float ITER_FLOOR_RESET = -0.4f;
+
+bool Quiet() { return std::abs(state.output_switch) == 2; }
+
+// The iteration set a counted cell belongs to: its region, a protected cell
+// the region it protects.
+int Set_of_cell(int region) {
+  if (state.region_switch != 1) return 0;
+  return region < PROTECTED_LIMIT ? region - PROTECTED_BASE : region;
+}
+
+// Cells (other than no-data) allocated to one type, per iteration set.
+void Count_allocated_cells(const std::int32_t* alloc, int counts[MAX_REGIONS]) {
+  const std::int32_t* region = state.region_map.data();
+  for (int row = 0; row < state.nrows; ++row) {
+    const std::int32_t* region_row = region + row * MAX_COLS;
+    const std::int32_t* alloc_row = alloc + row * MAX_COLS;
+    for (int col = 0; col < state.ncols; ++col) {
+      if (region_row[col] != NODATA && alloc_row[col] != 0) ++counts[Set_of_cell(region_row[col])];
+    }
+  }
+}
+
+// The area of n allocated cells as the cell-by-cell float sum gives it: the
+// allocation grids hold 0 or 1, and adding 0 leaves a sum unchanged, so only
+// the additions of a whole cell count.
+float Area_of_cells(int n) {
+  float area = 0;
+  for (int i = 0; i < n; ++i) area += state.cellsize;
+  return area;
+}
+
+void Measure_areas(float areas[MAX_REGIONS][MAX_COVER]) {
+  const int sets = Iteration_sets();
+  for (int k = 0; k < state.n_cover; ++k) {
+    const int c = state.cover_codes[k];
+    int counts[MAX_REGIONS] = {};
+    Count_allocated_cells(state.alloc_map[c].data(), counts);
+    for (int r = 0; r < sets; ++r) areas[r][c] = Area_of_cells(counts[r]);
+    if (!Quiet()) {
+      for (int r = 0; r < sets; ++r) Log("  %8.1f  - ", areas[r][c]);
+    }
+  }
+}
+
+// One damped step of an iteration variable towards the demand, kept within
+// its bounds.
+void Step_iteration_variable(float& iter, double surplus, int n, int cells, float scale) {
+  iter = static_cast<float>(iter + (surplus / state.cellsize) /
+                                       (n * (cells * static_cast<double>(scale))));
+  if (iter > ITER_CEILING) iter = ITER_START;
+  if (iter > -ITER_NEAR_ZERO && iter < ITER_NEAR_ZERO)
+    iter = surplus > 0 ? ITER_OFF_ZERO : -ITER_OFF_ZERO;
+  if (iter < ITER_FLOOR) iter = ITER_FLOOR_RESET;
+}
+
+// The deviation of an allocated area from its demand; false when the mode
+// takes none.
+bool Deviation(float area, double demand, double& dev) {
+  if (state.iteration_mode == 0) {
+    // No demand: no deviation while nothing is allocated, a full one otherwise.
+    if (demand == 0) {
+      dev = area == 0 ? 0 : 100;
+    } else {
+      dev = std::fabs((area - demand) / demand * 100);
+    }
+    return true;
+  }
+  if (state.iteration_mode == 1) {
+    dev = std::fabs(area - demand);
+    return true;
+  }
+  return false;
+}
+
+void Set_iterbar_value(int types_and_sets) {
+  const double total = state.total_dev;
+  if (state.iteration_mode == 0) {
+    // The logarithm of a zero total has no value: the bar then shows 0.
+    state.iterbar_value =
+        total == 0 ? 0 : static_cast<int>(std::log(total * 100 / types_and_sets) * 10 - 10);
+  } else if (state.iteration_mode == 1) {
+    int t = static_cast<int>(total / types_and_sets - state.max_avg_diff);
+    if (t < 1) t = 1;
+    state.iterbar_value = static_cast<int>(std::log(t) * 5);
+  }
+}
+
+}  // namespace
+
+void Reset_iteration() {
+  const int sets = Iteration_sets();
+  for (int k = 0; k < state.n_cover; ++k) {
+    for (int r = 0; r < sets; ++r) state.iter[r][state.cover_codes[k]] = ITER_START;
+  }
+  state.iteration = 0;
+}
+
+void Compare_demand() {
+  const bool quiet = Quiet();
+  const int sets = Iteration_sets();
+  if (!quiet) Log("\n%d ", state.iteration);
+
+  float areas[MAX_REGIONS][MAX_COVER] = {};
+  Measure_areas(areas);
+
+  state.max_dev = 0;
+  state.total_dev = 0;
+  for (int k = 0; k < state.n_cover; ++k) {
+    const int c = state.cover_codes[k];
+    for (int r = 0; r < sets; ++r) {
+      const float area = areas[r][c];
+      const double demand = state.demand[r][c];
+      // The draw is made also for a set without cells, so that the
+      // sequence of draws never depends on the data.
+      const int n = static_cast<int>(state.random() % 101) + 1;
+      if (state.cells_in_region[r] != 0) {
+        Step_iteration_variable(state.iter[r][c], area - demand, n, state.cells_in_region[r],
+                                state.demand_scale[r][c]);
+      }
+      if (!quiet) Log(" %4.3f   ", state.iter[r][c]);
+      double dev = 0;
+      if (Deviation(area, demand, dev)) {
+        if (dev > state.max_dev) state.max_dev = static_cast<float>(dev);
+        state.total_dev = static_cast<float>(state.total_dev + dev);
+      }
+    }
+    if (!quiet) Log(" - ");
+  }
+
+  const int types_and_sets = state.n_cover * sets;
+  if (!quiet) {
+    Log(" %4.2f %4.2f ", state.max_dev, static_cast<double>(state.total_dev) / types_and_sets);
+  }
+  Set_iterbar_value(types_and_sets);
+}
 
 }  // namespace tervano

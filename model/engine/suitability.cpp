@@ -1,7 +1,81 @@
+// The yearly probability maps: a logistic regression per cover type on the
+// location factors, optionally mixed with a second one on the neighbourhood
+// grids, plus an optional weighted location-specific addition.
+#include <cmath>
+
 #include "engine/engine.h"
+#include "state/state.h"
 
 namespace tervano {
 
-void Calc_prob() {}
+namespace {
+
+// The highest probability a location-specific addition may give.
+constexpr float PROB_CAP = 1.2f;
+
+// The linear predictor of one regression equation at one cell, rounded to
+// single precision after the constant and after every term.
+float Predictor(double constant, int n_terms, const float* coefs, const int* factors, int cell) {
+  float z = static_cast<float>(constant);
+  for (int l = 0; l < n_terms; ++l) {
+    const float v = state.grids[factors[l]].data()[cell];
+    z = static_cast<float>(static_cast<double>(z) + static_cast<double>(coefs[l]) * v);
+  }
+  return z;
+}
+
+// e^z / (e^z + 1) in double on the single-precision predictor; 1 where e^z
+// overflows (the quotient would be undefined there).
+double Logistic(float z) {
+  const double ez = std::exp(static_cast<double>(z));
+  if (std::isinf(ez)) return 1.0;
+  return ez / (ez + 1.0);
+}
+
+// Slot of the location-specific grid of type code c: it follows the
+// neighbourhood grids whenever they exist.
+int Locspec_slot(int c) {
+  const int first = state.n_total_factors + (state.neigh_switch > 0 ? state.n_cover : 0);
+  return first + c;
+}
+
+float Cell_probability(int k, int c, int cell, int region) {
+  const int r = state.region_switch >= 1 ? region : 0;
+  const float z_loc = Predictor(state.loc_const[r][c], state.loc_nterms[r][c], state.loc_coef[r][c],
+                                state.loc_factor[r][c], cell);
+  float prob;
+  if (state.neigh_switch == 1) {
+    const float z_nbh = Predictor(state.nbh_const[r][c], state.nbh_nterms[r][c],
+                                  state.nbh_coef[r][c], state.nbh_factor[r][c], cell);
+    const double w = state.neigh_weight[k];
+    prob = static_cast<float>(Logistic(z_loc) * (1.0 - w) + Logistic(z_nbh) * w);
+  } else {
+    prob = static_cast<float>(Logistic(z_loc));
+  }
+  if (state.locspec_switch > 0) {
+    const float g = state.grids[Locspec_slot(c)].data()[cell];
+    prob =
+        static_cast<float>(static_cast<double>(prob) +
+                           static_cast<double>(g) * static_cast<double>(state.locspec_weight[k]));
+    if (prob > PROB_CAP) prob = PROB_CAP;
+  }
+  return prob;
+}
+
+}  // namespace
+
+void Calc_prob() {
+  const std::int32_t* region = state.region_map.data();
+  for (int k = 0; k < state.n_cover; ++k) {
+    const int c = state.cover_codes[k];
+    float* prob = state.prob_map[c].data();
+    for (int row = 0; row < state.nrows; ++row) {
+      for (int col = 0; col < state.ncols; ++col) {
+        const int cell = row * MAX_COLS + col;
+        prob[cell] = region[cell] < 0 ? NODATA : Cell_probability(k, c, cell, region[cell]);
+      }
+    }
+  }
+}
 
 }  // namespace tervano
