@@ -24,14 +24,14 @@ constexpr std::int32_t ANY_AGE_HIGH = std::numeric_limits<std::int32_t>::max();
 // One candidate type for cells of one present type in one iteration set.
 // Everything here is fixed for the pass; only the cell's own grids vary.
 struct Candidate {
-  bool barred = false;          // conversion not allowed, or no new cells for a falling type
-  bool add_staticity = false;   // staying in a type whose staticity is below 1
-  const float* mask = nullptr;  // when set, admitted only where the mask is not 0
-  std::int32_t min_age = ANY_AGE_LOW;
-  std::int32_t max_age = ANY_AGE_HIGH;
   const float* prob = nullptr;
   double iter = 0;
-  double staticity = 0;
+  double bonus = 0;     // the staticity below 1 of the present type when staying, else 0
+  bool barred = false;  // conversion not allowed, or no new cells for a falling type
+  // Admitted only at ages within [min_age, max_age].
+  std::int32_t min_age = ANY_AGE_LOW;
+  std::int32_t max_age = ANY_AGE_HIGH;
+  const float* mask = nullptr;  // when set, admitted only where the mask is not 0
 };
 
 struct PresentType {
@@ -39,9 +39,16 @@ struct PresentType {
   Candidate candidates[MAX_COVER];
 };
 
+// Everything a pass needs, gathered once so that the cell loop reads no
+// field of the state (the allocation grids it writes could alias them).
 struct PassRules {
+  int n_cover = 0;
+  bool by_region = false;
   PresentType present[MAX_REGIONS][MAX_COVER];  // by iteration set, then present type
-  std::int32_t* alloc[MAX_COVER];               // allocation grid of each position
+  bool year_unchanged[MAX_REGIONS] = {};        // no type's demand changes in the set
+  const std::int32_t* cover = nullptr;
+  const std::int32_t* age = nullptr;
+  std::int32_t* alloc[MAX_COVER] = {};  // allocation grid of each position
 };
 
 // Applies one conversion matrix value to a candidate.
@@ -59,10 +66,15 @@ void Apply_conversion_value(int v, Candidate& cand) {
 
 void Build_rules(PassRules& rules) {
   const int sets = Iteration_sets();
+  rules.n_cover = state.n_cover;
+  rules.by_region = state.region_switch == 1;
+  rules.cover = state.cover_map.data();
+  rules.age = state.age_map.data();
   for (int k = 0; k < state.n_cover; ++k) {
     rules.alloc[k] = state.alloc_map[state.cover_codes[k]].data();
   }
   for (int e = 0; e < sets; ++e) {
+    rules.year_unchanged[e] = state.n_unchanged[e] == state.n_cover;
     for (int f = 0; f < state.n_cover; ++f) {
       PresentType& present = rules.present[e][f];
       for (int k = 0; k < state.n_cover; ++k) {
@@ -72,37 +84,37 @@ void Build_rules(PassRules& rules) {
         Candidate& cand = present.candidates[k];
         cand.prob = state.prob_map[c].data();
         cand.iter = state.iter[e][c];
-        cand.staticity = stat;
-        cand.add_staticity = f == k && stat < 1;
-        cand.barred = direction == -1 && f != k && stat == 1;
+        if (f == k && stat < 1) cand.bonus = stat;
         Apply_conversion_value(state.allow[f][k], cand);
+        // A falling type with staticity 1 takes no new cells.
+        if (direction == -1 && f != k && stat == 1) cand.barred = true;
         if (direction > -1 && f == k && stat == 1) present.keep = true;
       }
     }
   }
 }
 
-bool Admitted(const Candidate& cand, int cell) {
-  if (cand.barred) return false;
-  if (cand.mask != nullptr && cand.mask[cell] == 0) return false;
-  const std::int32_t age = state.age_map.data()[cell];
-  return age >= cand.min_age && age <= cand.max_age;
+bool Admitted(const PassRules& rules, const Candidate& cand, int cell) {
+  const std::int32_t age = rules.age[cell];
+  return !cand.barred && age >= cand.min_age && age <= cand.max_age &&
+         (cand.mask == nullptr || cand.mask[cell] != 0);
 }
 
+// The candidate's total, rounded once to single precision. Adding a bonus
+// of 0 leaves the double difference as it is, so a candidate without bonus
+// gets exactly single(prob - iter).
 float Total(const Candidate& cand, int cell) {
-  const double prob = cand.prob[cell];
-  if (cand.add_staticity) return static_cast<float>(prob - cand.iter + cand.staticity);
-  return static_cast<float>(prob - cand.iter);
+  return static_cast<float>(static_cast<double>(cand.prob[cell]) - cand.iter + cand.bonus);
 }
 
 // The position with the highest total among the admitted candidates (the
 // lowest position on a tie); -1 when none is admitted.
-int Best_candidate(const PresentType& present, int cell) {
+int Best_candidate(const PassRules& rules, const PresentType& present, int cell) {
   float best = IMPOSSIBLE;
   int chosen = -1;
-  for (int k = 0; k < state.n_cover; ++k) {
+  for (int k = 0; k < rules.n_cover; ++k) {
     const Candidate& cand = present.candidates[k];
-    if (!Admitted(cand, cell)) continue;
+    if (!Admitted(rules, cand, cell)) continue;
     const float total = Total(cand, cell);
     if (total > best) {
       best = total;
@@ -113,23 +125,22 @@ int Best_candidate(const PresentType& present, int cell) {
 }
 
 void Write_choice(const PassRules& rules, int cell, int position) {
-  for (int k = 0; k < state.n_cover; ++k) rules.alloc[k][cell] = k == position ? 1 : 0;
+  for (int k = 0; k < rules.n_cover; ++k) rules.alloc[k][cell] = k == position ? 1 : 0;
 }
 
 void Allocate_cell(const PassRules& rules, int cell, int region) {
-  const int f = state.cover_map.data()[cell];
-  const int e = state.region_switch == 1 ? region : 0;
+  const int f = rules.cover[cell];
+  const int e = rules.by_region ? region : 0;
   const PresentType& present = rules.present[e][f];
   if (present.keep) {
     Write_choice(rules, cell, f);
     return;
   }
-  const int chosen = Best_candidate(present, cell);
+  const int chosen = Best_candidate(rules, present, cell);
   if (chosen < 0) Fatal("\n too many constraints defined  \n");
   // In a year without any change of demand every cell keeps its type; the
   // test above still stops a cell that no rule could place.
-  const bool year_unchanged = state.n_unchanged[e] == state.n_cover;
-  Write_choice(rules, cell, year_unchanged ? f : chosen);
+  Write_choice(rules, cell, rules.year_unchanged[e] ? f : chosen);
 }
 
 }  // namespace
@@ -138,14 +149,16 @@ void Allocate() {
   PassRules rules;
   Build_rules(rules);
   const std::int32_t* region = state.region_map.data();
-  for (int row = 0; row < state.nrows; ++row) {
-    for (int col = 0; col < state.ncols; ++col) {
+  const int nrows = state.nrows;
+  const int ncols = state.ncols;
+  for (int row = 0; row < nrows; ++row) {
+    for (int col = 0; col < ncols; ++col) {
       const int cell = row * MAX_COLS + col;
       const int value = region[cell];
       if (value >= FIRST_ALLOCATABLE) {
         Allocate_cell(rules, cell, value);
       } else if (value >= PROTECTED_BASE && value < PROTECTED_LIMIT) {
-        Write_choice(rules, cell, state.cover_map.data()[cell]);
+        Write_choice(rules, cell, rules.cover[cell]);
       }
     }
   }

@@ -23,23 +23,36 @@ constexpr float ITER_FLOOR_RESET = -0.4f;
 
 bool Quiet() { return std::abs(state.output_switch) == 2; }
 
-// The iteration set a counted cell belongs to: its region, a protected cell
-// the region it protects.
-int Set_of_cell(int region) {
-  if (state.region_switch != 1) return 0;
+// The iteration set a counted cell belongs to when regions are taken
+// apart: its region, a protected cell the region it protects.
+int Set_of_region(int region) {
   return region < PROTECTED_LIMIT ? region - PROTECTED_BASE : region;
 }
 
-// Cells (other than no-data) allocated to one type, per iteration set.
+// Cells (other than no-data) allocated to one type, per iteration set. The
+// allocation grids hold 0 or 1; the count is kept free of branches, since
+// which cells hold 1 changes from pass to pass.
 void Count_allocated_cells(const std::int32_t* alloc, int counts[MAX_REGIONS]) {
   const std::int32_t* region = state.region_map.data();
-  for (int row = 0; row < state.nrows; ++row) {
+  const int nrows = state.nrows;
+  const int ncols = state.ncols;
+  const bool by_region = state.region_switch == 1;
+  int all_in_one_set = 0;
+  for (int row = 0; row < nrows; ++row) {
     const std::int32_t* region_row = region + row * MAX_COLS;
     const std::int32_t* alloc_row = alloc + row * MAX_COLS;
-    for (int col = 0; col < state.ncols; ++col) {
-      if (region_row[col] != NODATA && alloc_row[col] != 0) ++counts[Set_of_cell(region_row[col])];
+    if (by_region) {
+      for (int col = 0; col < ncols; ++col) {
+        const bool no_data = region_row[col] == NODATA;
+        counts[no_data ? 0 : Set_of_region(region_row[col])] += !no_data & (alloc_row[col] != 0);
+      }
+    } else {
+      for (int col = 0; col < ncols; ++col) {
+        all_in_one_set += (region_row[col] != NODATA) & (alloc_row[col] != 0);
+      }
     }
   }
+  if (!by_region) counts[0] += all_in_one_set;
 }
 
 // The area of n allocated cells as the cell-by-cell float sum gives it: the
@@ -70,8 +83,9 @@ void Step_iteration_variable(float& iter, double surplus, int n, int cells, floa
   iter = static_cast<float>(iter + (surplus / state.cellsize) /
                                        (n * (cells * static_cast<double>(scale))));
   if (iter > ITER_CEILING) iter = ITER_START;
-  if (iter > -ITER_NEAR_ZERO && iter < ITER_NEAR_ZERO)
+  if (iter > -ITER_NEAR_ZERO && iter < ITER_NEAR_ZERO) {
     iter = surplus > 0 ? ITER_OFF_ZERO : -ITER_OFF_ZERO;
+  }
   if (iter < ITER_FLOOR) iter = ITER_FLOOR_RESET;
 }
 
