@@ -1,0 +1,173 @@
+// Runs started from the window: the bars, the status texts, the controls
+// shown at the end and the files written; Stop; the probability-maps
+// button; the unattended mode.
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "controls.h"
+#include "state/state.h"
+#include "window_fixture.h"
+
+namespace tervano::testing {
+namespace {
+
+using RunFromWindowTest = WindowTest;
+
+// The number of the last iteration line of the log ("\n%d " lines).
+int Last_iteration_logged(const std::string& log) {
+  int last = 0;
+  for (size_t at = log.find('\n'); at != std::string::npos; at = log.find('\n', at + 1)) {
+    char* end = nullptr;
+    const long number = std::strtol(log.c_str() + at + 1, &end, 10);
+    if (end != log.c_str() + at + 1 && *end == ' ') last = static_cast<int>(number);
+  }
+  return last;
+}
+
+TEST_F(RunFromWindowTest, RunShowsProgressAndEndsWithTheFinishedDialog) {
+  Write_study_area();
+  Open_window();
+  Select(form_->FileListBox1, "region.fil");
+  Select(form_->FileListBox2, "demand.in1");
+  bool stop_shown_while_running = false;
+  form_->at_messages = [&](int number) {
+    stop_shown_while_running = form_->BitBtn1->isVisible();
+    if (number == 3) form_->Button1->click();  // ignored while the run is under way
+  };
+
+  form_->Button1->click();
+
+  EXPECT_TRUE(stop_shown_while_running);
+  EXPECT_EQ(closer_->seen, std::vector<std::string>{"Finished | " + form_->statuses.back()});
+  EXPECT_EQ(std::count(form_->statuses.begin(), form_->statuses.end(), "Loading..."), 3);
+  EXPECT_EQ(form_->statuses.front(), "Loading...");
+  EXPECT_EQ(form_->statuses.back(), std::to_string(state.iteration));
+  EXPECT_EQ(form_->year_bar, (std::vector<int>{0, 50, 100}));
+  EXPECT_EQ(form_->YearBar->value(), 100);
+  EXPECT_EQ(form_->Iterbar->value(), 51);  // 10 ln(100 x 5) - 11, truncated
+  EXPECT_EQ(form_->Iterbar->Sel_end(), 0);  // both deviations 0 at the end
+  EXPECT_TRUE(form_->calcprob->isVisible());
+  EXPECT_TRUE(form_->Button4->isVisible());
+  EXPECT_FALSE(form_->BitBtn1->isVisible());
+  EXPECT_FALSE(form_->maxdevlabel->isVisible());
+  for (const char* file : {"cov_all.1", "cov_all.2", "age.1", "age.2"})
+    EXPECT_TRUE(File_exists(file)) << file;
+  EXPECT_FALSE(File_exists("demand.1"));
+  EXPECT_NE(Read_file("log.fil").find("-- End of simulation at:"), std::string::npos);
+}
+
+TEST_F(RunFromWindowTest, RunWithoutDemandChoiceStopsAtTheFileChoice) {
+  Write_study_area();
+  Open_window();
+  Select(form_->FileListBox1, "region.fil");
+  form_->Button1->click();
+  EXPECT_EQ(form_->bbar->Simple_text(), "select demand");
+  EXPECT_FALSE(form_->calcprob->isVisible());
+  EXPECT_FALSE(form_->BitBtn1->isVisible());
+  EXPECT_FALSE(File_exists("log.fil"));
+}
+
+TEST_F(RunFromWindowTest, ProbabilityButtonTogglesTheMode) {
+  Write_study_area();
+  Open_window();
+  // Without a demand choice the request stops, but the mode stays switched on.
+  form_->calcprob->click();
+  EXPECT_EQ(state.prob_only, 1);
+  EXPECT_FALSE(form_->calcprob->isVisible());
+  // A second press switches it off again: a normal run.
+  Select(form_->FileListBox1, "region.fil");
+  Select(form_->FileListBox2, "demand.in1");
+  form_->calcprobClick();
+  EXPECT_TRUE(File_exists("cov_all.2"));
+  EXPECT_FALSE(File_exists("prob1_0.1"));
+  // The run's end reset the mode, so the next press runs probability maps only.
+  form_->calcprob->click();
+  EXPECT_EQ(closer_->seen.size(), 2u);
+  for (const char* file : {"prob1_0.1", "prob1_1.1", "age.1"})
+    EXPECT_TRUE(File_exists(file)) << file;
+  EXPECT_EQ(form_->bbar->Simple_text(), "20002");
+  EXPECT_EQ(state.prob_only, 0);
+  EXPECT_TRUE(form_->calcprob->isVisible());
+}
+
+// A run that ends the process runs in a child process, which leaves its
+// files and the dialogs it showed in the test's directory.
+TEST_F(RunFromWindowTest, StopDuringTheIterationsEndsWithoutSolution) {
+  Write_unreachable_study_area();
+  Share_directory_with_child();
+  EXPECT_EXIT(
+      {
+        Open_window();
+        Select(form_->FileListBox1, "region.fil");
+        Select(form_->FileListBox2, "demand.in1");
+        form_->at_messages = [this](int number) {
+          if (number == 3)  // during the first year's iterations
+            QTimer::singleShot(0, form_->BitBtn1,
+                               [this] { QTest::mouseClick(form_->BitBtn1, Qt::LeftButton); });
+        };
+        form_->Button1->click();
+        std::exit(99);
+      },
+      ::testing::ExitedWithCode(2), "");
+  EXPECT_EQ(Dialogs_seen(), "Error | simulation not finished\n");
+  const std::string log = Read_file("log.fil");
+  EXPECT_TRUE(log.ends_with("\nERROR: no solution; program terminated")) << log.substr(log.size() - 200);
+  const int stopped_at = Last_iteration_logged(log);
+  EXPECT_GT(stopped_at, 0);
+  EXPECT_LT(stopped_at, 20000);
+}
+
+TEST_F(RunFromWindowTest, UnattendedFatalErrorShowsTheErrorDialogThenEnds) {
+  Write_study_area();
+  std::filesystem::remove("alloc1.reg");
+  Share_directory_with_child();
+  EXPECT_EXIT(
+      {
+        Open_window({"demand.in1", "region.fil"});
+        QTest::qWait(60000);
+        std::exit(99);
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(Dialogs_seen(), "Error | Loading...\n");
+  EXPECT_TRUE(Read_file("log.fil").ends_with("no file: alloc1.reg"));
+}
+
+TEST_F(RunFromWindowTest, UnattendedProgramRunsAndEndsWithoutDialog) {
+  Write_study_area();
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  program.setProcessEnvironment(environment);
+  program.setWorkingDirectory(QString::fromStdString(dir_.string()));
+  program.start(TERVANO_DESKTOP_PROGRAM, {"demand.in1", "region.fil", "ignored"});
+  ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not end (a dialog left open?)";
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_TRUE(File_exists("cov_all.2"));
+  EXPECT_NE(Read_file("log.fil").find(" demand file used: demand.in1\n region file used: region.fil"),
+            std::string::npos);
+}
+
+TEST_F(RunFromWindowTest, VersionIsPrintedWithoutAWindow) {
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "none-such");  // no window can open
+  program.setProcessEnvironment(environment);
+  program.start(TERVANO_DESKTOP_PROGRAM, {"--version"});
+  ASSERT_TRUE(program.waitForFinished(60000));
+  EXPECT_EQ(program.exitCode(), 0);
+  const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+  EXPECT_TRUE(out.contains("file version 2.3.0.0")) << out.toStdString();
+  EXPECT_TRUE(out.contains("product version 1.0.0.0"));
+  EXPECT_TRUE(out.contains("The Tervano model"));
+}
+
+}  // namespace
+}  // namespace tervano::testing

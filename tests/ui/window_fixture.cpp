@@ -1,0 +1,120 @@
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "controls.h"
+#include "program.h"
+#include "state/state.h"
+
+namespace tervano::testing {
+
+void ObservedForm::Set_status(const std::string& text) {
+  statuses.push_back(text);
+  TForm1::Set_status(text);
+}
+
+void ObservedForm::Set_year_bar(int position) {
+  year_bar.push_back(position);
+  TForm1::Set_year_bar(position);
+}
+
+void ObservedForm::Process_messages() {
+  ++messages;
+  if (at_messages) at_messages(messages);
+  TForm1::Process_messages();
+}
+
+ModalCloser::ModalCloser() {
+  connect(&timer_, &QTimer::timeout, this, &ModalCloser::Close_active_dialog);
+  timer_.start(5);
+}
+
+void ModalCloser::Close_active_dialog() {
+  QWidget* dialog = QApplication::activeModalWidget();
+  if (dialog == nullptr || !dialog->isVisible()) return;
+  std::string note = dialog->windowTitle().toStdString();
+  if (auto* box = qobject_cast<QMessageBox*>(dialog)) note += " | " + box->text().toStdString();
+  if (Form1 != nullptr) note += " | " + Form1->bbar->Simple_text().toStdString();
+  seen.push_back(note);
+  std::ofstream("dialogs.seen", std::ios::app) << note << "\n";
+  QTest::keyClick(dialog, Qt::Key_Return);
+}
+
+namespace {
+constexpr const char* SHARED_DIRECTORY = "TERVANO_UI_TEST_DIRECTORY";
+}
+
+void WindowTest::SetUp() {
+  TempDirTest::SetUp();
+  if (const char* shared = std::getenv(SHARED_DIRECTORY)) {
+    std::filesystem::current_path(shared);
+    std::filesystem::remove(dir_);  // the child's own, still empty
+  }
+  closer_ = new ModalCloser;
+}
+
+void WindowTest::TearDown() {
+  Close_program();
+  form_ = nullptr;
+  delete closer_;
+  unsetenv(SHARED_DIRECTORY);
+  TempDirTest::TearDown();
+}
+
+void WindowTest::Share_directory_with_child() { setenv(SHARED_DIRECTORY, dir_.c_str(), 1); }
+
+ObservedForm* WindowTest::Open_window(const QStringList& arguments) {
+  form_ = new ObservedForm;
+  form_->Set_command_line(arguments);
+  Start_program(form_);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(form_));
+  return form_;
+}
+
+void WindowTest::Select(QWidget* list, const QString& name) {
+  auto* box = qobject_cast<QListWidget*>(list);
+  ASSERT_NE(box, nullptr);
+  const QList<QListWidgetItem*> items = box->findItems(name, Qt::MatchExactly);
+  ASSERT_EQ(items.size(), 1) << name.toStdString();
+  box->setCurrentItem(items.first());
+}
+
+void WindowTest::Write_study_area() {
+  Write_file("main.1",
+             "2 1 1 1\n3 4\n1\n0 0\n0 1\n0.1 0.1\n0 5 10\n2000 2002\n0\n0\n0\n1 10\n0\n0\n");
+  Write_file("cov_all.0", "0 0 0 0\n0 0 1 1\n1 1 1 1\n");
+  Write_file("sc1gr0.fil", "3.3 3.0 2.7 2.4\n2.1 1.8 1.5 1.2\n0.9 0.6 0.3 0.0\n");
+  Write_file("alloc1.reg", "0 -1.5 1 1.0 0\n1 1.5 1 -1.0 0\n");
+  Write_file("allow.txt", "1 1\n1 1\n");
+  Write_file("region.fil", "0 0 0 0\n0 0 0 0\n0 0 0 0\n");
+  Write_file("demand.in1", "2\n6 6\n7 5\n8 4\n");
+}
+
+void WindowTest::Write_unreachable_study_area() {
+  Write_file("main.1",
+             "2 1 1 1\n108 128\n1\n0 0\n0 1\n0.1 0.1\n0 5 10\n2000 2001\n0\n0\n0\n1 10\n0\n0\n");
+  std::ostringstream cover, factor, region;
+  for (int row = 0; row < 108; ++row)
+    for (int col = 0; col < 128; ++col) {
+      cover << (col < 64 ? 0 : 1) << "\n";
+      factor << (128 - col) * 0.05 << "\n";
+      region << "0\n";
+    }
+  Write_file("cov_all.0", cover.str());
+  Write_file("sc1gr0.fil", factor.str());
+  Write_file("region.fil", region.str());
+  Write_file("alloc1.reg", "0 -1.5 1 1.0 0\n1 1.5 1 -1.0 0\n");
+  Write_file("allow.txt", "1 1\n1 1\n");
+  // More area than the map holds.
+  Write_file("demand.in1", "1\n6912 6912\n20000 0\n");
+}
+
+}  // namespace tervano::testing

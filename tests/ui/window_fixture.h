@@ -1,0 +1,74 @@
+// What the desktop tests share: the main window with its run calls
+// recorded, a closer of modal dialogs, and small study areas on disk.
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Main_source.h"
+#include "test_dir.h"
+
+namespace tervano::testing {
+
+// The main window, recording what a run shows and running a scripted action
+// at each message-processing point (given its number, from 1).
+class ObservedForm : public TForm1 {
+ public:
+  void Set_status(const std::string& text) override;
+  void Set_year_bar(int position) override;
+  void Process_messages() override;
+
+  std::vector<std::string> statuses;
+  std::vector<int> year_bar;
+  int messages = 0;
+  std::function<void(int)> at_messages;
+};
+
+// Closes every modal dialog as soon as it shows, with the Enter key (its
+// default button). Notes each as "title | text | status bar text", also in
+// the file "dialogs.seen", so that a test sees what a child process showed.
+class ModalCloser : public QObject {
+  Q_OBJECT
+ public:
+  ModalCloser();
+  std::vector<std::string> seen;
+
+ private:
+  void Close_active_dialog();
+  QTimer timer_;
+};
+
+class WindowTest : public TempDirTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts the program's forms in the test directory (the file lists see
+  // its files) with this command line, shown and active.
+  ObservedForm* Open_window(const QStringList& arguments = {});
+  // Selects a file list's item by its text.
+  static void Select(QWidget* list, const QString& name);
+
+  // A study area of 3 x 4 cells and two cover types that converges in each
+  // of its two years: region file "region.fil", demand file "demand.in1".
+  static void Write_study_area();
+  // A full-size study area whose demand cannot be met: its iterations go on
+  // until they are stopped (or the limit is reached).
+  static void Write_unreachable_study_area();
+
+  static std::string Dialogs_seen() { return Read_file("dialogs.seen"); }
+
+  // A death test's child process runs the test again from its start, in a
+  // program of its own; after this call it works in this test's directory,
+  // so that the test finds what the child wrote.
+  void Share_directory_with_child();
+
+  ObservedForm* form_ = nullptr;
+  ModalCloser* closer_ = nullptr;
+};
+
+}  // namespace tervano::testing

@@ -1,0 +1,282 @@
+// The main window without a run: its controls as created, the check box, the
+// parameter file editor, the About dialog and the help.
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <filesystem>
+#include <map>
+
+#include "about.h"
+#include "application.h"
+#include "controls.h"
+#include "help.h"
+#include "state/state.h"
+#include "window_fixture.h"
+
+namespace tervano::testing {
+namespace {
+
+using WindowStateTest = WindowTest;
+
+struct ControlCase {
+  const char* name;
+  const char* kind;    // a Qt class the control is (or derives from)
+  const char* parent;  // the object name of its parent
+  QRect place;         // in its parent; width and height 0: sized to its text
+  const char* text;
+  bool shown;
+};
+
+// Places are in the parent widget; the file lists lie inside their group
+// boxes, which sit in the panel at (8, 66) and (165, 66).
+const ControlCase CONTROLS[] = {
+    {"Button1", "QPushButton", "client", {12, 205, 143, 41}, "Run Tervano", true},
+    {"BitBtn1", "QPushButton", "client", {160, 205, 161, 41}, "Stop", false},
+    {"Button4", "QPushButton", "client", {328, 205, 145, 41}, "View LOG-file", false},
+    {"Label7", "QLabel", "client", {480, 204, 0, 0}, "Years", true},
+    {"YearBar", "QProgressBar", "client", {480, 228, 233, 17}, "", true},
+    {"Label6", "QLabel", "client", {724, 230, 0, 0}, "Finish", true},
+    {"Image1", "QLabel", "client", {726, 248, 33, 33}, "", true},
+    {"Iteration", "QLabel", "client", {16, 246, 0, 0}, "Iteration", true},
+    {"maxdevlabel", "QLabel", "client", {66, 248, 138, 14}, "Maximum deviation large", false},
+    {"Iterbar", "QSlider", "client", {8, 264, 713, 25}, "", true},
+    {"Panel1", "QFrame", "client", {2, 0, 761, 201}, "", true},
+    {"CheckBox1", "QCheckBox", "Panel1", {10, 14, 145, 25}, "Neighborhood variables", true},
+    {"Button2", "QPushButton", "Panel1", {9, 40, 150, 21}, "Main parameters", true},
+    {"Button3", "QPushButton", "Panel1", {166, 16, 150, 21}, "Regression results", true},
+    {"Button5", "QPushButton", "Panel1", {166, 40, 150, 21}, "Change matrix", true},
+    {"alloc2button", "QPushButton", "Panel1", {321, 16, 150, 21}, "Neighborhood result", false},
+    {"influencebutton", "QPushButton", "Panel1", {321, 40, 150, 21}, "Neighborhood setting",
+     false},
+    {"GroupBox2", "QGroupBox", "Panel1", {8, 66, 149, 97}, "Area restrictions", true},
+    {"FileListBox1", "QListWidget", "GroupBox2", {36 - 8, 87 - 66, 95, 70}, "", true},
+    {"GroupBox1", "QGroupBox", "Panel1", {165, 66, 150, 98}, "Demand scenario", true},
+    {"FileListBox2", "QListWidget", "GroupBox1", {188 - 165, 83 - 66, 96, 72}, "", true},
+    {"SaveButton", "QPushButton", "Panel1", {321, 145, 150, 21}, "Save", false},
+    {"calcprob", "QPushButton", "Panel1", {9, 170, 310, 21}, "Calculate probability maps", true},
+    {"CancelButton", "QPushButton", "Panel1", {321, 170, 150, 21}, "Cancel", false},
+    {"Image2", "QLabel", "Panel1", {496, 8, 273, 193}, "", true},
+    {"RichEdit1", "QPlainTextEdit", "Panel1", {474, 2, 279, 191}, "", false},
+    {"bbar", "QStatusBar", "Form1", {0, 0, 0, 0}, "Welcome.....", true},
+};
+
+QString Text_of(QWidget* widget) {
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
+  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+  if (auto* box = qobject_cast<QGroupBox*>(widget)) return box->title();
+  if (auto* bar = qobject_cast<SimpleStatusBar*>(widget)) return bar->Simple_text();
+  return {};
+}
+
+TEST_F(WindowStateTest, EveryControlStartsAsTheFormDescribesIt) {
+  Open_window();
+  EXPECT_EQ(form_->windowTitle(), "Tervano v2.3");
+  EXPECT_EQ(Application_title(), "Tervano v2.3");
+  EXPECT_EQ(Help_file(), "tervanohelp.hlp");
+  EXPECT_EQ(form_->centralWidget()->size(), QSize(773, 292));
+  EXPECT_EQ(form_->bbar->height(), 22);
+
+  for (const ControlCase& c : CONTROLS) {
+    SCOPED_TRACE(c.name);
+    auto* widget = form_->findChild<QWidget*>(c.name);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_TRUE(widget->inherits(c.kind));
+    EXPECT_EQ(widget->parentWidget()->objectName(), c.parent);
+    if (!c.place.isNull()) {
+      EXPECT_EQ(widget->pos(), c.place.topLeft());
+      if (c.place.width() > 0) {
+        EXPECT_EQ(widget->size(), c.place.size());
+      }
+    }
+    EXPECT_EQ(Text_of(widget), c.text);
+    EXPECT_EQ(widget->isVisible(), c.shown);
+  }
+
+  EXPECT_EQ(form_->YearBar->value(), 0);
+  EXPECT_EQ(form_->Iterbar->value(), 0);
+  EXPECT_EQ(form_->Iterbar->Sel_end(), 0);
+  EXPECT_EQ(form_->Iterbar->maximum(), 100);
+  EXPECT_FALSE(form_->CheckBox1->isChecked());
+  EXPECT_EQ(form_->RichEdit1->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_EQ(form_->menuBar(), form_->MainMenu1);
+  EXPECT_EQ(form_->Help1->title(), "Help");
+  ASSERT_EQ(form_->Help1->actions().size(), 2);
+  EXPECT_EQ(form_->Help1->actions()[0], form_->Help2);
+  EXPECT_EQ(form_->Help2->text(), "Help");
+  EXPECT_EQ(form_->About1->text(), "About");
+}
+
+TEST_F(WindowStateTest, FileListsShowTheMatchingOrdinaryFilesSortedWithNoneSelected) {
+  for (const char* name : {"region.fil", "regions.b", "demand.in2", "demand.in1", "demand.1",
+                           "demand.in12", "region", "main.1"})
+    Write_file(name, "");
+  std::filesystem::create_directory("regi.dir");
+  Open_window();
+  Write_file("demand.in3", "");  // after creation: not listed
+
+  auto items = [](QListWidget* list) {
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i) names << list->item(i)->text();
+    return names;
+  };
+  EXPECT_EQ(items(form_->FileListBox1), QStringList({"region.fil", "regions.b"}));
+  EXPECT_EQ(items(form_->FileListBox2), QStringList({"demand.in1", "demand.in2"}));
+  EXPECT_EQ(form_->FileListBox1->selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_EQ(form_->Selected_file(FileList::region), "");
+  EXPECT_EQ(form_->Selected_file(FileList::demand), "");
+  Select(form_->FileListBox2, "demand.in2");
+  EXPECT_EQ(form_->Selected_file(FileList::demand), "demand.in2");
+}
+
+TEST_F(WindowStateTest, CheckBoxShowsAndHidesTheNeighbourhoodButtons) {
+  Open_window();
+  for (bool checked : {true, false, true}) {
+    form_->CheckBox1->click();
+    EXPECT_EQ(form_->CheckBox1->isChecked(), checked);
+    EXPECT_EQ(form_->influencebutton->isVisible(), checked);
+    EXPECT_EQ(form_->alloc2button->isVisible(), checked);
+  }
+  EXPECT_EQ(state.neigh_switch, 0);
+}
+
+// ---- The parameter file editor --------------------------------------------
+
+struct EditorCase {
+  const char* name;
+  std::vector<std::string> steps;  // a button's name, "type:TEXT", "dir:FILE"
+  bool editor, save, cancel, view_log;
+  std::string edit_file_name;
+  std::string editor_text;
+  std::map<std::string, std::string> files;  // expected contents afterwards
+  std::string message;                       // a message box naming this file
+  std::string status;
+};
+
+const EditorCase EDITOR_CASES[] = {
+    {"MainParametersOpen", {"Button2"}, true, true, true, true, "main.1", "M\n", {}, "", ""},
+    {"CancelWritesNothing",
+     {"Button2", "type:X", "CancelButton"}, false, false, false, true, "main.1", "M\nX",
+     {{"main.1", "M\n"}}, "", ""},
+    {"SaveWritesTheFileAndHidesTheLogButton",
+     {"Button5", "type:X", "SaveButton"}, false, false, false, false, "allow.txt", "AL\nX",
+     {{"allow.txt", "AL\nX"}}, "", " "},
+    {"ViewLogShowsOnlyCancel", {"Button4"}, true, false, true, true, "log.fil", "L\n", {}, "", ""},
+    {"SaveLeftShownWritesTheLog",
+     {"Button3", "Button4", "type:X", "SaveButton"}, false, false, false, false, "log.fil",
+     "L\nX", {{"log.fil", "L\nX"}, {"alloc1.reg", "A1\n"}}, "", " "},
+    {"AnotherOpenDiscardsEdits",
+     {"Button2", "type:X", "CheckBox1", "influencebutton"}, true, true, true, true,
+     "neighmat.txt", "N\n", {{"main.1", "M\n"}}, "", ""},
+    {"FailedOpenKeepsTextAndName",
+     {"Button3", "CheckBox1", "alloc2button"}, true, true, true, true, "alloc1.reg", "A1\n",
+     {}, "alloc2.reg", ""},
+    {"FailedOpenFromClosed",
+     {"CheckBox1", "alloc2button"}, true, false, false, true, "", "", {}, "alloc2.reg", ""},
+    {"FailedSaveLeavesButtons",
+     {"Button2", "type:X", "dir:main.1", "SaveButton"}, false, true, true, true, "main.1",
+     "M\nX", {}, "main.1", ""},
+};
+
+class EditorTest : public WindowTest, public ::testing::WithParamInterface<EditorCase> {};
+
+TEST_P(EditorTest, FollowsTheStateTable) {
+  const EditorCase& c = GetParam();
+  Write_file("main.1", "M\n");
+  Write_file("alloc1.reg", "A1\n");
+  Write_file("allow.txt", "AL\n");
+  Write_file("neighmat.txt", "N\n");
+  Write_file("log.fil", "L\n");
+  Open_window();
+  form_->Button4->show();  // as after a completed run
+  const std::string welcome = form_->bbar->Simple_text().toStdString();
+
+  for (const std::string& step : c.steps) {
+    SCOPED_TRACE(step);
+    if (step.rfind("type:", 0) == 0) {
+      form_->RichEdit1->moveCursor(QTextCursor::End);
+      form_->RichEdit1->insertPlainText(QString::fromStdString(step.substr(5)));
+    } else if (step.rfind("dir:", 0) == 0) {
+      std::filesystem::remove(step.substr(4));
+      std::filesystem::create_directory(step.substr(4));
+    } else {
+      auto* button = form_->findChild<QAbstractButton*>(QString::fromStdString(step));
+      ASSERT_NE(button, nullptr);
+      ASSERT_TRUE(button->isVisible()) << "a hidden button cannot be clicked";
+      button->click();
+    }
+  }
+
+  EXPECT_EQ(form_->RichEdit1->isVisible(), c.editor);
+  EXPECT_EQ(form_->SaveButton->isVisible(), c.save);
+  EXPECT_EQ(form_->CancelButton->isVisible(), c.cancel);
+  EXPECT_EQ(form_->Button4->isVisible(), c.view_log);
+  EXPECT_EQ(state.edit_file_name, c.edit_file_name);
+  EXPECT_EQ(form_->RichEdit1->toPlainText().toStdString(), c.editor_text);
+  for (const auto& [file, text] : c.files) EXPECT_EQ(Read_file(file), text) << file;
+  if (c.message.empty()) {
+    EXPECT_EQ(Dialogs_seen(), "");
+  } else {
+    EXPECT_NE(Dialogs_seen().find("\"" + c.message + "\""), std::string::npos) << Dialogs_seen();
+  }
+  EXPECT_EQ(form_->bbar->Simple_text().toStdString(), c.status.empty() ? welcome : c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, EditorTest, ::testing::ValuesIn(EDITOR_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Help menu ------------------------------------------------------------
+
+TEST_F(WindowStateTest, AboutShowsItsTextsAndClosesWithEnter) {
+  Open_window();
+  EXPECT_EQ(AboutBox->windowTitle(), "About Tervano");
+  EXPECT_EQ(AboutBox->size(), QSize(298, 213));
+  EXPECT_EQ(AboutBox->ProductName->text(), "Tervano");
+  EXPECT_EQ(AboutBox->Version->text(), "Version 2.2b");
+  EXPECT_FALSE(AboutBox->Copyright->text().isEmpty());
+  EXPECT_TRUE(AboutBox->Comments->wordWrap());
+  EXPECT_TRUE(AboutBox->OKButton->isDefault());
+  for (int shown = 1; shown <= 2; ++shown) {
+    form_->About1->trigger();
+    EXPECT_EQ(closer_->seen.size(), static_cast<size_t>(shown));
+    EXPECT_FALSE(AboutBox->isVisible());
+  }
+  EXPECT_EQ(closer_->seen.back(), "About Tervano | Welcome.....");
+}
+
+TEST_F(WindowStateTest, HelpOpensTheManualAtItsContentsAndReturns) {
+  std::filesystem::copy_file(TERVANO_HELP_SOURCE, "tervanohelp.hlp");
+  Open_window();
+  form_->Help2->trigger();
+  EXPECT_TRUE(closer_->seen.empty());
+  QWidget* window = Help_window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(window->isModal());
+  auto* browser = window->findChild<QTextBrowser*>();
+  ASSERT_NE(browser, nullptr);
+  const QString text = browser->toPlainText();
+  EXPECT_TRUE(text.contains("Contents"));
+  EXPECT_TRUE(text.contains("tervano-batch"));
+  EXPECT_FALSE(text.contains("specification", Qt::CaseInsensitive));
+}
+
+TEST_F(WindowStateTest, MissingHelpFileIsReportedAndTheProgramGoesOn) {
+  Open_window();
+  form_->Help2->trigger();
+  ASSERT_EQ(closer_->seen.size(), 1u);
+  EXPECT_NE(closer_->seen[0].find("\"tervanohelp.hlp\" cannot be found"), std::string::npos);
+  EXPECT_EQ(Help_window(), nullptr);
+  form_->CheckBox1->click();
+  EXPECT_TRUE(form_->influencebutton->isVisible());
+}
+
+}  // namespace
+}  // namespace tervano::testing

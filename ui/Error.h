@@ -1,0 +1,20 @@
+// The dialog that every fatal error shows before the program ends.
+#pragma once
+
+#include "finish.h"
+
+namespace tervano {
+
+// The finished dialog's layout, captioned "Error", with a larger "Error"
+// and a pointer to the log.
+class Terrorbox : public Tfinishbox {
+  Q_OBJECT
+ public:
+  explicit Terrorbox(QWidget* parent = nullptr);
+
+  QLabel* Label2;
+};
+
+extern Terrorbox* errorbox;
+
+}  // namespace tervano

@@ -1,0 +1,405 @@
+#include "Main_source.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Error.h"
+#include "about.h"
+#include "application.h"
+#include "beep.h"
+#include "controls.h"
+#include "finish.h"
+#include "help.h"
+#include "pictures.h"
+#include "run/run.h"
+#include "state/state.h"
+
+namespace tervano {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// The client area below the menu and above the status bar.
+constexpr int CLIENT_WIDTH = 773;
+constexpr int CLIENT_HEIGHT = 292;
+constexpr int STATUS_BAR_HEIGHT = 22;
+
+// Pending messages are handled at most this often during a run: often enough
+// for the bars to move smoothly and Stop to answer at once, rarely enough
+// that the run does not wait for the window.
+constexpr qint64 MESSAGE_INTERVAL_MS = 20;
+
+const QColor GREEN(0, 128, 0);
+const QColor SCROLL_BAR_GREY(200, 200, 200);
+
+QPushButton* Make_button(const char* name, const QString& caption, QWidget* parent, int left,
+                         int top, int width, int height) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setGeometry(left, top, width, height);
+  return button;
+}
+
+QLabel* Make_label(const char* name, const QString& caption, QWidget* parent, int left, int top) {
+  auto* label = new QLabel(caption, parent);
+  label->setObjectName(name);
+  label->move(left, top);
+  label->adjustSize();
+  return label;
+}
+
+void Set_text_colour(QWidget* widget, const QColor& colour, QPalette::ColorRole role) {
+  QPalette palette = widget->palette();
+  palette.setColor(role, colour);
+  widget->setPalette(palette);
+}
+
+void Set_background(QWidget* widget, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, colour);
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+  setObjectName("Form1");
+  setWindowTitle("Tervano v2.3");
+  setWindowIcon(Program_icon());
+  setFont(Pixel_font("MS Sans Serif", 11));
+  Set_background(this, palette().color(QPalette::Button));
+
+  const QStringList program_arguments = QCoreApplication::arguments();
+  arguments_ = program_arguments.mid(1);
+
+  Create_controls();
+  Create_menu();
+  Connect_handlers();
+
+  move(287, 172);
+  resize(CLIENT_WIDTH, MainMenu1->sizeHint().height() + CLIENT_HEIGHT + STATUS_BAR_HEIGHT);
+  Set_host(this);
+}
+
+TForm1::~TForm1() {
+  if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::Create_controls() {
+  auto* client = new QWidget(this);
+  client->setObjectName("client");
+  client->setFixedSize(CLIENT_WIDTH, CLIENT_HEIGHT);
+  setCentralWidget(client);
+
+  // Declared order of the form.
+  Button1 = Make_button("Button1", "Run Tervano", client, 12, 205, 143, 41);
+
+  YearBar = new QProgressBar(client);
+  YearBar->setObjectName("YearBar");
+  YearBar->setGeometry(480, 228, 233, 17);
+  YearBar->setRange(0, 100);
+  YearBar->setValue(0);
+  YearBar->setTextVisible(false);
+
+  Iterbar = new TrackBar(client);
+  Iterbar->setObjectName("Iterbar");
+  Iterbar->setGeometry(8, 264, 713, 25);
+  Iterbar->setRange(0, 100);
+  Iterbar->setValue(0);
+  Iterbar->setTickPosition(QSlider::TicksBelow);
+  Iterbar->setTickInterval(1);
+  Iterbar->setSingleStep(2);
+
+  Iteration = Make_label("Iteration", "Iteration", client, 16, 246);
+  Iteration->setFont(Pixel_font("Arial", 13));
+  Set_text_colour(Iteration, GREEN, QPalette::WindowText);
+  Iteration->adjustSize();
+
+  Label6 = Make_label("Label6", "Finish", client, 724, 230);
+
+  Label7 = Make_label("Label7", "Years", client, 480, 204);
+  Label7->setFont(Pixel_font("Arial", 13));
+  Set_text_colour(Label7, GREEN, QPalette::WindowText);
+  Label7->adjustSize();
+
+  Create_panel();
+
+  Button4 = Make_button("Button4", "View LOG-file", client, 328, 205, 145, 41);
+  Button4->hide();
+
+  BitBtn1 = Make_button("BitBtn1", "Stop", client, 160, 205, 161, 41);
+  BitBtn1->setIcon(Abort_glyph());
+  BitBtn1->hide();
+
+  maxdevlabel = new QLabel("Maximum deviation large", client);
+  maxdevlabel->setObjectName("maxdevlabel");
+  maxdevlabel->setGeometry(66, 248, 138, 14);
+  QFont bold = Pixel_font("Arial", 11);
+  bold.setBold(true);
+  maxdevlabel->setFont(bold);
+  maxdevlabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  Set_text_colour(maxdevlabel, Qt::red, QPalette::WindowText);
+  Set_background(maxdevlabel, SCROLL_BAR_GREY);
+  maxdevlabel->hide();
+
+  bbar = new SimpleStatusBar(this);
+  bbar->setObjectName("bbar");
+  bbar->setFixedHeight(STATUS_BAR_HEIGHT);
+  bbar->Set_simple_text("Welcome.....");
+  setStatusBar(bbar);
+
+  Image1 = new QLabel(client);
+  Image1->setObjectName("Image1");
+  Image1->setGeometry(726, 248, 33, 33);
+  Image1->setPixmap(Program_icon_pixmap(33));
+}
+
+void TForm1::Create_panel() {
+  Panel1 = new QFrame(centralWidget());
+  Panel1->setObjectName("Panel1");
+  Panel1->setGeometry(2, 0, 761, 201);
+  Panel1->setFrameStyle(QFrame::Box | QFrame::Plain);
+  Set_background(Panel1, palette().color(QPalette::Dark));
+
+  Button2 = Make_button("Button2", "Main parameters", Panel1, 9, 40, 150, 21);
+  SaveButton = Make_button("SaveButton", "Save", Panel1, 321, 145, 150, 21);
+  SaveButton->hide();
+  Button3 = Make_button("Button3", "Regression results", Panel1, 166, 16, 150, 21);
+
+  GroupBox1 = new QGroupBox("Demand scenario", Panel1);
+  GroupBox1->setObjectName("GroupBox1");
+  GroupBox1->setGeometry(165, 66, 150, 98);
+  GroupBox2 = new QGroupBox("Area restrictions", Panel1);
+  GroupBox2->setObjectName("GroupBox2");
+  GroupBox2->setGeometry(8, 66, 149, 97);
+
+  // The lists lie inside the group boxes' frames; their places are given
+  // within the panel.
+  FileListBox1 = new FileListBox("regi*.*", GroupBox2);
+  FileListBox1->setObjectName("FileListBox1");
+  FileListBox1->setGeometry(36 - 8, 87 - 66, 95, 70);
+  FileListBox2 = new FileListBox("demand.in?", GroupBox1);
+  FileListBox2->setObjectName("FileListBox2");
+  FileListBox2->setGeometry(188 - 165, 83 - 66, 96, 72);
+
+  Button5 = Make_button("Button5", "Change matrix", Panel1, 166, 40, 150, 21);
+  calcprob = Make_button("calcprob", "Calculate probability maps", Panel1, 9, 170, 310, 21);
+  CancelButton = Make_button("CancelButton", "Cancel", Panel1, 321, 170, 150, 21);
+  CancelButton->hide();
+
+  CheckBox1 = new QCheckBox("Neighborhood variables", Panel1);
+  CheckBox1->setObjectName("CheckBox1");
+  CheckBox1->setGeometry(10, 14, 145, 25);
+  Set_text_colour(CheckBox1, Qt::white, QPalette::WindowText);
+
+  alloc2button = Make_button("alloc2button", "Neighborhood result", Panel1, 321, 16, 150, 21);
+  Set_text_colour(alloc2button, Qt::blue, QPalette::ButtonText);
+  alloc2button->hide();
+  influencebutton = Make_button("influencebutton", "Neighborhood setting", Panel1, 321, 40, 150, 21);
+  influencebutton->hide();
+
+  Image2 = new QLabel(Panel1);
+  Image2->setObjectName("Image2");
+  Image2->setGeometry(496, 8, 273, 193);
+  Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Image2->setPixmap(Land_cover_picture(248, 180));
+
+  // The editor lies above the picture.
+  RichEdit1 = new PlainTextEditor(Panel1);
+  RichEdit1->setObjectName("RichEdit1");
+  RichEdit1->setGeometry(474, 2, 279, 191);
+  RichEdit1->hide();
+}
+
+void TForm1::Create_menu() {
+  MainMenu1 = new QMenuBar(this);
+  MainMenu1->setObjectName("MainMenu1");
+  Help1 = MainMenu1->addMenu("Help");
+  Help1->setObjectName("Help1");
+  Help2 = Help1->addAction("Help");
+  Help2->setObjectName("Help2");
+  About1 = Help1->addAction("About");
+  About1->setObjectName("About1");
+  setMenuBar(MainMenu1);
+}
+
+void TForm1::Connect_handlers() {
+  auto on_click = [this](QPushButton* button, void (TForm1::*handler)()) {
+    connect(button, &QPushButton::clicked, this, [this, handler] {
+      Run_handler([this, handler] { (this->*handler)(); });
+    });
+  };
+  on_click(Button1, &TForm1::Button1Click);
+  on_click(Button2, &TForm1::Button2Click);
+  on_click(SaveButton, &TForm1::SaveButtonClick);
+  on_click(Button3, &TForm1::Button3Click);
+  on_click(Button4, &TForm1::Button4Click);
+  on_click(BitBtn1, &TForm1::BitBtn1Click);
+  on_click(Button5, &TForm1::Button5Click);
+  on_click(calcprob, &TForm1::calcprobClick);
+  on_click(CancelButton, &TForm1::CancelButtonClick);
+  on_click(influencebutton, &TForm1::influencebuttonClick);
+  on_click(alloc2button, &TForm1::alloc2buttonClick);
+  connect(CheckBox1, &QCheckBox::toggled, this, [this] { Run_handler([this] { CheckBox1Click(); }); });
+  connect(Help2, &QAction::triggered, this, [this] { Run_handler([this] { Help2Click(); }); });
+  connect(About1, &QAction::triggered, this, [this] { Run_handler([this] { About1Click(); }); });
+}
+
+// ---- Window events --------------------------------------------------------
+
+void TForm1::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // The activation handler runs once the activation itself is complete, so
+  // that a run it starts does not handle messages inside the window system's
+  // activation sequence.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    QTimer::singleShot(0, this, [this] { Run_handler([this] { testcommandline(); }); });
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // A run owns the model state and its log until it ends: closing the window
+  // then is refused (Stop ends a run).
+  if (Run_in_progress()) {
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
+}
+
+// ---- The run's handlers ---------------------------------------------------
+
+void TForm1::Button1Click() { Run_simulation(); }
+
+void TForm1::BitBtn1Click() { ::tervano::BitBtn1Click(); }
+
+void TForm1::calcprobClick() { ::tervano::calcprobClick(); }
+
+void TForm1::testcommandline() { ::tervano::testcommandline(); }
+
+void TForm1::CheckBox1Click() {
+  const bool checked = CheckBox1->isChecked();
+  influencebutton->setVisible(checked);
+  alloc2button->setVisible(checked);
+}
+
+// ---- The parameter file editor --------------------------------------------
+
+// A failed open leaves the editor shown with its earlier text and the name of
+// the file it came from, so that "Save" never writes one file's text under
+// another file's name.
+void TForm1::Open_parameter_file(const char* name) {
+  RichEdit1->show();
+  RichEdit1->Load_from_file(name);
+  state.edit_file_name = name;
+  SaveButton->show();
+  CancelButton->show();
+}
+
+void TForm1::Button2Click() { Open_parameter_file("main.1"); }
+void TForm1::Button3Click() { Open_parameter_file("alloc1.reg"); }
+void TForm1::Button5Click() { Open_parameter_file("allow.txt"); }
+void TForm1::influencebuttonClick() { Open_parameter_file("neighmat.txt"); }
+void TForm1::alloc2buttonClick() { Open_parameter_file("alloc2.reg"); }
+
+void TForm1::Button4Click() {
+  RichEdit1->show();
+  RichEdit1->Load_from_file("log.fil");
+  state.edit_file_name = "log.fil";
+  CancelButton->show();
+}
+
+void TForm1::SaveButtonClick() {
+  RichEdit1->hide();
+  RichEdit1->Save_to_file(QFile::decodeName(state.edit_file_name.c_str()));
+  SaveButton->hide();
+  CancelButton->hide();
+  bbar->Set_simple_text(" ");
+  Button4->hide();
+}
+
+void TForm1::CancelButtonClick() {
+  RichEdit1->hide();
+  CancelButton->hide();
+  SaveButton->hide();
+}
+
+// ---- Help menu ------------------------------------------------------------
+
+void TForm1::Help2Click() {
+  Set_help_file("tervanohelp.hlp");
+  Show_help_contents(this);
+}
+
+void TForm1::About1Click() { AboutBox->exec(); }
+
+// ---- The run's host -------------------------------------------------------
+
+void TForm1::Set_status(const std::string& text) {
+  bbar->Set_simple_text(QString::fromStdString(text));
+}
+
+void TForm1::Process_messages() {
+  if (since_messages_.isValid() && since_messages_.elapsed() < MESSAGE_INTERVAL_MS) return;
+  QCoreApplication::processEvents();
+  since_messages_.start();
+}
+
+void TForm1::Set_year_bar(int position) { YearBar->setValue(std::clamp(position, 0, 100)); }
+
+void TForm1::Set_iter_bar_position(int position) { Iterbar->setValue(position); }
+
+void TForm1::Set_iter_bar_sel_end(int sel_end) { Iterbar->Set_sel_end(sel_end); }
+
+void TForm1::Set_visible(Control control, bool visible) {
+  switch (control) {
+    case Control::calcprob: calcprob->setVisible(visible); break;
+    case Control::BitBtn1: BitBtn1->setVisible(visible); break;
+    case Control::Button4: Button4->setVisible(visible); break;
+    case Control::maxdevlabel: maxdevlabel->setVisible(visible); break;
+  }
+}
+
+std::string TForm1::Selected_file(FileList list) {
+  const FileListBox* box = list == FileList::region ? FileListBox1 : FileListBox2;
+  return QFile::encodeName(box->Selected_item()).toStdString();
+}
+
+int TForm1::Param_count() { return static_cast<int>(arguments_.size()); }
+
+std::string TForm1::Param_str(int i) {
+  if (i < 1 || i > arguments_.size()) return {};
+  return QFile::encodeName(arguments_[i - 1]).toStdString();
+}
+
+void TForm1::Beep(int frequency, int duration) { Beep_tone(frequency, duration); }
+
+void TForm1::Show_error_dialog() { errorbox->exec(); }
+
+void TForm1::Show_finished_dialog() { finishbox->exec(); }
+
+void TForm1::Terminate() {
+  // The event loop ends once the running handler has returned.
+  QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TForm1::End_process(int status) {
+  std::fflush(nullptr);
+  std::exit(status);
+}
+
+}  // namespace tervano

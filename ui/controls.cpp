@@ -1,0 +1,141 @@
+#include "controls.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QSaveFile>
+#include <QStyleOptionSlider>
+#include <algorithm>
+
+#include "application.h"
+
+namespace tervano {
+
+// ---- FileListBox ----------------------------------------------------------
+
+FileListBox::FileListBox(const QString& mask, QWidget* parent)
+    : QListWidget(parent), mask_(mask) {
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  Fill();
+}
+
+void FileListBox::Fill() {
+  // Ordinary files only: no directories, no hidden files; masks match
+  // without regard to case, as the names are sorted.
+  const QStringList names = QDir::current().entryList(QStringList{mask_}, QDir::Files,
+                                                      QDir::Name | QDir::IgnoreCase);
+  addItems(names);
+  setCurrentRow(-1);
+  clearSelection();
+}
+
+QString FileListBox::Selected_item() const {
+  const QList<QListWidgetItem*> selected = selectedItems();
+  return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+// ---- TrackBar -------------------------------------------------------------
+
+TrackBar::TrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
+
+void TrackBar::Set_sel_end(int sel_end) {
+  if (sel_end == sel_end_) return;
+  sel_end_ = sel_end;
+  update();
+}
+
+void TrackBar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QStyleOptionSlider option;
+  initStyleOption(&option);
+
+  option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderTickmarks;
+  style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+
+  const int start = std::clamp(Sel_start(), minimum(), maximum());
+  const int end = std::clamp(sel_end_, minimum(), maximum());
+  if (end > start) {
+    const QRect groove =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    const int handle = style()->pixelMetric(QStyle::PM_SliderLength, &option, this);
+    const int span = groove.width() - handle;
+    auto centre_of = [&](int value) {
+      return groove.x() + handle / 2 +
+             QStyle::sliderPositionFromValue(minimum(), maximum(), value, span);
+    };
+    const int x0 = centre_of(start), x1 = centre_of(end);
+    const QRect band(x0, groove.center().y() - 2, x1 - x0 + 1, 5);
+    painter.fillRect(band, palette().color(QPalette::Highlight));
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(band.adjusted(0, 0, -1, -1));
+  }
+
+  option.subControls = QStyle::SC_SliderHandle;
+  style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+}
+
+// ---- SimpleStatusBar ------------------------------------------------------
+
+SimpleStatusBar::SimpleStatusBar(QWidget* parent) : QStatusBar(parent) {}
+
+void SimpleStatusBar::Set_simple_text(const QString& text) {
+  if (text == text_) return;
+  text_ = text;
+  update();
+}
+
+void SimpleStatusBar::paintEvent(QPaintEvent* event) {
+  QStatusBar::paintEvent(event);
+  QPainter painter(this);
+  const QRect area = rect().adjusted(4, 0, -4, 0);
+  painter.setPen(palette().color(QPalette::WindowText));
+  painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                   fontMetrics().elidedText(text_, Qt::ElideRight, area.width()));
+}
+
+// ---- PlainTextEditor ------------------------------------------------------
+
+PlainTextEditor::PlainTextEditor(QWidget* parent) : QPlainTextEdit(parent) {
+  QFont font(QStringLiteral("Courier New"));
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  font.setPixelSize(13);
+  setFont(font);
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+namespace {
+
+[[noreturn]] void Throw_file_error(const QString& what, const QString& name,
+                                   const QString& reason) {
+  throw File_error(QStringLiteral("Cannot %1 file \"%2\". %3").arg(what, name, reason).toStdString());
+}
+
+}  // namespace
+
+// Files are read and written byte for byte as Latin-1, so that any byte of a
+// parameter file comes back unchanged when it is saved.
+void PlainTextEditor::Load_from_file(const QString& name) {
+  if (QFileInfo(name).isDir()) Throw_file_error("open", name, "It is a directory.");
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly)) Throw_file_error("open", name, file.errorString());
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) Throw_file_error("read", name, file.errorString());
+  setPlainText(QString::fromLatin1(bytes));
+}
+
+void PlainTextEditor::Save_to_file(const QString& name) const {
+  if (QFileInfo(name).isDir()) Throw_file_error("create", name, "It is a directory.");
+  // Written to a temporary file first and then put in place, so that a
+  // failed write never leaves a truncated parameter file behind.
+  QSaveFile file(name);
+  file.setDirectWriteFallback(true);
+  if (!file.open(QIODevice::WriteOnly)) Throw_file_error("create", name, file.errorString());
+  file.write(toPlainText().toLatin1());
+  if (!file.commit()) Throw_file_error("write", name, file.errorString());
+}
+
+}  // namespace tervano

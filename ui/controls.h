@@ -1,0 +1,75 @@
+// The kinds of control the main window needs beyond Qt's own: a file list
+// with a name mask, a track bar that shows a selection range, a status bar
+// with one text, and a plain-text editor that loads and saves whole files.
+#pragma once
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QStatusBar>
+#include <QString>
+
+namespace tervano {
+
+// The ordinary files of the current directory whose names match a mask
+// ("*" any run of characters, "?" one character), sorted by name, one
+// selectable at a time. Filled once, when created.
+class FileListBox : public QListWidget {
+  Q_OBJECT
+ public:
+  FileListBox(const QString& mask, QWidget* parent);
+  QString Mask() const { return mask_; }
+  // The text of the selected item, "" when none is selected.
+  QString Selected_item() const;
+
+ private:
+  void Fill();
+  QString mask_;
+};
+
+// A horizontal track bar whose range from the selection start (always 0) to
+// the selection end is highlighted on the track. Positions are clamped to
+// the range; a selection end beyond the range is drawn at its edge.
+class TrackBar : public QSlider {
+  Q_OBJECT
+ public:
+  explicit TrackBar(QWidget* parent);
+  int Sel_start() const { return 0; }
+  int Sel_end() const { return sel_end_; }
+  void Set_sel_end(int sel_end);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int sel_end_ = 0;
+};
+
+// A status bar that shows one text across its whole width. Setting the text
+// only schedules a repaint, so it stays cheap when done after every pass.
+class SimpleStatusBar : public QStatusBar {
+  Q_OBJECT
+ public:
+  explicit SimpleStatusBar(QWidget* parent);
+  QString Simple_text() const { return text_; }
+  void Set_simple_text(const QString& text);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString text_;
+};
+
+// A plain-text editor: one fixed-width font, no wrapping, both scroll bars.
+class PlainTextEditor : public QPlainTextEdit {
+  Q_OBJECT
+ public:
+  explicit PlainTextEditor(QWidget* parent);
+  // Replaces the text by the file's; throws File_error when it cannot be read.
+  void Load_from_file(const QString& name);
+  // Writes the whole text to the file, replacing it; throws File_error.
+  void Save_to_file(const QString& name) const;
+};
+
+}  // namespace tervano
