@@ -1,0 +1,229 @@
+// Whole runs on small study areas, compared with reviewed outputs.
+//
+// Every case is a folder tests/cases/<name>/ with input/ (the run directory
+// as the user prepares it), expected/ (every file the run writes or leaves
+// behind, log.fil with its time stamps masked) and case.txt, which says how
+// the run is made:
+//   args DEMAND REGION        the two arguments (as the batch program gets)
+//   options OPTION...         more options of the batch program
+//   status N                  the expected exit status
+//   stop entry | year_start Y | after_pass Y P
+//                             Stop, clicked at that point (the run is made
+//                             in this process with a recording host)
+// A run is made in a fresh copy of input/; a difference is reported file by
+// file and line by line. TERVANO_UPDATE_GOLDEN=1 rewrites expected/ instead,
+// to be reviewed in the diff.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "recording_host.h"
+#include "run/run.h"
+#include "state/state.h"
+#include "test_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace tervano::testing {
+namespace {
+
+struct CaseSpec {
+  std::vector<std::string> args;
+  std::vector<std::string> options;
+  int status = 0;
+  std::vector<std::string> stop;  // empty: run through the batch program
+};
+
+CaseSpec Read_case(const fs::path& file) {
+  CaseSpec spec;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string key, word;
+    words >> key;
+    std::vector<std::string> rest;
+    while (words >> word) rest.push_back(word);
+    if (key == "args") spec.args = rest;
+    if (key == "options") spec.options = rest;
+    if (key == "status") spec.status = std::stoi(rest.at(0));
+    if (key == "stop") spec.stop = rest;
+  }
+  return spec;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+std::string Slurp(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The log's start and end lines carry the time of day.
+std::string Mask_time_stamps(const std::string& log) {
+  static const std::regex stamp("(of simulation at: )[ 0-9][0-9]:[0-9]{2}:[0-9]{2}\\.[0-9]{2}");
+  return std::regex_replace(log, stamp, "$1HH:MM:SS.hh");
+}
+
+// Every difference between the expected folder and the run folder.
+std::vector<std::string> Compare(const fs::path& expected, const fs::path& run,
+                                 const std::set<std::string>& inputs) {
+  std::vector<std::string> problems;
+  std::set<std::string> expected_names, produced_names;
+  for (const auto& entry : fs::directory_iterator(expected))
+    expected_names.insert(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(run)) {
+    const std::string name = entry.path().filename().string();
+    // Inputs that the run left as they were are not outputs.
+    if (inputs.count(name) && Slurp(entry.path()) == Slurp(run / ".." / "input-copy" / name))
+      continue;
+    produced_names.insert(name);
+  }
+  for (const auto& name : expected_names)
+    if (!produced_names.count(name)) problems.push_back(name + ": expected, not written");
+  for (const auto& name : produced_names)
+    if (!expected_names.count(name)) problems.push_back(name + ": written, not expected");
+  for (const auto& name : expected_names) {
+    if (!produced_names.count(name)) continue;
+    std::string want = Slurp(expected / name), got = Slurp(run / name);
+    if (name == "log.fil") got = Mask_time_stamps(got);
+    if (want == got) continue;
+    const auto want_lines = Lines(want), got_lines = Lines(got);
+    const std::size_t n = std::max(want_lines.size(), got_lines.size());
+    int reported = 0;
+    for (std::size_t i = 0; i < n && reported < 20; ++i) {
+      const std::string w = i < want_lines.size() ? want_lines[i] : "<end of file>";
+      const std::string g = i < got_lines.size() ? got_lines[i] : "<end of file>";
+      if (w == g) continue;
+      problems.push_back(name + ":" + std::to_string(i + 1) + ": expected \"" + w +
+                         "\", found \"" + g + "\"");
+      ++reported;
+    }
+    if (reported == 0) problems.push_back(name + ": differs in its line ends or bytes");
+  }
+  return problems;
+}
+
+void Copy_folder(const fs::path& from, const fs::path& to) {
+  fs::create_directories(to);
+  for (const auto& entry : fs::directory_iterator(from))
+    fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing);
+}
+
+int Run_batch(const CaseSpec& spec, const fs::path& dir) {
+  std::string command = std::string("'") + TERVANO_BATCH + "' -C '" + dir.string() + "'";
+  for (const auto& option : spec.options) command += " " + option;
+  for (const auto& arg : spec.args) command += " '" + arg + "'";
+  command += " >/dev/null 2>&1 </dev/null";
+  const int result = std::system(command.c_str());
+  return WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+}
+
+// A recording host that clicks Stop at the point the case names.
+class StoppingHost : public RecordingHost {
+ public:
+  explicit StoppingHost(std::vector<std::string> stop) : stop_(std::move(stop)) {}
+  void Set_status(const std::string& text) override {
+    RecordingHost::Set_status(text);
+    last_status_ = text;
+  }
+  void Process_messages() override {
+    RecordingHost::Process_messages();
+    if (stopped_) return;
+    const std::string& where = stop_.at(0);
+    const bool loading = last_status_ == "Loading...";
+    if ((where == "entry" && loading && messages_processed == 1) ||
+        (where == "year_start" && loading && messages_processed > 1 &&
+         state.year == std::stoi(stop_.at(1))) ||
+        (where == "after_pass" && !loading && state.year == std::stoi(stop_.at(1)) &&
+         state.iteration == std::stoi(stop_.at(2)))) {
+      stopped_ = true;
+      BitBtn1Click();
+    }
+  }
+
+ private:
+  std::vector<std::string> stop_;
+  std::string last_status_;
+  bool stopped_ = false;
+};
+
+int Run_in_process(const CaseSpec& spec, const fs::path& dir) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir);
+  Reset_state();
+  StoppingHost recorder(spec.stop);
+  recorder.arguments = spec.args;
+  int status = 0;
+  try {
+    Run_simulation();
+  } catch (const ProcessEnded& ended) {
+    status = ended.status;
+  }
+  Reset_state();
+  fs::current_path(previous);
+  return status;
+}
+
+class GoldenRun : public TempDirTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(GoldenRun, MatchesReviewedOutputs) {
+  const fs::path case_dir = fs::path(TERVANO_CASES) / GetParam();
+  const CaseSpec spec = Read_case(case_dir / "case.txt");
+  Copy_folder(case_dir / "input", dir_ / "input-copy");
+  Copy_folder(case_dir / "input", dir_ / "run");
+  std::set<std::string> inputs;
+  for (const auto& entry : fs::directory_iterator(case_dir / "input"))
+    inputs.insert(entry.path().filename().string());
+
+  const int status =
+      spec.stop.empty() ? Run_batch(spec, dir_ / "run") : Run_in_process(spec, dir_ / "run");
+  EXPECT_EQ(status, spec.status);
+
+  const fs::path expected = case_dir / "expected";
+  if (std::getenv("TERVANO_UPDATE_GOLDEN") != nullptr) {
+    fs::remove_all(expected);
+    fs::create_directories(expected);
+    for (const auto& entry : fs::directory_iterator(dir_ / "run")) {
+      const std::string name = entry.path().filename().string();
+      if (inputs.count(name) && Slurp(entry.path()) == Slurp(dir_ / "input-copy" / name)) continue;
+      std::string text = Slurp(entry.path());
+      if (name == "log.fil") text = Mask_time_stamps(text);
+      std::ofstream(expected / name, std::ios::binary) << text;
+    }
+    GTEST_SKIP() << "expected outputs rewritten";
+  }
+  ASSERT_TRUE(fs::exists(expected)) << "no expected outputs for " << GetParam();
+  for (const auto& problem : Compare(expected, dir_ / "run", inputs)) ADD_FAILURE() << problem;
+}
+
+std::vector<std::string> Case_names() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(TERVANO_CASES))
+    if (fs::exists(entry.path() / "case.txt")) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenRun, ::testing::ValuesIn(Case_names()),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace tervano::testing
