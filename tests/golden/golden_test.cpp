@@ -4,6 +4,8 @@
 // as the user prepares it), expected/ (every file the run writes or leaves
 // behind, log.fil with its time stamps masked) and case.txt, which says how
 // the run is made:
+//   input PATH                the run directory to copy, relative to the case
+//                             folder (default: input)
 //   args DEMAND REGION        the two arguments (as the batch program gets)
 //   options OPTION...         more options of the batch program
 //   status N                  the expected exit status
@@ -37,6 +39,7 @@ namespace tervano::testing {
 namespace {
 
 struct CaseSpec {
+  std::string input = "input";
   std::vector<std::string> args;
   std::vector<std::string> options;
   int status = 0;
@@ -53,6 +56,7 @@ CaseSpec Read_case(const fs::path& file) {
     words >> key;
     std::vector<std::string> rest;
     while (words >> word) rest.push_back(word);
+    if (key == "input") spec.input = rest.at(0);
     if (key == "args") spec.args = rest;
     if (key == "options") spec.options = rest;
     if (key == "status") spec.status = std::stoi(rest.at(0));
@@ -187,10 +191,11 @@ class GoldenRun : public TempDirTest, public ::testing::WithParamInterface<std::
 TEST_P(GoldenRun, MatchesReviewedOutputs) {
   const fs::path case_dir = fs::path(TERVANO_CASES) / GetParam();
   const CaseSpec spec = Read_case(case_dir / "case.txt");
-  Copy_folder(case_dir / "input", dir_ / "input-copy");
-  Copy_folder(case_dir / "input", dir_ / "run");
+  const fs::path input = case_dir / spec.input;
+  Copy_folder(input, dir_ / "input-copy");
+  Copy_folder(input, dir_ / "run");
   std::set<std::string> inputs;
-  for (const auto& entry : fs::directory_iterator(case_dir / "input"))
+  for (const auto& entry : fs::directory_iterator(input))
     inputs.insert(entry.path().filename().string());
 
   const int status =
