@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -144,7 +145,8 @@ void ConsoleHost::End_process(int status) {
 bool ConsoleHost::In_year_loop() const { return state.year >= 1 && Years_of_run() >= 1; }
 
 std::string ConsoleHost::Year_text() const {
-  return Format("year %d of %d", state.year, Years_of_run());
+  // After the last year the counter stands one past it.
+  return Format("year %d of %d", std::min(state.year, Years_of_run()), Years_of_run());
 }
 
 std::string ConsoleHost::Progress_text() const {
