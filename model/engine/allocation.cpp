@@ -2,166 +2,116 @@
 // type with the highest total probability (suitability minus the type's
 // iteration variable, plus the staticity bonus of the present type), unless
 // a keep rule holds it in its present type. Protected cells keep their type.
-#include <cstdint>
-#include <limits>
+//
+// The pass is prepared once a year (allocation_plan.h): the first pass of a
+// year (iteration 1), and any pass that does not directly follow the one
+// before (iteration not one more than the last pass's), sorts the cells
+// afresh from the state's fields and writes every handled cell's allocation
+// grids. The passes that follow within the year take only the new iteration
+// variables, pick the best total of each open cell and rewrite the grids of
+// the cells whose choice changed; so between two passes of a year nothing
+// but the demand comparison may change the pass's inputs or the allocation
+// grids, which is how the year loop runs. The results are those of the
+// plain pass (allocation_reference.cpp) to the bit; where the prepared pass
+// does not apply, and for a cell that no rule can place, the plain pass
+// runs.
+#include <memory>
 
+#include "engine/allocation_plan.h"
 #include "engine/engine.h"
-#include "run/log.h"
 #include "state/state.h"
 
 namespace tervano {
 
 namespace {
 
-// The total of a candidate that may not take the cell; never chosen.
-constexpr float IMPOSSIBLE = -3.0f;
-// Region values from here upward are allocated by the full choice.
-constexpr int FIRST_ALLOCATABLE = PROTECTED_LIMIT + 1;
+AllocationPlan& Plan_of_this_pass() {
+  std::shared_ptr<AllocationPlan>& slot = state.allocation_plan;
+  if (!slot) slot = std::make_shared<AllocationPlan>();
+  AllocationPlan& plan = *slot;
+  const bool follows = state.iteration > 1 && plan.last_pass == state.iteration - 1;
+  if (!follows) Prepare_allocation(plan);
+  plan.last_pass = state.iteration;
+  return plan;
+}
 
-constexpr std::int32_t ANY_AGE_LOW = std::numeric_limits<std::int32_t>::min();
-constexpr std::int32_t ANY_AGE_HIGH = std::numeric_limits<std::int32_t>::max();
+OpenCells Open_cells_of(AllocationPlan& plan) {
+  OpenCells cells;
+  cells.n = plan.n_open;
+  cells.n_cover = plan.n_cover;
+  for (int k = 0; k < plan.n_cover; ++k) {
+    cells.prob[k] = plan.prob[k].data();
+    cells.iter[k] = state.iter[0][plan.codes[k]];
+    cells.has_bonus[k] = plan.has_bonus[k];
+    cells.bonus[k] = plan.bonus[k];
+  }
+  cells.present = plan.present.data();
+  cells.choice = plan.choice[plan.current].data();
+  cells.previous = plan.choice[plan.current ^ 1].data();
+  cells.changed = plan.changed.data();
+  return cells;
+}
 
-// One candidate type for cells of one present type in one iteration set.
-// Everything here is fixed for the pass; only the cell's own grids vary.
-struct Candidate {
-  const float* prob = nullptr;
-  double iter = 0;
-  double bonus = 0;     // the staticity below 1 of the present type when staying, else 0
-  bool barred = false;  // conversion not allowed, or no new cells for a falling type
-  // Admitted only at ages within [min_age, max_age].
-  std::int32_t min_age = ANY_AGE_LOW;
-  std::int32_t max_age = ANY_AGE_HIGH;
-  const float* mask = nullptr;  // when set, admitted only where the mask is not 0
-};
-
-struct PresentType {
-  bool keep = false;  // the cell keeps this type outright (staticity 1, demand not falling)
-  Candidate candidates[MAX_COVER];
-};
-
-// Everything a pass needs, gathered once so that the cell loop reads no
-// field of the state (the allocation grids it writes could alias them).
-struct PassRules {
-  int n_cover = 0;
-  bool by_region = false;
-  PresentType present[MAX_REGIONS][MAX_COVER];  // by iteration set, then present type
-  bool year_unchanged[MAX_REGIONS] = {};        // no type's demand changes in the set
-  const std::int32_t* cover = nullptr;
-  const std::int32_t* age = nullptr;
-  std::int32_t* alloc[MAX_COVER] = {};  // allocation grid of each position
-};
-
-// Applies one conversion matrix value to a candidate.
-void Apply_conversion_value(int v, Candidate& cand) {
-  if (v == 0) {
-    cand.barred = true;
-  } else if (v > 1 && v < 100) {
-    cand.mask = state.grids[v].data();
-  } else if (v > 100) {
-    cand.min_age = v - 101;
-  } else if (v < -100) {
-    cand.max_age = static_cast<std::int32_t>(-static_cast<std::int64_t>(v) - 101);
+void Write_cell(const AllocationPlan& plan, int cell, int position) {
+  for (int k = 0; k < plan.n_cover; ++k) {
+    state.alloc_map[plan.codes[k]].data()[cell] = k == position ? 1 : 0;
   }
 }
 
-void Build_rules(PassRules& rules) {
-  const int sets = Iteration_sets();
-  rules.n_cover = state.n_cover;
-  rules.by_region = state.region_switch == 1;
-  rules.cover = state.cover_map.data();
-  rules.age = state.age_map.data();
-  for (int k = 0; k < state.n_cover; ++k) {
-    rules.alloc[k] = state.alloc_map[state.cover_codes[k]].data();
+void Write_every_cell(const AllocationPlan& plan) {
+  for (std::size_t i = 0; i < plan.fixed_cell.size(); ++i) {
+    Write_cell(plan, plan.fixed_cell[i], plan.fixed_choice[i]);
   }
-  for (int e = 0; e < sets; ++e) {
-    rules.year_unchanged[e] = state.n_unchanged[e] == state.n_cover;
-    for (int f = 0; f < state.n_cover; ++f) {
-      PresentType& present = rules.present[e][f];
-      for (int k = 0; k < state.n_cover; ++k) {
-        const int c = state.cover_codes[k];
-        const float stat = state.staticity[c];
-        const int direction = state.demand_direction[e][c];
-        Candidate& cand = present.candidates[k];
-        cand.prob = state.prob_map[c].data();
-        cand.iter = state.iter[e][c];
-        if (f == k && stat < 1) cand.bonus = stat;
-        Apply_conversion_value(state.allow[f][k], cand);
-        // A falling type with staticity 1 takes no new cells.
-        if (direction == -1 && f != k && stat == 1) cand.barred = true;
-        if (direction > -1 && f == k && stat == 1) present.keep = true;
-      }
-    }
+  const std::uint8_t* choice = plan.choice[plan.current].data();
+  for (int j = 0; j < plan.n_open; ++j) {
+    Write_cell(plan, plan.open_cell[j], plan.keep_all ? plan.present[j] : choice[j]);
   }
 }
 
-bool Admitted(const PassRules& rules, const Candidate& cand, int cell) {
-  const std::int32_t age = rules.age[cell];
-  return !cand.barred && age >= cand.min_age && age <= cand.max_age &&
-         (cand.mask == nullptr || cand.mask[cell] != 0);
-}
-
-// The candidate's total, rounded once to single precision. Adding a bonus
-// of 0 leaves the double difference as it is, so a candidate without bonus
-// gets exactly single(prob - iter).
-float Total(const Candidate& cand, int cell) {
-  return static_cast<float>(static_cast<double>(cand.prob[cell]) - cand.iter + cand.bonus);
-}
-
-// The position with the highest total among the admitted candidates (the
-// lowest position on a tie); -1 when none is admitted.
-int Best_candidate(const PassRules& rules, const PresentType& present, int cell) {
-  float best = IMPOSSIBLE;
-  int chosen = -1;
-  for (int k = 0; k < rules.n_cover; ++k) {
-    const Candidate& cand = present.candidates[k];
-    if (!Admitted(rules, cand, cell)) continue;
-    const float total = Total(cand, cell);
-    if (total > best) {
-      best = total;
-      chosen = k;
-    }
+void Write_changed_cells(const AllocationPlan& plan, int n_changed) {
+  const std::uint8_t* choice = plan.choice[plan.current].data();
+  const std::uint8_t* previous = plan.choice[plan.current ^ 1].data();
+  for (int i = 0; i < n_changed; ++i) {
+    const int j = plan.changed[i];
+    const int cell = plan.open_cell[j];
+    state.alloc_map[plan.codes[previous[j]]].data()[cell] = 0;
+    state.alloc_map[plan.codes[choice[j]]].data()[cell] = 1;
   }
-  return chosen;
 }
 
-void Write_choice(const PassRules& rules, int cell, int position) {
-  for (int k = 0; k < rules.n_cover; ++k) rules.alloc[k][cell] = k == position ? 1 : 0;
-}
-
-void Allocate_cell(const PassRules& rules, int cell, int region) {
-  const int f = rules.cover[cell];
-  const int e = rules.by_region ? region : 0;
-  const PresentType& present = rules.present[e][f];
-  if (present.keep) {
-    Write_choice(rules, cell, f);
-    return;
+void Count_cells(AllocationPlan& plan, const OpenResult& result) {
+  if (!plan.counts_apply) return;
+  for (int k = 0; k < plan.n_cover; ++k) {
+    const int c = plan.codes[k];
+    plan.count[c] = plan.fixed_count[c] + (plan.keep_all ? plan.present_count[k] : result.chosen[k]);
   }
-  const int chosen = Best_candidate(rules, present, cell);
-  if (chosen < 0) Fatal("\n too many constraints defined  \n");
-  // In a year without any change of demand every cell keeps its type; the
-  // test above still stops a cell that no rule could place.
-  Write_choice(rules, cell, rules.year_unchanged[e] ? f : chosen);
+  plan.counted_pass = state.iteration;
 }
 
 }  // namespace
 
 void Allocate() {
-  PassRules rules;
-  Build_rules(rules);
-  const std::int32_t* region = state.region_map.data();
-  const int nrows = state.nrows;
-  const int ncols = state.ncols;
-  for (int row = 0; row < nrows; ++row) {
-    for (int col = 0; col < ncols; ++col) {
-      const int cell = row * MAX_COLS + col;
-      const int value = region[cell];
-      if (value >= FIRST_ALLOCATABLE) {
-        Allocate_cell(rules, cell, value);
-      } else if (value >= PROTECTED_BASE && value < PROTECTED_LIMIT) {
-        Write_choice(rules, cell, rules.cover[cell]);
-      }
-    }
+  AllocationPlan& plan = Plan_of_this_pass();
+  if (!plan.applies) {
+    Allocate_reference();
+    return;
   }
+  const OpenResult result = Best_of_totals()(Open_cells_of(plan));
+  if (result.unplaced) {
+    // The plain pass ends the run at the first such cell, with the grids
+    // as far as it got.
+    state.allocation_plan.reset();
+    Allocate_reference();
+    return;
+  }
+  if (!plan.written) {
+    Write_every_cell(plan);
+    plan.written = true;
+  } else if (!plan.keep_all) {
+    Write_changed_cells(plan, result.n_changed);
+  }
+  Count_cells(plan, result);
+  plan.current ^= 1;
 }
 
 }  // namespace tervano

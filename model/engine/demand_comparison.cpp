@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "engine/allocation_plan.h"
 #include "engine/engine.h"
 #include "run/log.h"
 #include "state/state.h"
@@ -29,51 +30,37 @@ int Set_of_region(int region) {
   return region < PROTECTED_LIMIT ? region - PROTECTED_BASE : region;
 }
 
-// Cells (other than no-data) allocated to one type, per iteration set. The
-// allocation grids hold 0 or 1; the count is kept free of branches, since
-// which cells hold 1 changes from pass to pass.
-void Count_allocated_cells(const std::int32_t* alloc, int counts[MAX_REGIONS]) {
+// The areas allocated to each type, cell by cell: the allocation grids
+// hold 0 or 1, and each allocated cell adds cellsize to its set's area in
+// single precision (adding 0 would leave the sum as it is). No-data cells
+// do not count.
+void Sum_areas_cell_by_cell(float areas[MAX_REGIONS][MAX_COVER]) {
   const std::int32_t* region = state.region_map.data();
-  const int nrows = state.nrows;
-  const int ncols = state.ncols;
   const bool by_region = state.region_switch == 1;
-  int all_in_one_set = 0;
-  for (int row = 0; row < nrows; ++row) {
-    const std::int32_t* region_row = region + row * MAX_COLS;
-    const std::int32_t* alloc_row = alloc + row * MAX_COLS;
-    if (by_region) {
-      for (int col = 0; col < ncols; ++col) {
-        const bool no_data = region_row[col] == NODATA;
-        counts[no_data ? 0 : Set_of_region(region_row[col])] += !no_data & (alloc_row[col] != 0);
-      }
-    } else {
-      for (int col = 0; col < ncols; ++col) {
-        all_in_one_set += (region_row[col] != NODATA) & (alloc_row[col] != 0);
+  for (int k = 0; k < state.n_cover; ++k) {
+    const int c = state.cover_codes[k];
+    const std::int32_t* alloc = state.alloc_map[c].data();
+    for (int row = 0; row < state.nrows; ++row) {
+      for (int col = 0; col < state.ncols; ++col) {
+        const int cell = row * MAX_COLS + col;
+        if (region[cell] == NODATA) continue;
+        const int set = by_region ? Set_of_region(region[cell]) : 0;
+        if (alloc[cell] != 0) areas[set][c] += state.cellsize;
       }
     }
   }
-  if (!by_region) counts[0] += all_in_one_set;
 }
 
-// The area of n allocated cells as the cell-by-cell float sum gives it: the
-// allocation grids hold 0 or 1, and adding 0 leaves a sum unchanged, so only
-// the additions of a whole cell count.
-float Area_of_cells(int n) {
-  float area = 0;
-  for (int i = 0; i < n; ++i) area += state.cellsize;
-  return area;
-}
-
+// The areas as the pass just made counted them, when it did (the same
+// sums, taken from the count of cells); else cell by cell.
 void Measure_areas(float areas[MAX_REGIONS][MAX_COVER]) {
+  if (!Areas_of_last_pass(areas[0])) Sum_areas_cell_by_cell(areas);
+}
+
+void Log_areas(const float areas[MAX_REGIONS][MAX_COVER]) {
   const int sets = Iteration_sets();
   for (int k = 0; k < state.n_cover; ++k) {
-    const int c = state.cover_codes[k];
-    int counts[MAX_REGIONS] = {};
-    Count_allocated_cells(state.alloc_map[c].data(), counts);
-    for (int r = 0; r < sets; ++r) areas[r][c] = Area_of_cells(counts[r]);
-    if (!Quiet()) {
-      for (int r = 0; r < sets; ++r) Log("  %8.1f  - ", areas[r][c]);
-    }
+    for (int r = 0; r < sets; ++r) Log("  %8.1f  - ", areas[r][state.cover_codes[k]]);
   }
 }
 
@@ -121,23 +108,14 @@ void Set_iterbar_value(int types_and_sets) {
   }
 }
 
-}  // namespace
-
-void Reset_iteration() {
-  const int sets = Iteration_sets();
-  for (int k = 0; k < state.n_cover; ++k) {
-    for (int r = 0; r < sets; ++r) state.iter[r][state.cover_codes[k]] = ITER_START;
-  }
-  state.iteration = 0;
-}
-
-void Compare_demand() {
+// The comparison with the areas of the pass.
+void Compare_areas(const float areas[MAX_REGIONS][MAX_COVER]) {
   const bool quiet = Quiet();
   const int sets = Iteration_sets();
-  if (!quiet) Log("\n%d ", state.iteration);
-
-  float areas[MAX_REGIONS][MAX_COVER] = {};
-  Measure_areas(areas);
+  if (!quiet) {
+    Log("\n%d ", state.iteration);
+    Log_areas(areas);
+  }
 
   state.max_dev = 0;
   state.total_dev = 0;
@@ -168,6 +146,28 @@ void Compare_demand() {
     Log(" %4.2f %4.2f ", state.max_dev, static_cast<double>(state.total_dev) / types_and_sets);
   }
   Set_iterbar_value(types_and_sets);
+}
+
+}  // namespace
+
+void Reset_iteration() {
+  const int sets = Iteration_sets();
+  for (int k = 0; k < state.n_cover; ++k) {
+    for (int r = 0; r < sets; ++r) state.iter[r][state.cover_codes[k]] = ITER_START;
+  }
+  state.iteration = 0;
+}
+
+void Compare_demand() {
+  float areas[MAX_REGIONS][MAX_COVER] = {};
+  Measure_areas(areas);
+  Compare_areas(areas);
+}
+
+void Compare_demand_reference() {
+  float areas[MAX_REGIONS][MAX_COVER] = {};
+  Sum_areas_cell_by_cell(areas);
+  Compare_areas(areas);
 }
 
 }  // namespace tervano

@@ -11,4 +11,9 @@ void Compare_demand();   // areas against demand, iteration variables, deviation
 void Update_age();       // initial age map (year 0) or the yearly update
 void Calc_neigh();       // "neighmat.txt" and the neighbourhood grids
 
+// The plain cell-by-cell forms of one pass and of the comparison, with the
+// same results: the reference that the prepared pass is checked against.
+void Allocate_reference();
+void Compare_demand_reference();
+
 }  // namespace tervano

@@ -48,6 +48,9 @@ class Grid {
 using RealGrid = Grid<float>;
 using IntGrid = Grid<std::int32_t>;
 
+// The allocation pass as prepared for a year's inputs (model/engine).
+struct AllocationPlan;
+
 struct ModelState {
   // Main parameters, set by Read_main.
   int n_cover = 0;
@@ -121,6 +124,10 @@ struct ModelState {
   // generator's default), continued across runs, reseeded from the clock
   // by history mode 2. One draw is one 32-bit output.
   std::mt19937 random;
+
+  // The allocation pass prepared at the first pass of a year, with the
+  // cell counts of its last pass; dropped with the record.
+  std::shared_ptr<AllocationPlan> allocation_plan;
 
   // Requests from the front end: a run under way (a second request is then
   // ignored) and whether the window has been activated before.

@@ -1,0 +1,140 @@
+// The allocation pass prepared once a year. Within a year only the
+// iteration variables change from pass to pass; everything else the pass
+// reads (probabilities, present types, regions, ages, masks, conversion
+// matrix, staticities, demand directions) is fixed once Calc_prob has run.
+// So the first pass of a year sorts the cells once: cells whose allocation
+// is fixed for the year (protected cells, cells that keep their type) and
+// open cells, for which only the probabilities of the admitted candidates
+// are kept. Every pass then only picks the best total of each open cell.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "state/state.h"
+
+namespace tervano {
+
+// A block of values aligned for whole-vector loads, reused from year to
+// year (it only grows).
+template <class T>
+class Lanes {
+ public:
+  void Resize(std::size_t n) {
+    if (n > capacity_) {
+      const std::size_t bytes = (n * sizeof(T) + 63) / 64 * 64;
+      data_.reset(static_cast<T*>(std::aligned_alloc(64, bytes)));
+      if (data_ == nullptr) throw std::bad_alloc();
+      capacity_ = n;
+    }
+  }
+  T* data() { return data_.get(); }
+  const T* data() const { return data_.get(); }
+  T& operator[](std::size_t i) { return data_.get()[i]; }
+  const T& operator[](std::size_t i) const { return data_.get()[i]; }
+
+ private:
+  struct Free {
+    void operator()(T* p) const { std::free(p); }
+  };
+  std::unique_ptr<T, Free> data_;
+  std::size_t capacity_ = 0;
+};
+
+// Open cells are handled in groups of this many; the blocks of open cells
+// are padded to a whole number of groups.
+inline constexpr int OPEN_GROUP = 64;
+
+// Choice of an open cell for which no candidate has a total above the
+// impossible mark.
+inline constexpr std::uint8_t NO_CHOICE = 0xFF;
+
+// What one pass needs of the open cells and gives back.
+struct OpenCells {
+  int n = 0;        // open cells
+  int n_cover = 0;  // candidates, by position
+  // The probability of each candidate, NaN where the candidate is not
+  // admitted (a NaN total is never above the best one).
+  const float* prob[MAX_COVER] = {};
+  const std::int8_t* present = nullptr;  // position of the present type
+  double iter[MAX_COVER] = {};           // the candidate's iteration variable
+  bool has_bonus[MAX_COVER] = {};        // the present type gets its staticity added
+  double bonus[MAX_COVER] = {};
+  const std::uint8_t* previous = nullptr;  // the choices of the last pass
+  std::uint8_t* choice = nullptr;          // this pass's choices (NO_CHOICE: none)
+  std::int32_t* changed = nullptr;         // open cells whose choice differs from the last pass
+};
+
+struct OpenResult {
+  int n_changed = 0;
+  int chosen[MAX_COVER] = {};  // cells per position
+  bool unplaced = false;       // some cell got NO_CHOICE
+};
+
+// The best total of every open cell: single(prob - iter + bonus), the
+// lowest position winning a tie, a total of -3 or less never chosen.
+using BestOfTotals = OpenResult (*)(const OpenCells&);
+
+enum class PassKernel { portable, avx2, avx512 };
+
+// The form in use: the fastest this processor runs, unless another one
+// that runs here has been asked for (Use_pass_kernel is false when the
+// processor lacks it).
+BestOfTotals Best_of_totals();
+bool Use_pass_kernel(PassKernel kernel);
+void Use_fastest_pass_kernel();
+
+OpenResult Best_of_totals_portable(const OpenCells& cells);
+OpenResult Best_of_totals_avx2(const OpenCells& cells);
+OpenResult Best_of_totals_avx512(const OpenCells& cells);
+
+struct AllocationPlan {
+  int last_pass = -1;     // iteration of the last pass that used the plan
+  bool applies = false;   // the prepared pass covers the year's inputs
+  bool written = false;   // the allocation grids hold the last pass's choices
+  bool keep_all = false;  // no type's demand changes: every cell keeps its type
+  int n_cover = 0;
+  int codes[MAX_COVER] = {};
+
+  // Open cells, in grid order.
+  int n_open = 0;
+  Lanes<float> prob[MAX_COVER];
+  Lanes<std::int8_t> present;
+  Lanes<std::int32_t> open_cell;  // index in the grids
+  bool has_bonus[MAX_COVER] = {};
+  double bonus[MAX_COVER] = {};
+  Lanes<std::uint8_t> choice[2];  // this pass's and the last pass's choices, alternating
+  int current = 0;
+  Lanes<std::int32_t> changed;
+
+  // Cells whose allocation is fixed for the year, and the position they
+  // get (-1: none, all allocation grids 0).
+  std::vector<std::int32_t> fixed_cell;
+  std::vector<std::int8_t> fixed_choice;
+
+  // The demand comparison's cell counts: fixed for the year outside the
+  // open cells; complete for the pass that counted_pass names.
+  bool counts_apply = false;
+  int fixed_count[MAX_COVER] = {};    // by code
+  int present_count[MAX_COVER] = {};  // open cells by present position
+  int count[MAX_COVER] = {};          // by code
+  int counted_pass = -1;
+
+  // area_of_cells[n]: cellsize added n times in single precision, as the
+  // cell-by-cell sum gives the area of n allocated cells.
+  float cellsize = 0;
+  std::vector<float> area_of_cells;
+};
+
+// Sorts the cells for the year's inputs (state's fields as they are now).
+void Prepare_allocation(AllocationPlan& plan);
+
+// The cell counts of the pass just made, by code, with the areas they
+// amount to, when the prepared pass counted them; false otherwise.
+bool Areas_of_last_pass(float areas[MAX_COVER]);
+
+}  // namespace tervano

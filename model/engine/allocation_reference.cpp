@@ -1,0 +1,170 @@
+// The plain allocation pass, cell by cell and rule by rule: every
+// allocatable cell goes to the admitted cover type with the highest total
+// probability (suitability minus the type's iteration variable, plus the
+// staticity bonus of the present type), unless a keep rule holds it in its
+// present type. Protected cells keep their type. It is the reference that
+// the prepared pass (allocation.cpp) is checked against, and the pass that
+// runs wherever the prepared one does not apply.
+#include <cstdint>
+#include <limits>
+
+#include "engine/engine.h"
+#include "run/log.h"
+#include "state/state.h"
+
+namespace tervano {
+
+namespace {
+
+// The total of a candidate that may not take the cell; never chosen.
+constexpr float IMPOSSIBLE = -3.0f;
+// Region values from here upward are allocated by the full choice.
+constexpr int FIRST_ALLOCATABLE = PROTECTED_LIMIT + 1;
+
+constexpr std::int32_t ANY_AGE_LOW = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t ANY_AGE_HIGH = std::numeric_limits<std::int32_t>::max();
+
+// One candidate type for cells of one present type in one iteration set.
+// Everything here is fixed for the pass; only the cell's own grids vary.
+struct Candidate {
+  const float* prob = nullptr;
+  double iter = 0;
+  double bonus = 0;     // the staticity below 1 of the present type when staying, else 0
+  bool barred = false;  // conversion not allowed, or no new cells for a falling type
+  // Admitted only at ages within [min_age, max_age].
+  std::int32_t min_age = ANY_AGE_LOW;
+  std::int32_t max_age = ANY_AGE_HIGH;
+  const float* mask = nullptr;  // when set, admitted only where the mask is not 0
+};
+
+struct PresentType {
+  bool keep = false;  // the cell keeps this type outright (staticity 1, demand not falling)
+  Candidate candidates[MAX_COVER];
+};
+
+// Everything a pass needs, gathered once so that the cell loop reads no
+// field of the state (the allocation grids it writes could alias them).
+struct PassRules {
+  int n_cover = 0;
+  bool by_region = false;
+  PresentType present[MAX_REGIONS][MAX_COVER];  // by iteration set, then present type
+  bool year_unchanged[MAX_REGIONS] = {};        // no type's demand changes in the set
+  const std::int32_t* cover = nullptr;
+  const std::int32_t* age = nullptr;
+  std::int32_t* alloc[MAX_COVER] = {};  // allocation grid of each position
+};
+
+// Applies one conversion matrix value to a candidate.
+void Apply_conversion_value(int v, Candidate& cand) {
+  if (v == 0) {
+    cand.barred = true;
+  } else if (v > 1 && v < 100) {
+    cand.mask = state.grids[v].data();
+  } else if (v > 100) {
+    cand.min_age = v - 101;
+  } else if (v < -100) {
+    cand.max_age = static_cast<std::int32_t>(-static_cast<std::int64_t>(v) - 101);
+  }
+}
+
+void Build_rules(PassRules& rules) {
+  const int sets = Iteration_sets();
+  rules.n_cover = state.n_cover;
+  rules.by_region = state.region_switch == 1;
+  rules.cover = state.cover_map.data();
+  rules.age = state.age_map.data();
+  for (int k = 0; k < state.n_cover; ++k) {
+    rules.alloc[k] = state.alloc_map[state.cover_codes[k]].data();
+  }
+  for (int e = 0; e < sets; ++e) {
+    rules.year_unchanged[e] = state.n_unchanged[e] == state.n_cover;
+    for (int f = 0; f < state.n_cover; ++f) {
+      PresentType& present = rules.present[e][f];
+      for (int k = 0; k < state.n_cover; ++k) {
+        const int c = state.cover_codes[k];
+        const float stat = state.staticity[c];
+        const int direction = state.demand_direction[e][c];
+        Candidate& cand = present.candidates[k];
+        cand.prob = state.prob_map[c].data();
+        cand.iter = state.iter[e][c];
+        if (f == k && stat < 1) cand.bonus = stat;
+        Apply_conversion_value(state.allow[f][k], cand);
+        // A falling type with staticity 1 takes no new cells.
+        if (direction == -1 && f != k && stat == 1) cand.barred = true;
+        if (direction > -1 && f == k && stat == 1) present.keep = true;
+      }
+    }
+  }
+}
+
+bool Admitted(const PassRules& rules, const Candidate& cand, int cell) {
+  const std::int32_t age = rules.age[cell];
+  return !cand.barred && age >= cand.min_age && age <= cand.max_age &&
+         (cand.mask == nullptr || cand.mask[cell] != 0);
+}
+
+// The candidate's total, rounded once to single precision. Adding a bonus
+// of 0 leaves the double difference as it is, so a candidate without bonus
+// gets exactly single(prob - iter).
+float Total(const Candidate& cand, int cell) {
+  return static_cast<float>(static_cast<double>(cand.prob[cell]) - cand.iter + cand.bonus);
+}
+
+// The position with the highest total among the admitted candidates (the
+// lowest position on a tie); -1 when none is admitted.
+int Best_candidate(const PassRules& rules, const PresentType& present, int cell) {
+  float best = IMPOSSIBLE;
+  int chosen = -1;
+  for (int k = 0; k < rules.n_cover; ++k) {
+    const Candidate& cand = present.candidates[k];
+    if (!Admitted(rules, cand, cell)) continue;
+    const float total = Total(cand, cell);
+    if (total > best) {
+      best = total;
+      chosen = k;
+    }
+  }
+  return chosen;
+}
+
+void Write_choice(const PassRules& rules, int cell, int position) {
+  for (int k = 0; k < rules.n_cover; ++k) rules.alloc[k][cell] = k == position ? 1 : 0;
+}
+
+void Allocate_cell(const PassRules& rules, int cell, int region) {
+  const int f = rules.cover[cell];
+  const int e = rules.by_region ? region : 0;
+  const PresentType& present = rules.present[e][f];
+  if (present.keep) {
+    Write_choice(rules, cell, f);
+    return;
+  }
+  const int chosen = Best_candidate(rules, present, cell);
+  if (chosen < 0) Fatal("\n too many constraints defined  \n");
+  // In a year without any change of demand every cell keeps its type; the
+  // test above still stops a cell that no rule could place.
+  Write_choice(rules, cell, rules.year_unchanged[e] ? f : chosen);
+}
+
+}  // namespace
+
+void Allocate_reference() {
+  PassRules rules;
+  Build_rules(rules);
+  const std::int32_t* region = state.region_map.data();
+  const int nrows = state.nrows;
+  const int ncols = state.ncols;
+  for (int row = 0; row < nrows; ++row) {
+    for (int col = 0; col < ncols; ++col) {
+      const int cell = row * MAX_COLS + col;
+      const int value = region[cell];
+      if (value >= FIRST_ALLOCATABLE) {
+        Allocate_cell(rules, cell, value);
+      } else if (value >= PROTECTED_BASE && value < PROTECTED_LIMIT) {
+        Write_choice(rules, cell, rules.cover[cell]);
+      }
+    }
+  }
+}
+
+}  // namespace tervano

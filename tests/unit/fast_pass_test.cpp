@@ -1,0 +1,329 @@
+// The prepared allocation pass and the demand comparison against their
+// plain cell-by-cell forms, pass after pass with the iteration variables
+// moving, on randomised full-size study areas that reach every rule, with
+// every form of the per-pass work that this processor runs. Both sides run
+// in step on the one state: each keeps its own allocation grids, iteration
+// variables, deviations, random generator and log, swapped in for its pass.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "engine/allocation_plan.h"
+#include "engine/engine.h"
+#include "recording_host.h"
+#include "run/log.h"
+#include "state/state.h"
+#include "test_dir.h"
+
+namespace tervano::testing {
+namespace {
+
+constexpr int PASSES = 150;
+constexpr int MASK_A = 2;
+constexpr int MASK_B = 3;
+constexpr float STATICITY[MAX_COVER] = {0.3f, 1, 0.5f, 1, 1.5f};  // by code
+// Conversion values of every class; the diagonal stays 1 so that every
+// cell can stay.
+constexpr int CONVERSIONS[] = {0, 1, 1, MASK_A, MASK_B, 105, -110, 101, 100, -50, -100, -120, 115};
+
+struct InputCase {
+  const char* name;
+  unsigned seed;
+  int directions[MAX_COVER] = {1, -1, 1, 1, -1};  // by code
+  int n_cover = 5;
+  int codes[MAX_COVER] = {0, 1, 2, 3, 4};
+  int nrows = MAX_ROWS;
+  int ncols = MAX_COLS;
+  int region_switch = 0;
+  int iteration_mode = 0;
+  int output_switch = 1;
+  bool demand_unchanged = false;
+  // One cell whose totals sink to -3 or less once the iteration variables
+  // have risen: the run ends after a few passes.
+  bool doomed_cell = false;
+};
+
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr int DOOMED_ROW = 50;
+constexpr int DOOMED_COL = 60;
+
+float Draw_probability(std::mt19937& gen) {
+  static constexpr float STEPS[] = {0, 0.25f, 0.5f, 0.75f, 1};
+  const unsigned kind = gen() % 20;
+  if (kind < 8) return std::uniform_real_distribution<float>(0, 1)(gen);
+  if (kind < 13) return STEPS[gen() % 5];  // exact ties
+  if (kind == 13) return 1e-30f;
+  if (kind == 14) return 1.2f;
+  if (kind < 18) return std::uniform_real_distribution<float>(-0.9f, 0)(gen);  // location additions
+  return kind == 18 ? 0.5f : 0.0f;
+}
+
+float Draw_mask(std::mt19937& gen) {
+  static constexpr float VALUES[] = {0, 1, 0.5f, -0.0f};
+  return VALUES[gen() % 4];
+}
+
+int Draw_region(std::mt19937& gen, bool by_region) {
+  const unsigned d = gen() % 100;
+  if (d < 5) return NODATA;
+  if (d < 10) return PROTECTED_BASE;
+  // Codes the pass leaves untouched but the comparison counts.
+  if (d < 12 && !by_region) return d == 10 ? PROTECTED_LIMIT : NODATA - 1;
+  return 0;
+}
+
+void Set_parameters(const InputCase& c) {
+  state.n_cover = c.n_cover;
+  state.n_regions = 1;
+  state.n_total_factors = 4;
+  state.nrows = c.nrows;
+  state.ncols = c.ncols;
+  state.cellsize = 0.1f;
+  state.region_switch = c.region_switch;
+  state.iteration_mode = c.iteration_mode;
+  state.output_switch = c.output_switch;
+  state.max_avg_diff = 0.5f;
+  for (int k = 0; k < c.n_cover; ++k) {
+    const int code = c.codes[k];
+    state.cover_codes[k] = code;
+    state.staticity[code] = STATICITY[code];
+    state.demand_direction[0][code] = c.directions[code];
+    state.demand_scale[0][code] = 1;
+  }
+  state.n_unchanged[0] = c.demand_unchanged ? c.n_cover : 0;
+}
+
+void Draw_conversions(std::mt19937& gen, int n_cover) {
+  for (int f = 0; f < n_cover; ++f) {
+    for (int k = 0; k < n_cover; ++k) {
+      state.allow[f][k] = f == k ? 1 : CONVERSIONS[gen() % std::size(CONVERSIONS)];
+    }
+  }
+}
+
+// Every cell of the full grid, also those outside the study area (which
+// the pass must leave as they are).
+void Draw_cells(std::mt19937& gen, const InputCase& c) {
+  for (int row = 0; row < MAX_ROWS; ++row) {
+    for (int col = 0; col < MAX_COLS; ++col) {
+      const int region = Draw_region(gen, c.region_switch == 1);
+      state.region_map[row][col] = region;
+      const bool no_type = region == PROTECTED_BASE && gen() % 10 == 0;
+      state.cover_map[row][col] = no_type ? 7 : static_cast<int>(gen() % c.n_cover);
+      state.age_map[row][col] = static_cast<int>(gen() % 30);
+      state.grids[MASK_A][row][col] = Draw_mask(gen);
+      state.grids[MASK_B][row][col] = Draw_mask(gen);
+      for (int k = 0; k < c.n_cover; ++k) {
+        const int code = c.codes[k];
+        state.prob_map[code][row][col] = Draw_probability(gen);
+        const unsigned prior = gen() % 6;
+        state.alloc_map[code][row][col] = prior < 2 ? 1 : prior == 2 ? 7 : 0;
+      }
+    }
+  }
+}
+
+void Place_doomed_cell(const InputCase& c) {
+  state.region_map[DOOMED_ROW][DOOMED_COL] = 0;
+  state.cover_map[DOOMED_ROW][DOOMED_COL] = 0;  // staticity 0.3: not kept
+  for (int k = 0; k < c.n_cover; ++k) state.prob_map[c.codes[k]][DOOMED_ROW][DOOMED_COL] = -2.45f;
+}
+
+// Demands near the present areas, so that the cells keep moving; with the
+// doomed cell, half of them, so that every iteration variable rises.
+void Set_demands(const InputCase& c) {
+  int present[MAX_COVER] = {};
+  int cells = 0;
+  for (int row = 0; row < c.nrows; ++row) {
+    for (int col = 0; col < c.ncols; ++col) {
+      const int region = state.region_map[row][col];
+      if (region != 0 && region != PROTECTED_BASE) continue;
+      ++cells;
+      const int cover = state.cover_map[row][col];
+      if (cover >= 0 && cover < c.n_cover) ++present[cover];
+    }
+  }
+  state.cells_in_region[0] = cells;
+  for (int k = 0; k < c.n_cover; ++k) {
+    const double factor = c.doomed_cell ? 0.5 : (k % 2 == 0 ? 0.93 : 1.08);
+    state.demand[0][c.codes[k]] = present[k] * 0.1 * factor;
+  }
+}
+
+void Set_up_study_area(const InputCase& c) {
+  Set_parameters(c);
+  Make_mat();
+  std::mt19937 gen(c.seed);
+  Draw_conversions(gen, c.n_cover);
+  Draw_cells(gen, c);
+  if (c.doomed_cell) Place_doomed_cell(c);
+  Set_demands(c);
+  Reset_iteration();
+}
+
+// What a pass and its comparison change, for the side not in the state.
+struct Side {
+  IntGrid alloc[MAX_COVER];
+  float iter[MAX_REGIONS][MAX_COVER] = {};
+  float max_dev = 0;
+  float total_dev = 0;
+  int iterbar_value = 0;
+  std::mt19937 random;
+  std::FILE* log = nullptr;
+};
+
+void Copy_state_to(Side& side, const char* log_name) {
+  for (int c = 0; c < MAX_COVER; ++c) {
+    side.alloc[c].allocate();
+    std::memcpy(side.alloc[c].data(), state.alloc_map[c].data(),
+                sizeof(std::int32_t) * MAX_ROWS * MAX_COLS);
+  }
+  std::memcpy(side.iter, state.iter, sizeof side.iter);
+  side.max_dev = state.max_dev;
+  side.total_dev = state.total_dev;
+  side.iterbar_value = state.iterbar_value;
+  side.random = state.random;
+  side.log = std::fopen(log_name, "w");
+}
+
+void Exchange(Side& side) {
+  for (int c = 0; c < MAX_COVER; ++c) std::swap(state.alloc_map[c], side.alloc[c]);
+  std::swap(state.iter, side.iter);
+  std::swap(state.max_dev, side.max_dev);
+  std::swap(state.total_dev, side.total_dev);
+  std::swap(state.iterbar_value, side.iterbar_value);
+  std::swap(state.random, side.random);
+  std::swap(state.log_file, side.log);
+}
+
+// The exit status when the pass ended the run.
+std::optional<int> Pass(void (*allocate)(), void (*compare)()) {
+  try {
+    allocate();
+    compare();
+  } catch (const ProcessEnded& ended) {
+    return ended.status;
+  }
+  return std::nullopt;
+}
+
+bool Same_bits(const void* a, const void* b, std::size_t size) {
+  return std::memcmp(a, b, size) == 0;
+}
+
+// The first cell where the allocation grids of the state and the side
+// differ, or "".
+std::string First_difference(const Side& side) {
+  for (int c = 0; c < MAX_COVER; ++c) {
+    for (int cell = 0; cell < MAX_ROWS * MAX_COLS; ++cell) {
+      if (state.alloc_map[c].data()[cell] != side.alloc[c].data()[cell]) {
+        return "code " + std::to_string(c) + ", row " + std::to_string(cell / MAX_COLS) +
+               ", column " + std::to_string(cell % MAX_COLS);
+      }
+    }
+  }
+  return "";
+}
+
+void Expect_same_results(const Side& prepared, int pass) {
+  EXPECT_EQ(First_difference(prepared), "") << "allocation grids after pass " << pass;
+  EXPECT_TRUE(Same_bits(state.iter, prepared.iter, sizeof prepared.iter)) << "pass " << pass;
+  EXPECT_TRUE(Same_bits(&state.max_dev, &prepared.max_dev, sizeof(float))) << "pass " << pass;
+  EXPECT_TRUE(Same_bits(&state.total_dev, &prepared.total_dev, sizeof(float))) << "pass " << pass;
+  EXPECT_EQ(state.iterbar_value, prepared.iterbar_value) << "pass " << pass;
+}
+
+std::string Kernel_name(PassKernel kernel) {
+  switch (kernel) {
+    case PassKernel::portable:
+      return "Portable";
+    case PassKernel::avx2:
+      return "Avx2";
+    case PassKernel::avx512:
+      return "Avx512";
+  }
+  return "";
+}
+
+class FastPassTest : public TempDirTest,
+                     public ::testing::WithParamInterface<std::tuple<InputCase, PassKernel>> {
+ protected:
+  void TearDown() override {
+    Use_fastest_pass_kernel();
+    TempDirTest::TearDown();
+  }
+};
+
+TEST_P(FastPassTest, GivesThePlainPassResultsToTheBit) {
+  const auto& [c, kernel] = GetParam();
+  if (!Use_pass_kernel(kernel)) GTEST_SKIP() << "this processor lacks " << Kernel_name(kernel);
+  RecordingHost recorder;
+  Set_up_study_area(c);
+  state.random.seed(c.seed);
+  state.log_file = std::fopen("plain.fil", "w");
+  Side prepared;
+  Copy_state_to(prepared, "prepared.fil");
+
+  int ended_at = 0;
+  for (int pass = 1; pass <= PASSES && ended_at == 0; ++pass) {
+    ++state.iteration;
+    const std::optional<int> plain_end = Pass(Allocate_reference, Compare_demand_reference);
+    Exchange(prepared);
+    const std::optional<int> prepared_end = Pass(Allocate, Compare_demand);
+    Exchange(prepared);
+    ASSERT_EQ(plain_end, prepared_end) << "pass " << pass;
+    Expect_same_results(prepared, pass);
+    if (HasFailure()) return;
+    if (plain_end) ended_at = pass;
+  }
+  if (ended_at == 0) {
+    // The prepared pass itself ran, not the plain one in its place.
+    ASSERT_TRUE(state.allocation_plan && state.allocation_plan->applies);
+  }
+  EXPECT_EQ(ended_at > 1, c.doomed_cell) << "ended at pass " << ended_at;
+  Close_log();
+  if (prepared.log != nullptr) std::fclose(prepared.log);
+  EXPECT_EQ(Read_file("plain.fil"), Read_file("prepared.fil"));
+  EXPECT_TRUE(state.random == prepared.random);
+}
+
+std::string Case_name(const ::testing::TestParamInfo<std::tuple<InputCase, PassKernel>>& info) {
+  return std::string(std::get<0>(info.param).name) + Kernel_name(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RandomisedStudyAreas, FastPassTest,
+    ::testing::Combine(
+        ::testing::Values(
+            InputCase{.name = "MixedDemand", .seed = 11},
+            InputCase{.name = "RisingDemand", .seed = 12, .directions = {1, 1, 1, 1, 1}},
+            InputCase{.name = "FallingAndUnchangedDemandAbsoluteMode",
+                      .seed = 13,
+                      .directions = {-1, -1, 0, -1, 0},
+                      .iteration_mode = 1},
+            InputCase{.name = "RegionsTakenApartQuiet",
+                      .seed = 14,
+                      .region_switch = 1,
+                      .output_switch = -2},
+            InputCase{.name = "YearWithoutDemandChange", .seed = 15, .demand_unchanged = true},
+            InputCase{.name = "ThreeTypesOnAnOddGrid",
+                      .seed = 16,
+                      .n_cover = 3,
+                      .codes = {2, 0, 1},
+                      .nrows = 37,
+                      .ncols = 101},
+            InputCase{.name = "CellThatNoRuleCanPlace", .seed = 17, .doomed_cell = true}),
+        ::testing::Values(PassKernel::portable, PassKernel::avx2, PassKernel::avx512)),
+    Case_name);
+
+}  // namespace
+}  // namespace tervano::testing
