@@ -17,6 +17,9 @@ void Start_program(TForm1* main_window) {
   finishbox = new Tfinishbox;
   errorbox = new Terrorbox;
   Form1->show();
+  // Activation starts an unattended run; without a window manager to do it
+  // (a bare X server), the window asks for it itself.
+  Form1->activateWindow();
 }
 
 void Close_program() {
