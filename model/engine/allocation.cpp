@@ -15,6 +15,7 @@
 // plain pass (allocation_reference.cpp) to the bit; where the prepared pass
 // does not apply, and for a cell that no rule can place, the plain pass
 // runs.
+#include <cstdint>
 #include <memory>
 
 #include "engine/allocation_plan.h"
@@ -42,14 +43,23 @@ OpenCells Open_cells_of(AllocationPlan& plan) {
   for (int k = 0; k < plan.n_cover; ++k) {
     cells.prob[k] = plan.prob[k].data();
     cells.iter[k] = state.iter[0][plan.codes[k]];
-    cells.has_bonus[k] = plan.has_bonus[k];
     cells.bonus[k] = plan.bonus[k];
   }
+  cells.present_prob = plan.present_prob.data();
   cells.present = plan.present.data();
   cells.choice = plan.choice[plan.current].data();
   cells.previous = plan.choice[plan.current ^ 1].data();
   cells.changed = plan.changed.data();
   return cells;
+}
+
+// A cell without a choice always differs from the last pass.
+bool Some_cell_unplaced(const AllocationPlan& plan, int n_changed) {
+  const std::uint8_t* choice = plan.choice[plan.current].data();
+  for (int i = 0; i < n_changed; ++i) {
+    if (choice[plan.changed[i]] == NO_CHOICE) return true;
+  }
+  return false;
 }
 
 void Write_cell(const AllocationPlan& plan, int cell, int position) {
@@ -58,17 +68,19 @@ void Write_cell(const AllocationPlan& plan, int cell, int position) {
   }
 }
 
-void Write_every_cell(const AllocationPlan& plan) {
+void Write_every_cell(AllocationPlan& plan) {
   for (std::size_t i = 0; i < plan.fixed_cell.size(); ++i) {
     Write_cell(plan, plan.fixed_cell[i], plan.fixed_choice[i]);
   }
   const std::uint8_t* choice = plan.choice[plan.current].data();
+  for (int k = 0; k < plan.n_cover; ++k) plan.open_count[k] = 0;
   for (int j = 0; j < plan.n_open; ++j) {
     Write_cell(plan, plan.open_cell[j], plan.keep_all ? plan.present[j] : choice[j]);
+    ++plan.open_count[choice[j]];
   }
 }
 
-void Write_changed_cells(const AllocationPlan& plan, int n_changed) {
+void Write_changed_cells(AllocationPlan& plan, int n_changed) {
   const std::uint8_t* choice = plan.choice[plan.current].data();
   const std::uint8_t* previous = plan.choice[plan.current ^ 1].data();
   for (int i = 0; i < n_changed; ++i) {
@@ -76,14 +88,16 @@ void Write_changed_cells(const AllocationPlan& plan, int n_changed) {
     const int cell = plan.open_cell[j];
     state.alloc_map[plan.codes[previous[j]]].data()[cell] = 0;
     state.alloc_map[plan.codes[choice[j]]].data()[cell] = 1;
+    --plan.open_count[previous[j]];
+    ++plan.open_count[choice[j]];
   }
 }
 
-void Count_cells(AllocationPlan& plan, const OpenResult& result) {
+void Count_cells(AllocationPlan& plan) {
   if (!plan.counts_apply) return;
   for (int k = 0; k < plan.n_cover; ++k) {
-    const int c = plan.codes[k];
-    plan.count[c] = plan.fixed_count[c] + (plan.keep_all ? plan.present_count[k] : result.chosen[k]);
+    const int open = plan.keep_all ? plan.present_count[k] : plan.open_count[k];
+    plan.count[plan.codes[k]] = plan.fixed_count[plan.codes[k]] + open;
   }
   plan.counted_pass = state.iteration;
 }
@@ -96,8 +110,8 @@ void Allocate() {
     Allocate_reference();
     return;
   }
-  const OpenResult result = Best_of_totals()(Open_cells_of(plan));
-  if (result.unplaced) {
+  const int n_changed = Best_of_totals()(Open_cells_of(plan));
+  if (Some_cell_unplaced(plan, n_changed)) {
     // The plain pass ends the run at the first such cell, with the grids
     // as far as it got.
     state.allocation_plan.reset();
@@ -108,9 +122,9 @@ void Allocate() {
     Write_every_cell(plan);
     plan.written = true;
   } else if (!plan.keep_all) {
-    Write_changed_cells(plan, result.n_changed);
+    Write_changed_cells(plan, n_changed);
   }
-  Count_cells(plan, result);
+  Count_cells(plan);
   plan.current ^= 1;
 }
 

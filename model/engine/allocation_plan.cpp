@@ -105,6 +105,7 @@ int Counted_set(int region) {
 
 void Size_open_cells(AllocationPlan& plan, int cells) {
   for (int k = 0; k < MAX_COVER; ++k) plan.prob[k].Resize(cells);
+  plan.present_prob.Resize(cells);
   plan.present.Resize(cells);
   plan.open_cell.Resize(cells);
   plan.choice[0].Resize(cells);
@@ -112,14 +113,18 @@ void Size_open_cells(AllocationPlan& plan, int cells) {
   plan.changed.Resize(cells);
 }
 
-// Open cells are padded to whole groups with cells that admit nothing.
+// Open cells are padded to whole groups with cells that admit nothing (and
+// so never change). Before the first pass every open cell counts as changed.
 void Pad_open_cells(AllocationPlan& plan) {
   const int padded = (plan.n_open + OPEN_GROUP - 1) / OPEN_GROUP * OPEN_GROUP;
   for (int j = plan.n_open; j < padded; ++j) {
     for (int k = 0; k < plan.n_cover; ++k) plan.prob[k][j] = NOT_ADMITTED;
+    plan.present_prob[j] = NOT_ADMITTED;
     plan.present[j] = -1;
   }
-  for (int j = 0; j < padded; ++j) plan.choice[0][j] = plan.choice[1][j] = NO_CHOICE;
+  for (int j = 0; j < padded; ++j) {
+    plan.choice[0][j] = plan.choice[1][j] = j < plan.n_open ? NOT_YET_CHOSEN : NO_CHOICE;
+  }
 }
 
 void Add_open_cell(AllocationPlan& plan, const PresentRules& rules, int f, int cell) {
@@ -127,9 +132,11 @@ void Add_open_cell(AllocationPlan& plan, const PresentRules& rules, int f, int c
   plan.present[j] = static_cast<std::int8_t>(f);
   plan.open_cell[j] = cell;
   for (int k = 0; k < plan.n_cover; ++k) {
-    plan.prob[k][j] = Admitted(rules.candidate[k], cell)
-                          ? state.prob_map[plan.codes[k]].data()[cell]
-                          : NOT_ADMITTED;
+    const float prob = Admitted(rules.candidate[k], cell)
+                           ? state.prob_map[plan.codes[k]].data()[cell]
+                           : NOT_ADMITTED;
+    plan.prob[k][j] = k == f ? NOT_ADMITTED : prob;
+    if (k == f) plan.present_prob[j] = prob;
   }
   ++plan.present_count[f];
 }
@@ -173,8 +180,7 @@ bool Sort_cell(AllocationPlan& plan, const PresentRules rules[MAX_COVER], int ce
 void Prepare_bonus(AllocationPlan& plan) {
   for (int k = 0; k < plan.n_cover; ++k) {
     const float stat = state.staticity[plan.codes[k]];
-    plan.has_bonus[k] = stat < 1;
-    plan.bonus[k] = plan.has_bonus[k] ? stat : 0;
+    plan.bonus[k] = stat < 1 ? stat : 0;
   }
 }
 

@@ -50,34 +50,35 @@ class Lanes {
 inline constexpr int OPEN_GROUP = 64;
 
 // Choice of an open cell for which no candidate has a total above the
-// impossible mark.
+// impossible mark; and the mark of a cell that has had no pass yet.
 inline constexpr std::uint8_t NO_CHOICE = 0xFF;
+inline constexpr std::uint8_t NOT_YET_CHOSEN = 0xFE;
 
-// What one pass needs of the open cells and gives back.
+// What one pass needs of the open cells and gives back. The totals of
+// candidates other than the present type are single(prob - iter): the
+// difference of two floats rounded once to float is the same whether it is
+// taken in double first or not, so it is taken in float. The present type's
+// total, single(prob - iter + bonus), has two operations and is taken in
+// double.
 struct OpenCells {
   int n = 0;        // open cells
   int n_cover = 0;  // candidates, by position
   // The probability of each candidate, NaN where the candidate is not
-  // admitted (a NaN total is never above the best one).
+  // admitted (a NaN total is never above the best one) and at the present
+  // type, whose probability is present_prob.
   const float* prob[MAX_COVER] = {};
+  const float* present_prob = nullptr;
   const std::int8_t* present = nullptr;  // position of the present type
-  double iter[MAX_COVER] = {};           // the candidate's iteration variable
-  bool has_bonus[MAX_COVER] = {};        // the present type gets its staticity added
-  double bonus[MAX_COVER] = {};
+  float iter[MAX_COVER] = {};            // the candidate's iteration variable
+  float bonus[MAX_COVER] = {};           // staticity below 1 of the present type, else 0
   const std::uint8_t* previous = nullptr;  // the choices of the last pass
   std::uint8_t* choice = nullptr;          // this pass's choices (NO_CHOICE: none)
   std::int32_t* changed = nullptr;         // open cells whose choice differs from the last pass
 };
 
-struct OpenResult {
-  int n_changed = 0;
-  int chosen[MAX_COVER] = {};  // cells per position
-  bool unplaced = false;       // some cell got NO_CHOICE
-};
-
-// The best total of every open cell: single(prob - iter + bonus), the
-// lowest position winning a tie, a total of -3 or less never chosen.
-using BestOfTotals = OpenResult (*)(const OpenCells&);
+// The best total of every open cell: the lowest position wins a tie, a
+// total of -3 or less is never chosen. Gives the number of changed cells.
+using BestOfTotals = int (*)(const OpenCells&);
 
 enum class PassKernel { portable, avx2, avx512 };
 
@@ -88,9 +89,9 @@ BestOfTotals Best_of_totals();
 bool Use_pass_kernel(PassKernel kernel);
 void Use_fastest_pass_kernel();
 
-OpenResult Best_of_totals_portable(const OpenCells& cells);
-OpenResult Best_of_totals_avx2(const OpenCells& cells);
-OpenResult Best_of_totals_avx512(const OpenCells& cells);
+int Best_of_totals_portable(const OpenCells& cells);
+int Best_of_totals_avx2(const OpenCells& cells);
+int Best_of_totals_avx512(const OpenCells& cells);
 
 struct AllocationPlan {
   int last_pass = -1;     // iteration of the last pass that used the plan
@@ -103,10 +104,10 @@ struct AllocationPlan {
   // Open cells, in grid order.
   int n_open = 0;
   Lanes<float> prob[MAX_COVER];
+  Lanes<float> present_prob;
   Lanes<std::int8_t> present;
   Lanes<std::int32_t> open_cell;  // index in the grids
-  bool has_bonus[MAX_COVER] = {};
-  double bonus[MAX_COVER] = {};
+  float bonus[MAX_COVER] = {};
   Lanes<std::uint8_t> choice[2];  // this pass's and the last pass's choices, alternating
   int current = 0;
   Lanes<std::int32_t> changed;
@@ -121,6 +122,7 @@ struct AllocationPlan {
   bool counts_apply = false;
   int fixed_count[MAX_COVER] = {};    // by code
   int present_count[MAX_COVER] = {};  // open cells by present position
+  int open_count[MAX_COVER] = {};     // open cells by chosen position
   int count[MAX_COVER] = {};          // by code
   int counted_pass = -1;
 

@@ -6,6 +6,7 @@
 // variables, deviations, random generator and log, swapped in for its pass.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -46,6 +47,10 @@ struct InputCase {
   int iteration_mode = 0;
   int output_switch = 1;
   bool demand_unchanged = false;
+  // Iteration variables held at 0.5 and cells whose present type's total
+  // (with its staticity added) and another candidate's total lie within one
+  // unit in the last place of each other.
+  bool near_ties = false;
   // One cell whose totals sink to -3 or less once the iteration variables
   // have risen: the run ends after a few passes.
   bool doomed_cell = false;
@@ -132,6 +137,29 @@ void Draw_cells(std::mt19937& gen, const InputCase& c) {
   }
 }
 
+// The present type's total is single(p - 0.5 + staticity) with p small, so
+// that p - 0.5 alone is not exact in float; the rival's probability puts
+// its total on that value or one step beside it.
+void Craft_near_ties(std::mt19937& gen, const InputCase& c) {
+  for (int row = 0; row < c.nrows; ++row) {
+    for (int col = 0; col < c.ncols; ++col) {
+      const int f = state.cover_map[row][col];
+      if (state.region_map[row][col] != 0 || STATICITY[c.codes[f]] >= 1 || gen() % 2 == 0)
+        continue;
+      const int rival = static_cast<int>((f + 1 + gen() % (c.n_cover - 1)) % c.n_cover);
+      const float p = std::uniform_real_distribution<float>(0, 0.1f)(gen);
+      const float own = static_cast<float>(static_cast<double>(p) - 0.5 + STATICITY[c.codes[f]]);
+      float q = static_cast<float>(own + 0.5);
+      const unsigned step = gen() % 3;
+      if (step == 1) q = std::nextafter(q, 0.0f);
+      if (step == 2) q = std::nextafter(q, 1.0f);
+      for (int k = 0; k < c.n_cover; ++k) state.prob_map[c.codes[k]][row][col] = 0;
+      state.prob_map[c.codes[f]][row][col] = p;
+      state.prob_map[c.codes[rival]][row][col] = q;
+    }
+  }
+}
+
 void Place_doomed_cell(const InputCase& c) {
   state.region_map[DOOMED_ROW][DOOMED_COL] = 0;
   state.cover_map[DOOMED_ROW][DOOMED_COL] = 0;  // staticity 0.3: not kept
@@ -165,8 +193,13 @@ void Set_up_study_area(const InputCase& c) {
   std::mt19937 gen(c.seed);
   Draw_conversions(gen, c.n_cover);
   Draw_cells(gen, c);
+  if (c.near_ties) Craft_near_ties(gen, c);
   if (c.doomed_cell) Place_doomed_cell(c);
   Set_demands(c);
+  // A step too small to move a variable off 0.5.
+  if (c.near_ties) {
+    for (int k = 0; k < c.n_cover; ++k) state.demand_scale[0][c.codes[k]] = 1e30f;
+  }
   Reset_iteration();
 }
 
@@ -321,7 +354,8 @@ INSTANTIATE_TEST_SUITE_P(
                       .codes = {2, 0, 1},
                       .nrows = 37,
                       .ncols = 101},
-            InputCase{.name = "CellThatNoRuleCanPlace", .seed = 17, .doomed_cell = true}),
+            InputCase{.name = "NearTies", .seed = 17, .near_ties = true},
+            InputCase{.name = "CellThatNoRuleCanPlace", .seed = 18, .doomed_cell = true}),
         ::testing::Values(PassKernel::portable, PassKernel::avx2, PassKernel::avx512)),
     Case_name);
 
