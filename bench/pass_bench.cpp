@@ -1,93 +1,124 @@
-// One iteration of a year: an allocation pass and the demand comparison on a
-// full-size grid with five types, whose inputs reach every rule class.
+// One iteration of a year, an allocation pass with its demand comparison
+// (as the year loop makes it: the iteration counted up first), against the
+// floor of a pass on the same data: on a synthetic study area that reaches
+// every rule class, at three sizes, and on the first year of the bundled
+// example (with its iteration lines in the log, as its main.1 asks). The
+// ratio pass / floor and a whole worst-case year are reported too.
 #include <benchmark/benchmark.h>
 
-#include <random>
+#include <algorithm>
+#include <chrono>
+#include <limits>
 
 #include "engine/engine.h"
+#include "floor.h"
 #include "state/state.h"
+#include "study_area.h"
 
-namespace tervano {
+namespace tervano::bench {
 namespace {
 
-constexpr int TYPES = 5;
-constexpr int MASK_A = 2;
-constexpr int MASK_B = 3;
+constexpr int WORST_CASE_PASSES = 20000;
 
-// Staticity below 1, exactly 1 with falling and with rising demand, above 1.
-constexpr float STATICITY[TYPES] = {0.3f, 1, 0.5f, 1, 1.5f};
-constexpr int DIRECTION[TYPES] = {1, -1, 1, 1, -1};
-
-// Every class of conversion value: free, barred, masks, minimum and maximum
-// ages. Staying is always allowed, so no cell is left without a type.
-constexpr int ALLOW[TYPES][TYPES] = {
-    {1, 105, 1, MASK_A, -110}, {1, 1, MASK_B, 0, 101},  {101, 1, 1, -50, 0},
-    {1, 1, 1, 1, 1},           {1, 0, -120, MASK_A, 1},
-};
-
-void Set_up_study_area() {
-  Reset_state();
-  state.n_cover = TYPES;
-  state.n_regions = 1;
-  state.n_total_factors = 4;
-  state.nrows = MAX_ROWS;
-  state.ncols = MAX_COLS;
-  state.cellsize = 1;
-  state.iteration_mode = 0;
-  state.output_switch = 2;  // no iteration lines
-  Make_mat();
-
-  std::mt19937 gen(20240601);
-  std::uniform_real_distribution<float> unit(0, 1);
-  int cells = 0;
-  for (int row = 0; row < MAX_ROWS; ++row) {
-    for (int col = 0; col < MAX_COLS; ++col) {
-      const float draw = unit(gen);
-      state.region_map[row][col] = draw < 0.05f ? NODATA : draw < 0.10f ? PROTECTED_BASE : 0;
-      if (state.region_map[row][col] != NODATA) ++cells;
-      state.cover_map[row][col] = static_cast<int>(gen() % TYPES);
-      state.age_map[row][col] = static_cast<int>(gen() % 30);
-      state.grids[MASK_A][row][col] = gen() % 4 == 0 ? 0.0f : 1.0f;
-      state.grids[MASK_B][row][col] = gen() % 2 == 0 ? 0.0f : 0.5f;
-      for (int k = 0; k < TYPES; ++k) state.prob_map[k][row][col] = unit(gen);
-    }
-  }
-  state.cells_in_region[0] = cells;
-  for (int k = 0; k < TYPES; ++k) {
-    state.cover_codes[k] = k;
-    state.staticity[k] = STATICITY[k];
-    state.demand_direction[0][k] = DIRECTION[k];
-    state.demand_scale[0][k] = 1;
-    state.demand[0][k] = cells * (0.1 + 0.05 * k);
-    for (int j = 0; j < TYPES; ++j) state.allow[k][j] = ALLOW[k][j];
-  }
-  Reset_iteration();
-}
-
-void BM_AllocationPass(benchmark::State& st) {
-  Set_up_study_area();
-  for (auto _ : st) {
-    Allocate();
-    Compare_demand();
-  }
-  Free_mat();
-}
-BENCHMARK(BM_AllocationPass);
-
-void BM_Allocate(benchmark::State& st) {
-  Set_up_study_area();
-  for (auto _ : st) Allocate();
-  Free_mat();
-}
-BENCHMARK(BM_Allocate);
-
-void BM_CompareDemand(benchmark::State& st) {
-  Set_up_study_area();
+void Pass() {
+  ++state.iteration;
   Allocate();
-  for (auto _ : st) Compare_demand();
+  Compare_demand();
+}
+
+void Floor() {
+  int counts[FLOOR_TYPES];
+  Floor_pass(Floor_input_of_state(), counts);
+  benchmark::DoNotOptimize(counts);
+}
+
+// Study area 0 is the synthetic one of the size of the arguments; study
+// area 1 the bundled example's first year.
+bool Set_up(benchmark::State& st, const TempDir& dir) {
+  if (st.range(0) == 0) {
+    Set_up_study_area(static_cast<int>(st.range(1)), static_cast<int>(st.range(2)));
+    return true;
+  }
+  if (Set_up_example_first_year(dir.path())) return true;
+  st.SkipWithError("the bundled example is missing");
+  return false;
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"area", "rows", "cols"});
+  b->Args({0, 27, 32})->Args({0, 54, 64})->Args({0, 108, 128})->Args({1, 0, 0});
+}
+
+void BM_Pass(benchmark::State& st) {
+  TempDir dir;
+  if (!Set_up(st, dir)) return;
+  for (auto _ : st) Pass();
   Free_mat();
 }
-BENCHMARK(BM_CompareDemand);
+BENCHMARK(BM_Pass)->Apply(Sizes);
+
+void BM_Floor(benchmark::State& st) {
+  TempDir dir;
+  if (!Set_up(st, dir)) return;
+  for (auto _ : st) Floor();
+  Free_mat();
+}
+BENCHMARK(BM_Floor)->Apply(Sizes);
+
+template <class Work>
+double Batch_microseconds(Work work, int batch) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < batch; ++i) work();
+  const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+  return spent.count() / batch;
+}
+
+// Passes and floors in alternating batches; the fastest batch of each
+// gives its time per pass (the one least disturbed by the rest of the
+// machine).
+void BM_PassOverFloor(benchmark::State& st) {
+  TempDir dir;
+  if (!Set_up(st, dir)) return;
+  constexpr int BATCH = 50;
+  double pass = std::numeric_limits<double>::max();
+  double floor = std::numeric_limits<double>::max();
+  for (auto _ : st) {
+    const double p = Batch_microseconds(Pass, BATCH);
+    const double f = Batch_microseconds(Floor, BATCH);
+    pass = std::min(pass, p);
+    floor = std::min(floor, f);
+    st.SetIterationTime((p + f) * BATCH * 1e-6);
+  }
+  st.counters["pass_us"] = pass;
+  st.counters["floor_us"] = floor;
+  st.counters["pass/floor"] = pass / floor;
+  Free_mat();
+}
+BENCHMARK(BM_PassOverFloor)
+    ->ArgNames({"area", "rows", "cols"})
+    ->Args({0, 108, 128})
+    ->Args({1, 0, 0})
+    ->UseManualTime()
+    ->MinTime(1.0);
+
+// A year that finds no solution: 20000 passes on the full-size synthetic
+// area, with the iteration lines written to the log (1) or not (0).
+void BM_WorstCaseYear(benchmark::State& st) {
+  TempDir dir;
+  for (auto _ : st) {
+    st.PauseTiming();
+    Set_up_study_area(MAX_ROWS, MAX_COLS, st.range(0) == 1 ? "log.fil" : nullptr);
+    st.ResumeTiming();
+    while (state.iteration < WORST_CASE_PASSES) Pass();
+  }
+  Free_mat();
+}
+BENCHMARK(BM_WorstCaseYear)
+    ->ArgName("logged")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
-}  // namespace tervano
+}  // namespace tervano::bench

@@ -1,0 +1,40 @@
+// Study areas for the benchmarks, set up in the model state.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "floor.h"
+
+namespace tervano::bench {
+
+// A synthetic study area of nrows x ncols cells with five types whose
+// inputs reach every rule class: staticity below 1, exactly 1 with rising
+// and with falling demand, above 1; masks, minimum and maximum ages, barred
+// conversions; protected and no-data cells. Quiet unless logged, then the
+// iteration lines go to log_name.
+void Set_up_study_area(int nrows, int ncols, const char* log_name = nullptr);
+
+// The bundled example, read through the model's readers in a fresh copy
+// made in dir, up to the first year's probability maps (the state the
+// first pass of year 1 finds). False when the example is not there.
+bool Set_up_example_first_year(const std::filesystem::path& dir);
+
+// The floor's view of the state's study area and iteration variables.
+FloorInput Floor_input_of_state();
+
+// A fresh temporary directory, removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+}  // namespace tervano::bench
