@@ -23,7 +23,8 @@ Terrorbox::Terrorbox(QWidget* parent) : Tfinishbox(parent) {
 
   Label2 = new QLabel("see LOG.FIL for details", this);
   Label2->setObjectName("Label2");
-  Label2->setGeometry(32, 48, 108, 13);
+  Label2->move(32, 48);
+  Label2->adjustSize();  // 108 x 13 in the form's own font
 }
 
 }  // namespace tervano

@@ -78,6 +78,8 @@ void Set_background(QWidget* widget, const QColor& colour) {
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+  // The first form made: the fonts of all forms resolve from here on.
+  Install_font_substitutes();
   setObjectName("Form1");
   setWindowTitle("Tervano v2.3");
   setWindowIcon(Program_icon());

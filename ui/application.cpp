@@ -40,6 +40,15 @@ void Centre_on_screen(QWidget* window) {
   window->move(frame.topLeft());
 }
 
+void Install_font_substitutes() {
+  const QStringList sans = {"Liberation Sans", "Arimo", "Nimbus Sans", "DejaVu Sans Condensed",
+                            "DejaVu Sans"};
+  for (const char* family : {"MS Sans Serif", "Arial", "News Gothic"})
+    QFont::insertSubstitutions(family, sans);
+  QFont::insertSubstitutions("Courier New",
+                             {"Liberation Mono", "Cousine", "Nimbus Mono PS", "DejaVu Sans Mono"});
+}
+
 QFont Pixel_font(const QString& family, int pixels, QFont::StyleHint kind) {
   QFont font(family);
   font.setStyleHint(kind);

@@ -35,6 +35,10 @@ void Show_exception(const std::exception& error);
 // Moves a window to the middle of its screen.
 void Centre_on_screen(QWidget* window);
 
+// The forms name the fonts of another desktop; these stand in for them with
+// like metrics where they are installed.
+void Install_font_substitutes();
+
 // A font of a family at a height in pixels; where the family is not
 // installed, a like one of the given kind stands in.
 QFont Pixel_font(const QString& family, int pixels, QFont::StyleHint kind = QFont::SansSerif);

@@ -13,6 +13,8 @@ Tfinishbox* finishbox = nullptr;
 Tfinishbox::Tfinishbox(QWidget* parent) : QDialog(parent) {
   setObjectName("finishbox");
   setWindowTitle("Finished");
+  // The toolkit's default font of a form is an 8-point sans serif.
+  setFont(Pixel_font("MS Sans Serif", 11));
   setFixedSize(166, 108);
 
   OKBtn = new QPushButton("OK", this);

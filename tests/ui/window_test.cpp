@@ -160,6 +160,8 @@ struct EditorCase {
   std::string status;
 };
 
+void PrintTo(const EditorCase& c, std::ostream* out) { *out << c.name; }
+
 const EditorCase EDITOR_CASES[] = {
     {"MainParametersOpen", {"Button2"}, true, true, true, true, "main.1", "M\n", {}, "", ""},
     {"CancelWritesNothing",

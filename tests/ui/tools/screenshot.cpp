@@ -1,0 +1,87 @@
+// Takes a picture of the main window after a completed run, for the README:
+//   tervano_screenshot RUN_DIR DEMAND_FILE REGION_FILE PICTURE.png
+// It runs the study area in RUN_DIR as a user would (both files selected in
+// the lists, "Run Tervano" pressed, the "Finished" dialog closed) and saves
+// what the screen shows of the window. Run it under an X server (Xvfb) for a
+// real screen picture; elsewhere the window is drawn into the picture.
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <clocale>
+#include <cstdio>
+
+#include "Main_source.h"
+#include "controls.h"
+#include "program.h"
+
+namespace {
+
+bool Select(QListWidget* list, const QString& name) {
+  const QList<QListWidgetItem*> items = list->findItems(name, Qt::MatchExactly);
+  if (items.size() != 1) return false;
+  list->setCurrentItem(items.first());
+  return true;
+}
+
+void Wait(int milliseconds) {
+  QEventLoop loop;
+  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::fputs("Usage: tervano_screenshot RUN_DIR DEMAND_FILE REGION_FILE PICTURE.png\n", stderr);
+    return 64;
+  }
+  QApplication application(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+  const QString picture = QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[4]));
+  if (!QDir::setCurrent(QString::fromLocal8Bit(argv[1]))) {
+    std::fprintf(stderr, "cannot change into %s\n", argv[1]);
+    return 1;
+  }
+  using namespace tervano;
+  auto* window = new TForm1;
+  window->Set_command_line({});
+  Start_program(window);
+  Wait(300);
+  if (!Select(window->FileListBox2, QString::fromLocal8Bit(argv[2])) ||
+      !Select(window->FileListBox1, QString::fromLocal8Bit(argv[3]))) {
+    std::fputs("the demand or region file is not in the lists\n", stderr);
+    return 1;
+  }
+  // Closes the "Finished" dialog once it shows.
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->accept();
+  });
+  closer.start(200);
+  window->Button1->click();
+  closer.stop();
+  Wait(500);
+
+  QPixmap shot;
+  if (QGuiApplication::platformName() == "xcb")
+    shot = window->screen()->grabWindow(0, window->frameGeometry().x(),
+                                        window->frameGeometry().y(),
+                                        window->frameGeometry().width(),
+                                        window->frameGeometry().height());
+  else
+    shot = window->grab();
+  const bool saved = shot.save(picture);
+  Close_program();
+  if (!saved) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(picture));
+    return 1;
+  }
+  return 0;
+}
