@@ -212,7 +212,8 @@ void TForm1::Create_panel() {
   alloc2button = Make_button("alloc2button", "Neighborhood result", Panel1, 321, 16, 150, 21);
   Set_text_colour(alloc2button, Qt::blue, QPalette::ButtonText);
   alloc2button->hide();
-  influencebutton = Make_button("influencebutton", "Neighborhood setting", Panel1, 321, 40, 150, 21);
+  influencebutton =
+      Make_button("influencebutton", "Neighborhood setting", Panel1, 321, 40, 150, 21);
   influencebutton->hide();
 
   Image2 = new QLabel(Panel1);
@@ -242,9 +243,8 @@ void TForm1::Create_menu() {
 
 void TForm1::Connect_handlers() {
   auto on_click = [this](QPushButton* button, void (TForm1::*handler)()) {
-    connect(button, &QPushButton::clicked, this, [this, handler] {
-      Run_handler([this, handler] { (this->*handler)(); });
-    });
+    connect(button, &QPushButton::clicked, this,
+            [this, handler] { Run_handler([this, handler] { (this->*handler)(); }); });
   };
   on_click(Button1, &TForm1::Button1Click);
   on_click(Button2, &TForm1::Button2Click);
@@ -257,7 +257,8 @@ void TForm1::Connect_handlers() {
   on_click(CancelButton, &TForm1::CancelButtonClick);
   on_click(influencebutton, &TForm1::influencebuttonClick);
   on_click(alloc2button, &TForm1::alloc2buttonClick);
-  connect(CheckBox1, &QCheckBox::toggled, this, [this] { Run_handler([this] { CheckBox1Click(); }); });
+  connect(CheckBox1, &QCheckBox::toggled, this,
+          [this] { Run_handler([this] { CheckBox1Click(); }); });
   connect(Help2, &QAction::triggered, this, [this] { Run_handler([this] { Help2Click(); }); });
   connect(About1, &QAction::triggered, this, [this] { Run_handler([this] { About1Click(); }); });
 }
@@ -369,10 +370,18 @@ void TForm1::Set_iter_bar_sel_end(int sel_end) { Iterbar->Set_sel_end(sel_end); 
 
 void TForm1::Set_visible(Control control, bool visible) {
   switch (control) {
-    case Control::calcprob: calcprob->setVisible(visible); break;
-    case Control::BitBtn1: BitBtn1->setVisible(visible); break;
-    case Control::Button4: Button4->setVisible(visible); break;
-    case Control::maxdevlabel: maxdevlabel->setVisible(visible); break;
+    case Control::calcprob:
+      calcprob->setVisible(visible);
+      break;
+    case Control::BitBtn1:
+      BitBtn1->setVisible(visible);
+      break;
+    case Control::Button4:
+      Button4->setVisible(visible);
+      break;
+    case Control::maxdevlabel:
+      maxdevlabel->setVisible(visible);
+      break;
   }
 }
 

@@ -43,8 +43,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
 
   ProductName = Make_label("ProductName", "Tervano", Panel1, 64, 24);
   Version = Make_label("Version", "Version 2.2b", Panel1, 64, 48);
-  Copyright = Make_label("Copyright", "A land-use change model for a raster study area", Panel1,
-                         8, 80);
+  Copyright =
+      Make_label("Copyright", "A land-use change model for a raster study area", Panel1, 8, 80);
   Comments = new QLabel(
       "Allocates the land-cover demand of a scenario year by year, from suitability "
       "maps, conversion rules and neighbourhood effects.",

@@ -40,8 +40,8 @@ snd_pcm_t* Open_device() {
   snd_lib_error_set_handler(Ignore_alsa_error);
   snd_pcm_t* pcm = nullptr;
   if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0 ||
-      snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, SAMPLE_RATE,
-                         1, LATENCY_US) < 0) {
+      snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, SAMPLE_RATE, 1,
+                         LATENCY_US) < 0) {
     if (pcm != nullptr) snd_pcm_close(pcm);
     no_device = true;  // looked for once per process
     return nullptr;

@@ -14,8 +14,7 @@ namespace tervano {
 
 // ---- FileListBox ----------------------------------------------------------
 
-FileListBox::FileListBox(const QString& mask, QWidget* parent)
-    : QListWidget(parent), mask_(mask) {
+FileListBox::FileListBox(const QString& mask, QWidget* parent) : QListWidget(parent), mask_(mask) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   Fill();
 }
@@ -23,8 +22,8 @@ FileListBox::FileListBox(const QString& mask, QWidget* parent)
 void FileListBox::Fill() {
   // Ordinary files only: no directories, no hidden files; masks match
   // without regard to case, as the names are sorted.
-  const QStringList names = QDir::current().entryList(QStringList{mask_}, QDir::Files,
-                                                      QDir::Name | QDir::IgnoreCase);
+  const QStringList names =
+      QDir::current().entryList(QStringList{mask_}, QDir::Files, QDir::Name | QDir::IgnoreCase);
   addItems(names);
   setCurrentRow(-1);
   clearSelection();
@@ -111,7 +110,8 @@ namespace {
 
 [[noreturn]] void Throw_file_error(const QString& what, const QString& name,
                                    const QString& reason) {
-  throw File_error(QStringLiteral("Cannot %1 file \"%2\". %3").arg(what, name, reason).toStdString());
+  throw File_error(
+      QStringLiteral("Cannot %1 file \"%2\". %3").arg(what, name, reason).toStdString());
 }
 
 }  // namespace

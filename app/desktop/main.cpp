@@ -14,8 +14,7 @@
 namespace {
 
 void Print_version() {
-  std::puts(
-      "tervano (The Tervano model) file version 2.3.0.0, product version 1.0.0.0");
+  std::puts("tervano (The Tervano model) file version 2.3.0.0, product version 1.0.0.0");
 }
 
 void Print_help() {

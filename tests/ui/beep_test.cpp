@@ -1,8 +1,9 @@
 // The tone of a beep, played into a sound device that writes to a file.
+#include "beep.h"
+
 #include <cstdlib>
 #include <filesystem>
 
-#include "beep.h"
 #include "window_fixture.h"
 
 namespace tervano::testing {
@@ -36,7 +37,7 @@ TEST_F(BeepTest, ToneOfTheGivenFrequencyAndDurationReachesTheSoundDevice) {
       ::testing::ExitedWithCode(0), "");
   const std::string raw = Read_file("tone.raw");
   EXPECT_EQ(raw.size(), 44100u / 4 * sizeof(short));  // 250 ms at 44.1 kHz
-  EXPECT_NEAR(Sign_changes(raw), 2 * 250, 2);          // 250 periods of 1000 Hz
+  EXPECT_NEAR(Sign_changes(raw), 2 * 250, 2);         // 250 periods of 1000 Hz
 }
 
 }  // namespace

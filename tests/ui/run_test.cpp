@@ -51,7 +51,7 @@ TEST_F(RunFromWindowTest, RunShowsProgressAndEndsWithTheFinishedDialog) {
   EXPECT_EQ(form_->statuses.back(), std::to_string(state.iteration));
   EXPECT_EQ(form_->year_bar, (std::vector<int>{0, 50, 100}));
   EXPECT_EQ(form_->YearBar->value(), 100);
-  EXPECT_EQ(form_->Iterbar->value(), 51);  // 10 ln(100 x 5) - 11, truncated
+  EXPECT_EQ(form_->Iterbar->value(), 51);   // 10 ln(100 x 5) - 11, truncated
   EXPECT_EQ(form_->Iterbar->Sel_end(), 0);  // both deviations 0 at the end
   EXPECT_TRUE(form_->calcprob->isVisible());
   EXPECT_TRUE(form_->Button4->isVisible());
@@ -118,7 +118,8 @@ TEST_F(RunFromWindowTest, StopDuringTheIterationsEndsWithoutSolution) {
       ::testing::ExitedWithCode(2), "");
   EXPECT_EQ(Dialogs_seen(), "Error | simulation not finished\n");
   const std::string log = Read_file("log.fil");
-  EXPECT_TRUE(log.ends_with("\nERROR: no solution; program terminated")) << log.substr(log.size() - 200);
+  EXPECT_TRUE(log.ends_with("\nERROR: no solution; program terminated"))
+      << log.substr(log.size() - 200);
   const int stopped_at = Last_iteration_logged(log);
   EXPECT_GT(stopped_at, 0);
   EXPECT_LT(stopped_at, 20000);
@@ -151,8 +152,9 @@ TEST_F(RunFromWindowTest, UnattendedProgramRunsAndEndsWithoutDialog) {
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0);
   EXPECT_TRUE(File_exists("cov_all.2"));
-  EXPECT_NE(Read_file("log.fil").find(" demand file used: demand.in1\n region file used: region.fil"),
-            std::string::npos);
+  EXPECT_NE(
+      Read_file("log.fil").find(" demand file used: demand.in1\n region file used: region.fil"),
+      std::string::npos);
 }
 
 TEST_F(RunFromWindowTest, VersionIsPrintedWithoutAWindow) {

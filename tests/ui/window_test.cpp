@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -37,6 +38,7 @@ struct ControlCase {
 
 // Places are in the parent widget; the file lists lie inside their group
 // boxes, which sit in the panel at (8, 66) and (165, 66).
+// clang-format off
 const ControlCase CONTROLS[] = {
     {"Button1", "QPushButton", "client", {12, 205, 143, 41}, "Run Tervano", true},
     {"BitBtn1", "QPushButton", "client", {160, 205, 161, 41}, "Stop", false},
@@ -67,6 +69,7 @@ const ControlCase CONTROLS[] = {
     {"RichEdit1", "QPlainTextEdit", "Panel1", {474, 2, 279, 191}, "", false},
     {"bbar", "QStatusBar", "Form1", {0, 0, 0, 0}, "Welcome.....", true},
 };
+// clang-format on
 
 QString Text_of(QWidget* widget) {
   if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
@@ -112,6 +115,24 @@ TEST_F(WindowStateTest, EveryControlStartsAsTheFormDescribesIt) {
   EXPECT_EQ(form_->Help1->actions()[0], form_->Help2);
   EXPECT_EQ(form_->Help2->text(), "Help");
   EXPECT_EQ(form_->About1->text(), "About");
+}
+
+TEST_F(WindowStateTest, IterationBarClampsItsPositionAndDrawsItsSelection) {
+  Open_window();
+  for (auto [given, shown] : {std::pair{-11, 0}, {35, 35}, {135, 100}}) {
+    form_->Set_iter_bar_position(given);
+    EXPECT_EQ(form_->Iterbar->value(), shown) << given;
+  }
+  auto drawn_with_sel_end = [this](int sel_end) {
+    form_->Set_iter_bar_sel_end(sel_end);
+    return form_->Iterbar->grab().toImage();
+  };
+  const QImage none = drawn_with_sel_end(0), half = drawn_with_sel_end(50),
+               full = drawn_with_sel_end(100), beyond = drawn_with_sel_end(140);
+  EXPECT_NE(none, half);
+  EXPECT_NE(half, full);
+  EXPECT_EQ(full, beyond);  // drawn at the end of the track
+  EXPECT_EQ(none, drawn_with_sel_end(-5));
 }
 
 TEST_F(WindowStateTest, FileListsShowTheMatchingOrdinaryFilesSortedWithNoneSelected) {
@@ -162,6 +183,7 @@ struct EditorCase {
 
 void PrintTo(const EditorCase& c, std::ostream* out) { *out << c.name; }
 
+// clang-format off
 const EditorCase EDITOR_CASES[] = {
     {"MainParametersOpen", {"Button2"}, true, true, true, true, "main.1", "M\n", {}, "", ""},
     {"CancelWritesNothing",
@@ -186,6 +208,7 @@ const EditorCase EDITOR_CASES[] = {
      {"Button2", "type:X", "dir:main.1", "SaveButton"}, false, true, true, true, "main.1",
      "M\nX", {}, "main.1", ""},
 };
+// clang-format on
 
 class EditorTest : public WindowTest, public ::testing::WithParamInterface<EditorCase> {};
 

@@ -71,8 +71,7 @@ int main(int argc, char** argv) {
 
   QPixmap shot;
   if (QGuiApplication::platformName() == "xcb")
-    shot = window->screen()->grabWindow(0, window->frameGeometry().x(),
-                                        window->frameGeometry().y(),
+    shot = window->screen()->grabWindow(0, window->frameGeometry().x(), window->frameGeometry().y(),
                                         window->frameGeometry().width(),
                                         window->frameGeometry().height());
   else
