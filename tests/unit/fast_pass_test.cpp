@@ -27,7 +27,8 @@
 namespace tervano::testing {
 namespace {
 
-constexpr int PASSES = 150;
+constexpr int YEARS = 2;
+constexpr int PASSES = 100;  // a year
 constexpr int MASK_A = 2;
 constexpr int MASK_B = 3;
 constexpr float STATICITY[MAX_COVER] = {0.3f, 1, 0.5f, 1, 1.5f};  // by code
@@ -116,8 +117,9 @@ void Draw_conversions(std::mt19937& gen, int n_cover) {
 }
 
 // Every cell of the full grid, also those outside the study area (which
-// the pass must leave as they are).
-void Draw_cells(std::mt19937& gen, const InputCase& c) {
+// the pass must leave as they are); at first also what the allocation grids
+// held before.
+void Draw_cells(std::mt19937& gen, const InputCase& c, bool first) {
   for (int row = 0; row < MAX_ROWS; ++row) {
     for (int col = 0; col < MAX_COLS; ++col) {
       const int region = Draw_region(gen, c.region_switch == 1);
@@ -130,6 +132,7 @@ void Draw_cells(std::mt19937& gen, const InputCase& c) {
       for (int k = 0; k < c.n_cover; ++k) {
         const int code = c.codes[k];
         state.prob_map[code][row][col] = Draw_probability(gen);
+        if (!first) continue;
         const unsigned prior = gen() % 6;
         state.alloc_map[code][row][col] = prior < 2 ? 1 : prior == 2 ? 7 : 0;
       }
@@ -187,12 +190,10 @@ void Set_demands(const InputCase& c) {
   }
 }
 
-void Set_up_study_area(const InputCase& c) {
-  Set_parameters(c);
-  Make_mat();
-  std::mt19937 gen(c.seed);
+// The inputs of a year.
+void Draw_year(std::mt19937& gen, const InputCase& c, bool first) {
   Draw_conversions(gen, c.n_cover);
-  Draw_cells(gen, c);
+  Draw_cells(gen, c, first);
   if (c.near_ties) Craft_near_ties(gen, c);
   if (c.doomed_cell) Place_doomed_cell(c);
   Set_demands(c);
@@ -200,7 +201,6 @@ void Set_up_study_area(const InputCase& c) {
   if (c.near_ties) {
     for (int k = 0; k < c.n_cover; ++k) state.demand_scale[0][c.codes[k]] = 1e30f;
   }
-  Reset_iteration();
 }
 
 // What a pass and its comparison change, for the side not in the state.
@@ -267,12 +267,13 @@ std::string First_difference(const Side& side) {
   return "";
 }
 
-void Expect_same_results(const Side& prepared, int pass) {
-  EXPECT_EQ(First_difference(prepared), "") << "allocation grids after pass " << pass;
-  EXPECT_TRUE(Same_bits(state.iter, prepared.iter, sizeof prepared.iter)) << "pass " << pass;
-  EXPECT_TRUE(Same_bits(&state.max_dev, &prepared.max_dev, sizeof(float))) << "pass " << pass;
-  EXPECT_TRUE(Same_bits(&state.total_dev, &prepared.total_dev, sizeof(float))) << "pass " << pass;
-  EXPECT_EQ(state.iterbar_value, prepared.iterbar_value) << "pass " << pass;
+void Expect_same_results(const Side& prepared, int year, int pass) {
+  const std::string when = "year " + std::to_string(year) + ", pass " + std::to_string(pass);
+  EXPECT_EQ(First_difference(prepared), "") << "allocation grids, " << when;
+  EXPECT_TRUE(Same_bits(state.iter, prepared.iter, sizeof prepared.iter)) << when;
+  EXPECT_TRUE(Same_bits(&state.max_dev, &prepared.max_dev, sizeof(float))) << when;
+  EXPECT_TRUE(Same_bits(&state.total_dev, &prepared.total_dev, sizeof(float))) << when;
+  EXPECT_EQ(state.iterbar_value, prepared.iterbar_value) << when;
 }
 
 std::string Kernel_name(PassKernel kernel) {
@@ -300,23 +301,37 @@ TEST_P(FastPassTest, GivesThePlainPassResultsToTheBit) {
   const auto& [c, kernel] = GetParam();
   if (!Use_pass_kernel(kernel)) GTEST_SKIP() << "this processor lacks " << Kernel_name(kernel);
   RecordingHost recorder;
-  Set_up_study_area(c);
+  Set_parameters(c);
+  Make_mat();
+  std::mt19937 gen(c.seed);
+  Draw_year(gen, c, true);
+  Reset_iteration();
   state.random.seed(c.seed);
   state.log_file = std::fopen("plain.fil", "w");
   Side prepared;
   Copy_state_to(prepared, "prepared.fil");
 
-  int ended_at = 0;
-  for (int pass = 1; pass <= PASSES && ended_at == 0; ++pass) {
-    ++state.iteration;
-    const std::optional<int> plain_end = Pass(Allocate_reference, Compare_demand_reference);
-    Exchange(prepared);
-    const std::optional<int> prepared_end = Pass(Allocate, Compare_demand);
-    Exchange(prepared);
-    ASSERT_EQ(plain_end, prepared_end) << "pass " << pass;
-    Expect_same_results(prepared, pass);
-    if (HasFailure()) return;
-    if (plain_end) ended_at = pass;
+  int ended_at = 0;  // pass of the first year that ended the run
+  for (int year = 1; year <= YEARS && ended_at == 0; ++year) {
+    if (year > 1) {
+      // A new year: new inputs, and the variables back to 0.5 on both sides.
+      Draw_year(gen, c, false);
+      Reset_iteration();
+      Exchange(prepared);
+      Reset_iteration();
+      Exchange(prepared);
+    }
+    for (int pass = 1; pass <= PASSES && ended_at == 0; ++pass) {
+      ++state.iteration;
+      const std::optional<int> plain_end = Pass(Allocate_reference, Compare_demand_reference);
+      Exchange(prepared);
+      const std::optional<int> prepared_end = Pass(Allocate, Compare_demand);
+      Exchange(prepared);
+      ASSERT_EQ(plain_end, prepared_end) << "year " << year << ", pass " << pass;
+      Expect_same_results(prepared, year, pass);
+      if (HasFailure()) return;
+      if (plain_end) ended_at = pass;
+    }
   }
   if (ended_at == 0) {
     // The prepared pass itself ran, not the plain one in its place.
