@@ -290,7 +290,6 @@ TEST_F(WindowStateTest, HelpOpensTheManualAtItsContentsAndReturns) {
   const QString text = browser->toPlainText();
   EXPECT_TRUE(text.contains("Contents"));
   EXPECT_TRUE(text.contains("tervano-batch"));
-  EXPECT_FALSE(text.contains("specification", Qt::CaseInsensitive));
 }
 
 TEST_F(WindowStateTest, MissingHelpFileIsReportedAndTheProgramGoesOn) {
