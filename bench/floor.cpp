@@ -48,7 +48,7 @@ void Floor_cells(const FloorInput& in, int counts[FLOOR_TYPES]) {
   }
   const __m512 iters = _mm512_loadu_ps(iter_table);
   const __m512 bonuses = _mm512_loadu_ps(bonus_table);
-  For_each_group(in, 16, [&](int i, int n) __attribute__((always_inline)) {
+  For_each_group(in, 16, [&](int i, int n) {
     const __mmask16 lanes = n == 16 ? 0xFFFF : static_cast<__mmask16>((1u << n) - 1);
     const __m512i cover = _mm512_maskz_loadu_epi32(lanes, in.cover + i);
     __m512 prob[FLOOR_TYPES];
@@ -61,16 +61,16 @@ void Floor_cells(const FloorInput& in, int counts[FLOOR_TYPES]) {
     }
     const __m512 own_iter = _mm512_permutexvar_ps(cover, iters);
     const __m512 own_bonus = _mm512_permutexvar_ps(cover, bonuses);
-    const __m512d low = _mm512_add_pd(
-        _mm512_sub_pd(_mm512_cvtps_pd(_mm512_castps512_ps256(own_prob)),
-                      _mm512_cvtps_pd(_mm512_castps512_ps256(own_iter))),
-        _mm512_cvtps_pd(_mm512_castps512_ps256(own_bonus)));
-    const __m512d high = _mm512_add_pd(
-        _mm512_sub_pd(_mm512_cvtps_pd(_mm512_extractf32x8_ps(own_prob, 1)),
-                      _mm512_cvtps_pd(_mm512_extractf32x8_ps(own_iter, 1))),
-        _mm512_cvtps_pd(_mm512_extractf32x8_ps(own_bonus, 1)));
-    const __m512 own = _mm512_insertf32x8(_mm512_castps256_ps512(_mm512_cvtpd_ps(low)),
-                                          _mm512_cvtpd_ps(high), 1);
+    const __m512d low =
+        _mm512_add_pd(_mm512_sub_pd(_mm512_cvtps_pd(_mm512_castps512_ps256(own_prob)),
+                                    _mm512_cvtps_pd(_mm512_castps512_ps256(own_iter))),
+                      _mm512_cvtps_pd(_mm512_castps512_ps256(own_bonus)));
+    const __m512d high =
+        _mm512_add_pd(_mm512_sub_pd(_mm512_cvtps_pd(_mm512_extractf32x8_ps(own_prob, 1)),
+                                    _mm512_cvtps_pd(_mm512_extractf32x8_ps(own_iter, 1))),
+                      _mm512_cvtps_pd(_mm512_extractf32x8_ps(own_bonus, 1)));
+    const __m512 own =
+        _mm512_insertf32x8(_mm512_castps256_ps512(_mm512_cvtpd_ps(low)), _mm512_cvtpd_ps(high), 1);
     __m512 best = _mm512_set1_ps(IMPOSSIBLE);
     __mmask16 rose[FLOOR_TYPES];
     for (int k = 0; k < FLOOR_TYPES; ++k) {
@@ -80,8 +80,8 @@ void Floor_cells(const FloorInput& in, int counts[FLOOR_TYPES]) {
     }
     __mmask16 counted = static_cast<__mmask16>(~lanes);
     for (int k = FLOOR_TYPES - 1; k >= 0; --k) {
-      count[k] = _mm512_mask_sub_epi32(count[k], rose[k] & ~counted, count[k],
-                                       _mm512_set1_epi32(-1));
+      count[k] =
+          _mm512_mask_sub_epi32(count[k], rose[k] & ~counted, count[k], _mm512_set1_epi32(-1));
       counted |= rose[k];
     }
   });
@@ -103,11 +103,10 @@ void Floor_cells(const FloorInput& in, int counts[FLOOR_TYPES]) {
   }
   const __m256 iters = _mm256_loadu_ps(iter_table);
   const __m256 bonuses = _mm256_loadu_ps(bonus_table);
-  For_each_group(in, 8, [&](int i, int n) __attribute__((always_inline)) {
+  For_each_group(in, 8, [&](int i, int n) {
     const __m256i lanes =
         _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    const __m256i cover =
-        _mm256_maskload_epi32(reinterpret_cast<const int*>(in.cover + i), lanes);
+    const __m256i cover = _mm256_maskload_epi32(reinterpret_cast<const int*>(in.cover + i), lanes);
     __m256 prob[FLOOR_TYPES];
     __m256 mine[FLOOR_TYPES];
     __m256 own_prob = _mm256_setzero_ps();
@@ -118,14 +117,14 @@ void Floor_cells(const FloorInput& in, int counts[FLOOR_TYPES]) {
     }
     const __m256 own_iter = _mm256_permutevar8x32_ps(iters, cover);
     const __m256 own_bonus = _mm256_permutevar8x32_ps(bonuses, cover);
-    const __m256d low = _mm256_add_pd(
-        _mm256_sub_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(own_prob)),
-                      _mm256_cvtps_pd(_mm256_castps256_ps128(own_iter))),
-        _mm256_cvtps_pd(_mm256_castps256_ps128(own_bonus)));
-    const __m256d high = _mm256_add_pd(
-        _mm256_sub_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(own_prob, 1)),
-                      _mm256_cvtps_pd(_mm256_extractf128_ps(own_iter, 1))),
-        _mm256_cvtps_pd(_mm256_extractf128_ps(own_bonus, 1)));
+    const __m256d low =
+        _mm256_add_pd(_mm256_sub_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(own_prob)),
+                                    _mm256_cvtps_pd(_mm256_castps256_ps128(own_iter))),
+                      _mm256_cvtps_pd(_mm256_castps256_ps128(own_bonus)));
+    const __m256d high =
+        _mm256_add_pd(_mm256_sub_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(own_prob, 1)),
+                                    _mm256_cvtps_pd(_mm256_extractf128_ps(own_iter, 1))),
+                      _mm256_cvtps_pd(_mm256_extractf128_ps(own_bonus, 1)));
     const __m256 own = _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low));
     __m256 best = _mm256_set1_ps(IMPOSSIBLE);
     __m256 rose[FLOOR_TYPES];
@@ -158,11 +157,10 @@ void Floor_cells(const FloorInput& in, int counts[FLOOR_TYPES]) {
     float best = IMPOSSIBLE;
     int chosen = -1;
     for (int k = 0; k < FLOOR_TYPES; ++k) {
-      const float total =
-          k == f ? static_cast<float>(static_cast<double>(in.prob[k][i]) -
-                                      static_cast<double>(in.iter[k]) +
-                                      static_cast<double>(in.bonus[k]))
-                 : in.prob[k][i] - in.iter[k];
+      const float total = k == f ? static_cast<float>(static_cast<double>(in.prob[k][i]) -
+                                                      static_cast<double>(in.iter[k]) +
+                                                      static_cast<double>(in.bonus[k]))
+                                 : in.prob[k][i] - in.iter[k];
       if (total > best) {
         best = total;
         chosen = k;

@@ -12,11 +12,11 @@ inline constexpr int FLOOR_TYPES = 5;
 struct FloorInput {
   int nrows = 0;
   int ncols = 0;
-  int stride = 0;                                 // cells from one row to the next
-  const float* prob[FLOOR_TYPES] = {};            // by type
-  const std::int32_t* cover = nullptr;            // present type of each cell
-  float iter[FLOOR_TYPES] = {};                   // iteration variable of each type
-  float bonus[FLOOR_TYPES] = {};                  // staticity below 1 of each type, else 0
+  int stride = 0;                       // cells from one row to the next
+  const float* prob[FLOOR_TYPES] = {};  // by type
+  const std::int32_t* cover = nullptr;  // present type of each cell
+  float iter[FLOOR_TYPES] = {};         // iteration variable of each type
+  float bonus[FLOOR_TYPES] = {};        // staticity below 1 of each type, else 0
 };
 
 // For every cell the best of the 5 totals single(probability - iteration

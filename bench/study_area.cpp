@@ -128,8 +128,9 @@ void Set_up_study_area(int nrows, int ncols, const char* log_name) {
 bool Set_up_example_first_year(const std::filesystem::path& dir) {
   const std::filesystem::path example = std::filesystem::path(TERVANO_EXAMPLES) / "olinda";
   if (!std::filesystem::exists(example / "main.1")) return false;
-  std::filesystem::copy(example, dir, std::filesystem::copy_options::recursive |
-                                          std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy(
+      example, dir,
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   std::filesystem::current_path(dir);
   QuietStdout quiet;
   Use_silent_host();

@@ -4,12 +4,13 @@
 // allocatable cell is open and keeps, per candidate, its probability where
 // the conversion matrix, the masks, the ages and the demand directions admit
 // the candidate and NaN where they do not.
+#include "engine/allocation_plan.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
-#include "engine/allocation_plan.h"
 #include "state/state.h"
 
 namespace tervano {

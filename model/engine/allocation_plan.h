@@ -68,9 +68,9 @@ struct OpenCells {
   // type, whose probability is present_prob.
   const float* prob[MAX_COVER] = {};
   const float* present_prob = nullptr;
-  const std::int8_t* present = nullptr;  // position of the present type
-  float iter[MAX_COVER] = {};            // the candidate's iteration variable
-  float bonus[MAX_COVER] = {};           // staticity below 1 of the present type, else 0
+  const std::int8_t* present = nullptr;    // position of the present type
+  float iter[MAX_COVER] = {};              // the candidate's iteration variable
+  float bonus[MAX_COVER] = {};             // staticity below 1 of the present type, else 0
   const std::uint8_t* previous = nullptr;  // the choices of the last pass
   std::uint8_t* choice = nullptr;          // this pass's choices (NO_CHOICE: none)
   std::int32_t* changed = nullptr;         // open cells whose choice differs from the last pass

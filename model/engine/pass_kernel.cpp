@@ -10,6 +10,7 @@
 // for uninitialised values.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 #pragma GCC diagnostic pop
 
@@ -65,8 +66,8 @@ __attribute__((target("avx2"))) int Avx2(const OpenCells& in) {
   // Gathers the low byte of each 32-bit lane into the low four bytes of
   // each 128-bit half.
   const __m256i low_bytes =
-      _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12,
-                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+      _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1,
+                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
   for (int j = 0; j < in.n; j += 8) {
     const __m256i present =
         _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in.present + j)));
@@ -75,14 +76,14 @@ __attribute__((target("avx2"))) int Avx2(const OpenCells& in) {
     const __m256 own_prob = _mm256_load_ps(in.present_prob + j);
     const __m256 own_iter = _mm256_permutevar8x32_ps(iters, present);
     const __m256 own_bonus = _mm256_permutevar8x32_ps(bonuses, present);
-    const __m256d own_low = _mm256_add_pd(
-        _mm256_sub_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(own_prob)),
-                      _mm256_cvtps_pd(_mm256_castps256_ps128(own_iter))),
-        _mm256_cvtps_pd(_mm256_castps256_ps128(own_bonus)));
-    const __m256d own_high = _mm256_add_pd(
-        _mm256_sub_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(own_prob, 1)),
-                      _mm256_cvtps_pd(_mm256_extractf128_ps(own_iter, 1))),
-        _mm256_cvtps_pd(_mm256_extractf128_ps(own_bonus, 1)));
+    const __m256d own_low =
+        _mm256_add_pd(_mm256_sub_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(own_prob)),
+                                    _mm256_cvtps_pd(_mm256_castps256_ps128(own_iter))),
+                      _mm256_cvtps_pd(_mm256_castps256_ps128(own_bonus)));
+    const __m256d own_high =
+        _mm256_add_pd(_mm256_sub_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(own_prob, 1)),
+                                    _mm256_cvtps_pd(_mm256_extractf128_ps(own_iter, 1))),
+                      _mm256_cvtps_pd(_mm256_extractf128_ps(own_bonus, 1)));
     const __m256 own = _mm256_set_m128(_mm256_cvtpd_ps(own_high), _mm256_cvtpd_ps(own_low));
 
     __m256 best = _mm256_set1_ps(IMPOSSIBLE);
@@ -97,11 +98,10 @@ __attribute__((target("avx2"))) int Avx2(const OpenCells& in) {
     }
 
     const __m256i bytes = _mm256_shuffle_epi8(choice, low_bytes);
-    const std::uint64_t packed =
-        static_cast<std::uint32_t>(_mm256_cvtsi256_si32(bytes)) |
-        static_cast<std::uint64_t>(
-            static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1))))
-            << 32;
+    const std::uint64_t packed = static_cast<std::uint32_t>(_mm256_cvtsi256_si32(bytes)) |
+                                 static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                                     _mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1))))
+                                     << 32;
     std::uint64_t previous;
     std::memcpy(&previous, in.previous + j, sizeof previous);
     std::memcpy(in.choice + j, &packed, sizeof packed);
@@ -137,14 +137,14 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"))) int Avx512(const O
     const __m512 own_prob = _mm512_load_ps(in.present_prob + j);
     const __m512i index_low = _mm512_cvtepi8_epi64(present);
     const __m512i index_high = _mm512_cvtepi8_epi64(_mm_unpackhi_epi64(present, present));
-    const __m512d own_low = _mm512_add_pd(
-        _mm512_sub_pd(_mm512_cvtps_pd(_mm512_castps512_ps256(own_prob)),
-                      _mm512_permutexvar_pd(index_low, iters)),
-        _mm512_permutexvar_pd(index_low, bonuses));
-    const __m512d own_high = _mm512_add_pd(
-        _mm512_sub_pd(_mm512_cvtps_pd(_mm512_extractf32x8_ps(own_prob, 1)),
-                      _mm512_permutexvar_pd(index_high, iters)),
-        _mm512_permutexvar_pd(index_high, bonuses));
+    const __m512d own_low =
+        _mm512_add_pd(_mm512_sub_pd(_mm512_cvtps_pd(_mm512_castps512_ps256(own_prob)),
+                                    _mm512_permutexvar_pd(index_low, iters)),
+                      _mm512_permutexvar_pd(index_low, bonuses));
+    const __m512d own_high =
+        _mm512_add_pd(_mm512_sub_pd(_mm512_cvtps_pd(_mm512_extractf32x8_ps(own_prob, 1)),
+                                    _mm512_permutexvar_pd(index_high, iters)),
+                      _mm512_permutexvar_pd(index_high, bonuses));
     const __m512 own = _mm512_insertf32x8(_mm512_castps256_ps512(_mm512_cvtpd_ps(own_low)),
                                           _mm512_cvtpd_ps(own_high), 1);
 
@@ -239,13 +239,9 @@ BestOfTotals& Kernel_in_use() {
 
 }  // namespace
 
-int Best_of_totals_portable(const OpenCells& cells) {
-  return For_cover_count<PortableForm>(cells);
-}
+int Best_of_totals_portable(const OpenCells& cells) { return For_cover_count<PortableForm>(cells); }
 int Best_of_totals_avx2(const OpenCells& cells) { return For_cover_count<Avx2Form>(cells); }
-int Best_of_totals_avx512(const OpenCells& cells) {
-  return For_cover_count<Avx512Form>(cells);
-}
+int Best_of_totals_avx512(const OpenCells& cells) { return For_cover_count<Avx512Form>(cells); }
 
 BestOfTotals Best_of_totals() { return Kernel_in_use(); }
 

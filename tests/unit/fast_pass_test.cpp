@@ -147,8 +147,7 @@ void Craft_near_ties(std::mt19937& gen, const InputCase& c) {
   for (int row = 0; row < c.nrows; ++row) {
     for (int col = 0; col < c.ncols; ++col) {
       const int f = state.cover_map[row][col];
-      if (state.region_map[row][col] != 0 || STATICITY[c.codes[f]] >= 1 || gen() % 2 == 0)
-        continue;
+      if (state.region_map[row][col] != 0 || STATICITY[c.codes[f]] >= 1 || gen() % 2 == 0) continue;
       const int rival = static_cast<int>((f + 1 + gen() % (c.n_cover - 1)) % c.n_cover);
       const float p = std::uniform_real_distribution<float>(0, 0.1f)(gen);
       const float own = static_cast<float>(static_cast<double>(p) - 0.5 + STATICITY[c.codes[f]]);
