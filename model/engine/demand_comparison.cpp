@@ -9,6 +9,7 @@
 #include "engine/allocation_plan.h"
 #include "engine/engine.h"
 #include "run/log.h"
+#include "state/numeric.h"
 #include "state/state.h"
 
 namespace tervano {
@@ -100,11 +101,11 @@ void Set_iterbar_value(int types_and_sets) {
   if (state.iteration_mode == 0) {
     // The logarithm of a zero total has no value: the bar then shows 0.
     state.iterbar_value =
-        total == 0 ? 0 : static_cast<int>(std::log(total * 100 / types_and_sets) * 10 - 10);
+        total == 0 ? 0 : Truncate_to_int(std::log(total * 100 / types_and_sets) * 10 - 10);
   } else if (state.iteration_mode == 1) {
-    int t = static_cast<int>(total / types_and_sets - state.max_avg_diff);
+    int t = Truncate_to_int(total / types_and_sets - state.max_avg_diff);
     if (t < 1) t = 1;
-    state.iterbar_value = static_cast<int>(std::log(t) * 5);
+    state.iterbar_value = Truncate_to_int(std::log(t) * 5);
   }
 }
 

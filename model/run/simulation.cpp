@@ -2,7 +2,6 @@
 // end of a run, and the handlers that start or stop one.
 #include <unistd.h>
 
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -13,6 +12,7 @@
 #include "output/output.h"
 #include "run/log.h"
 #include "run/run.h"
+#include "state/numeric.h"
 #include "state/state.h"
 
 namespace tervano {
@@ -21,14 +21,6 @@ namespace {
 
 constexpr int ITERATION_LIMIT = 20000;
 constexpr int PROBABILITY_PASS_MARKER = 20001;
-
-// Conversion to int truncating toward zero, with values beyond int's range
-// (the logarithm of 0, say) pinned to its ends instead of undefined.
-int Truncate(double value) {
-  if (std::isnan(value) || value <= INT_MIN) return INT_MIN;
-  if (value >= INT_MAX) return INT_MAX;
-  return static_cast<int>(value);
-}
 
 int Last_year_index() { return state.end_year - state.start_year; }
 
@@ -130,7 +122,7 @@ void Mark_tolerance() {
   h.Set_iter_bar_sel_end(100);
   if (state.iteration_mode == 0)
     h.Set_iter_bar_position(
-        Truncate(10.0 * std::log(100.0 * static_cast<double>(state.max_avg_diff)) - 11.0));
+        Truncate_to_int(10.0 * std::log(100.0 * static_cast<double>(state.max_avg_diff)) - 11.0));
   else if (state.iteration_mode == 1)
     h.Set_iter_bar_position(1);
 }
