@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 namespace tervano::testing {
 namespace {
 
-struct CaseSpec {
+struct CaseSettings {
   std::string input = "input";
   std::vector<std::string> args;
   std::vector<std::string> options;
@@ -46,8 +46,8 @@ struct CaseSpec {
   std::vector<std::string> stop;  // empty: run through the batch program
 };
 
-CaseSpec Read_case(const fs::path& file) {
-  CaseSpec spec;
+CaseSettings Read_case(const fs::path& file) {
+  CaseSettings settings;
   std::ifstream in(file);
   std::string line;
   while (std::getline(in, line)) {
@@ -56,13 +56,13 @@ CaseSpec Read_case(const fs::path& file) {
     words >> key;
     std::vector<std::string> rest;
     while (words >> word) rest.push_back(word);
-    if (key == "input") spec.input = rest.at(0);
-    if (key == "args") spec.args = rest;
-    if (key == "options") spec.options = rest;
-    if (key == "status") spec.status = std::stoi(rest.at(0));
-    if (key == "stop") spec.stop = rest;
+    if (key == "input") settings.input = rest.at(0);
+    if (key == "args") settings.args = rest;
+    if (key == "options") settings.options = rest;
+    if (key == "status") settings.status = std::stoi(rest.at(0));
+    if (key == "stop") settings.stop = rest;
   }
-  return spec;
+  return settings;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -131,10 +131,10 @@ void Copy_folder(const fs::path& from, const fs::path& to) {
     fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing);
 }
 
-int Run_batch(const CaseSpec& spec, const fs::path& dir) {
+int Run_batch(const CaseSettings& settings, const fs::path& dir) {
   std::string command = std::string("'") + TERVANO_BATCH + "' -C '" + dir.string() + "'";
-  for (const auto& option : spec.options) command += " " + option;
-  for (const auto& arg : spec.args) command += " '" + arg + "'";
+  for (const auto& option : settings.options) command += " " + option;
+  for (const auto& arg : settings.args) command += " '" + arg + "'";
   command += " >/dev/null 2>&1 </dev/null";
   const int result = std::system(command.c_str());
   return WIFEXITED(result) ? WEXITSTATUS(result) : -1;
@@ -169,12 +169,12 @@ class StoppingHost : public RecordingHost {
   bool stopped_ = false;
 };
 
-int Run_in_process(const CaseSpec& spec, const fs::path& dir) {
+int Run_in_process(const CaseSettings& settings, const fs::path& dir) {
   const fs::path previous = fs::current_path();
   fs::current_path(dir);
   Reset_state();
-  StoppingHost recorder(spec.stop);
-  recorder.arguments = spec.args;
+  StoppingHost recorder(settings.stop);
+  recorder.arguments = settings.args;
   int status = 0;
   try {
     Run_simulation();
@@ -190,8 +190,8 @@ class GoldenRun : public TempDirTest, public ::testing::WithParamInterface<std::
 
 TEST_P(GoldenRun, MatchesReviewedOutputs) {
   const fs::path case_dir = fs::path(TERVANO_CASES) / GetParam();
-  const CaseSpec spec = Read_case(case_dir / "case.txt");
-  const fs::path input = case_dir / spec.input;
+  const CaseSettings settings = Read_case(case_dir / "case.txt");
+  const fs::path input = case_dir / settings.input;
   Copy_folder(input, dir_ / "input-copy");
   Copy_folder(input, dir_ / "run");
   std::set<std::string> inputs;
@@ -199,8 +199,8 @@ TEST_P(GoldenRun, MatchesReviewedOutputs) {
     inputs.insert(entry.path().filename().string());
 
   const int status =
-      spec.stop.empty() ? Run_batch(spec, dir_ / "run") : Run_in_process(spec, dir_ / "run");
-  EXPECT_EQ(status, spec.status);
+      settings.stop.empty() ? Run_batch(settings, dir_ / "run") : Run_in_process(settings, dir_ / "run");
+  EXPECT_EQ(status, settings.status);
 
   const fs::path expected = case_dir / "expected";
   if (std::getenv("TERVANO_UPDATE_GOLDEN") != nullptr) {
