@@ -1,11 +1,15 @@
 #include "input/tokens.h"
 
-#include <cctype>
-#include <cerrno>
+#include <sys/stat.h>
+
+#include <array>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
+#include <type_traits>
 
 #include "run/log.h"
 
@@ -13,12 +17,20 @@ namespace tervano {
 
 namespace {
 
-bool Is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+// White space as isspace knows it in the C locale, whatever locale the
+// program runs in.
+constexpr std::array<bool, 256> SPACE = [] {
+  std::array<bool, 256> table{};
+  for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'}) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
+bool Is_space(char c) { return SPACE[static_cast<unsigned char>(c)]; }
 bool Is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A plain decimal number: sign, digits with an optional point (or a point
 // and digits), an optional exponent. No inf, nan, hexadecimal or commas.
-bool Is_plain_decimal(const std::string& t) {
+bool Is_plain_decimal(std::string_view t) {
   std::size_t i = 0;
   const std::size_t n = t.size();
   if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
@@ -39,6 +51,34 @@ bool Is_plain_decimal(const std::string& t) {
   return i == n;
 }
 
+// A plain decimal token rounded to Real exactly as strtof / strtod round
+// it. from_chars rounds correctly too and is several times faster; a token
+// it refuses (a value out of its range, which it leaves unset) goes to the
+// C function, so overflow and underflow come out as before.
+template <class Real>
+Real Convert_decimal(std::string_view t) {
+  std::string_view number = t;
+  if (number.front() == '+') number.remove_prefix(1);  // from_chars takes no plus
+  Real value = 0;
+  const char* last = number.data() + number.size();
+  const auto [end, error] = std::from_chars(number.data(), last, value);
+  if (error == std::errc() && end == last) return value;
+  const std::string copy(t);
+  if constexpr (std::is_same_v<Real, float>)
+    return std::strtof(copy.c_str(), nullptr);
+  else
+    return std::strtod(copy.c_str(), nullptr);
+}
+
+template <class Real>
+bool Parse_decimal(std::string_view t, Real& value) {
+  if (!Is_plain_decimal(t)) return false;
+  const Real parsed = Convert_decimal<Real>(t);
+  if (std::isinf(parsed)) return false;
+  value = parsed;
+  return true;
+}
+
 }  // namespace
 
 bool TokenReader::Open(const std::string& file_name) {
@@ -48,9 +88,19 @@ bool TokenReader::Open(const std::string& file_name) {
   values_read_ = 0;
   std::FILE* file = std::fopen(file_name.c_str(), "r");
   if (file == nullptr) return false;
-  char buffer[65536];
+  // One read for the whole file when its size is known; more if it grows.
+  struct stat info {};
+  std::size_t capacity = 65536;
+  if (fstat(fileno(file), &info) == 0 && info.st_size > 0)
+    capacity = static_cast<std::size_t>(info.st_size) + 1;
+  text_.resize(capacity);
+  std::size_t size = 0;
   std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text_.append(buffer, got);
+  while ((got = std::fread(text_.data() + size, 1, text_.size() - size, file)) > 0) {
+    size += got;
+    if (size == text_.size()) text_.resize(2 * size);
+  }
+  text_.resize(size);
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
   return !failed;
@@ -65,12 +115,19 @@ void TokenReader::Skip_header() {
   }
 }
 
-bool TokenReader::Next_token(std::string& token) {
-  while (pos_ < text_.size() && Is_space(text_[pos_])) ++pos_;
-  if (pos_ >= text_.size()) return false;
-  const std::size_t start = pos_;
-  while (pos_ < text_.size() && !Is_space(text_[pos_])) ++pos_;
-  token.assign(text_, start, pos_ - start);
+bool TokenReader::Next_token(std::string_view& token) {
+  const std::size_t size = text_.size();
+  const char* text = text_.data();
+  std::size_t pos = pos_;
+  while (pos < size && Is_space(text[pos])) ++pos;
+  if (pos >= size) {
+    pos_ = pos;
+    return false;
+  }
+  const std::size_t start = pos;
+  while (pos < size && !Is_space(text[pos])) ++pos;
+  pos_ = pos;
+  token = std::string_view(text + start, pos - start);
   return true;
 }
 
@@ -78,43 +135,42 @@ void TokenReader::Fail_missing() {
   Fatal("\n ERROR in %s: value %ld is missing -- Exit\n", file_name_.c_str(), values_read_ + 1);
 }
 
-void TokenReader::Fail_malformed(const std::string& token, bool integer) {
+void TokenReader::Fail_malformed(std::string_view token, bool integer) {
+  const std::string text(token);
   Fatal(integer ? "\n ERROR in %s: value %ld \"%.40s\" is not an integer -- Exit\n"
                 : "\n ERROR in %s: value %ld \"%.40s\" is not a number -- Exit\n",
-        file_name_.c_str(), values_read_ + 1, token.c_str());
+        file_name_.c_str(), values_read_ + 1, text.c_str());
 }
 
-bool TokenReader::Parse_int(const std::string& t, int& value) {
+bool TokenReader::Parse_int(std::string_view t, int& value) {
   std::size_t i = 0;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
   if (i == t.size()) return false;
-  for (std::size_t j = i; j < t.size(); ++j)
-    if (!Is_digit(t[j])) return false;
-  errno = 0;
-  const long long parsed = std::strtoll(t.c_str(), nullptr, 10);
-  if (errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX) return false;
+  // The magnitude stops growing once past int's range; the digits are
+  // still checked.
+  constexpr long long BEYOND = 1LL + INT_MAX + 1;
+  long long magnitude = 0;
+  for (; i < t.size(); ++i) {
+    if (!Is_digit(t[i])) return false;
+    if (magnitude < BEYOND) magnitude = magnitude * 10 + (t[i] - '0');
+  }
+  const long long parsed = negative ? -magnitude : magnitude;
+  if (parsed < INT_MIN || parsed > INT_MAX) return false;
   value = static_cast<int>(parsed);
   return true;
 }
 
-bool TokenReader::Parse_real(const std::string& t, float& value) {
-  if (!Is_plain_decimal(t)) return false;
-  const float parsed = std::strtof(t.c_str(), nullptr);
-  if (std::isinf(parsed)) return false;
-  value = parsed;
-  return true;
+bool TokenReader::Parse_real(std::string_view t, float& value) {
+  return Parse_decimal(t, value);
 }
 
-bool TokenReader::Parse_double(const std::string& t, double& value) {
-  if (!Is_plain_decimal(t)) return false;
-  const double parsed = std::strtod(t.c_str(), nullptr);
-  if (std::isinf(parsed)) return false;
-  value = parsed;
-  return true;
+bool TokenReader::Parse_double(std::string_view t, double& value) {
+  return Parse_decimal(t, value);
 }
 
 int TokenReader::Read_int() {
-  std::string token;
+  std::string_view token;
   if (!Next_token(token)) Fail_missing();
   int value = 0;
   if (!Parse_int(token, value)) Fail_malformed(token, true);
@@ -123,7 +179,7 @@ int TokenReader::Read_int() {
 }
 
 float TokenReader::Read_real() {
-  std::string token;
+  std::string_view token;
   if (!Next_token(token)) Fail_missing();
   float value = 0;
   if (!Parse_real(token, value)) Fail_malformed(token, false);
@@ -132,7 +188,7 @@ float TokenReader::Read_real() {
 }
 
 double TokenReader::Read_double() {
-  std::string token;
+  std::string_view token;
   if (!Next_token(token)) Fail_missing();
   double value = 0;
   if (!Parse_double(token, value)) Fail_malformed(token, false);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "state/state.h"
 
@@ -26,19 +27,20 @@ class TokenReader {
 
   // Parsers of one whole token, shared with the tests; false when the
   // token is not a number of that kind or overflows it.
-  static bool Parse_int(const std::string& token, int& value);
-  static bool Parse_real(const std::string& token, float& value);
-  static bool Parse_double(const std::string& token, double& value);
+  static bool Parse_int(std::string_view token, int& value);
+  static bool Parse_real(std::string_view token, float& value);
+  static bool Parse_double(std::string_view token, double& value);
 
   const std::string& file_name() const { return file_name_; }
   // Number of values read so far (header lines not counted).
   long values_read() const { return values_read_; }
 
  private:
-  // The next token, or false at the end of the file (missing value).
-  bool Next_token(std::string& token);
+  // The next token (a view into the file's text), or false at the end of
+  // the file (missing value).
+  bool Next_token(std::string_view& token);
   [[noreturn]] void Fail_missing();
-  [[noreturn]] void Fail_malformed(const std::string& token, bool integer);
+  [[noreturn]] void Fail_malformed(std::string_view token, bool integer);
 
   std::string file_name_;
   std::string text_;

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
 #include "input/tokens.h"
 #include "recording_host.h"
 #include "test_dir.h"
@@ -28,6 +34,52 @@ TEST(TokenParsing, RealIsRoundedStraightToFloat) {
   float value = 0;
   ASSERT_TRUE(TokenReader::Parse_real("1.00000005960464477550", value));
   EXPECT_EQ(value, std::strtof("1.00000005960464477550", nullptr));
+}
+
+// The value of an accepted token is bit for bit what strtof / strtod give;
+// a value beyond the type's range is not a number.
+TEST(TokenParsing, NumbersRoundLikeStrtofAndStrtod) {
+  const char* edges[] = {
+      "0", "-0", "+0.0", ".5", "-.5", "7.", "+7.", "1e5", "1E+05", "-2.5e-3", "0.1", "16777217",
+      "1e-50", "-1e-50", "1e-45", "1.4e-45", "7e-46", "7.1e-46", "1e-38", "1.1754942e-38",
+      "3.4028235e38", "3.40282356e38", "3.4028236e38", "-3.4028236e38", "1e39",
+      "1.00000005960464477550", "1.00000005960464477551", "1.0000000596046447755",
+      "0.300000000000000000000000000000000000001", "123456789012345678901234567890",
+      "4.9e-324", "2.4703282292062327e-324", "2.4703282292062328e-324", "2.2250738585072011e-308",
+      "1.7976931348623157e308", "1.7976931348623159e308", "1e400", "-1e-400",
+      "9007199254740993", "0.000000000000000000000000000000000000000000001e+20"};
+  auto same_bits = [](auto a, auto b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  auto check = [&](const std::string& token) {
+    float real = -1;
+    const float strtof_value = std::strtof(token.c_str(), nullptr);
+    EXPECT_EQ(TokenReader::Parse_real(token, real), !std::isinf(strtof_value)) << token;
+    if (!std::isinf(strtof_value)) {
+      EXPECT_TRUE(same_bits(real, strtof_value)) << token;
+    }
+    double number = -1;
+    const double strtod_value = std::strtod(token.c_str(), nullptr);
+    EXPECT_EQ(TokenReader::Parse_double(token, number), !std::isinf(strtod_value)) << token;
+    if (!std::isinf(strtod_value)) {
+      EXPECT_TRUE(same_bits(number, strtod_value)) << token;
+    }
+  };
+  for (const char* token : edges) check(token);
+  // Random plain decimals of every length and exponent.
+  std::mt19937 random(7);
+  for (int i = 0; i < 20000; ++i) {
+    std::string token = random() % 3 == 0 ? "-" : "";
+    const int digits = 1 + random() % 25;
+    const int point = random() % (digits + 1);
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) token += '.';
+      token += static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 2 == 0) {
+      token += 'e';
+      token += std::to_string(static_cast<int>(random() % 700) - 350);
+    }
+    check(token);
+  }
 }
 
 TEST(TokenParsing, IntegersNeedWholeTokensInRange) {
