@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -159,6 +164,104 @@ TEST_F(NeighbourhoodTest, HalfWidth24FitsTheTable) {
   for (int i = 0; i < 49 * 49; ++i) neighmat += "1 ";
   Run(neighmat);
   EXPECT_EQ(Grid_of(1)[0], 1);
+}
+
+// The plain cell-at-a-time computation of one cell of type t's grid,
+// written straight from the rules: the reference for the computation over
+// many cells at once.
+float Plain_enrichment(const std::vector<std::vector<float>>& kernel, int s, int t, int row,
+                       int col) {
+  if (state.region_map[row][col] == -9999) return -9999;
+  float total = 0;
+  float part = 0;
+  for (int a = -s; a <= s; ++a) {
+    for (int b = -s; b <= s; ++b) {
+      const int r = row + a;
+      const int c = col + b;
+      if (r < 0 || r >= state.nrows || c < 0 || c >= state.ncols) continue;
+      if (state.region_map[r][c] <= -9999) continue;
+      const float w = kernel[a + s][b + s];
+      total = static_cast<float>(static_cast<double>(total) + w);
+      if (state.cover_map[r][c] == t) part = static_cast<float>(static_cast<double>(part) + w);
+    }
+  }
+  if (total > 0) return static_cast<float>(static_cast<double>(part) / total / state.fraction[t]);
+  return 0;
+}
+
+TEST_F(NeighbourhoodTest, GridsMatchThePlainCellByCellComputationToTheBit) {
+  std::mt19937 random(11);
+  auto uniform = [&](int n) { return static_cast<int>(random() % n); };
+  // Weights: small integers, fractions that round, negatives, zeros and
+  // large values whose sums lose digits (and may cancel to 0).
+  auto weight = [&]() {
+    std::string w;
+    switch (uniform(6)) {
+      case 0: w = "0"; break;
+      case 1: w = std::to_string(uniform(5)); break;
+      case 2: w = std::to_string(-uniform(3)) + '.' + std::to_string(uniform(1000)); break;
+      case 3: w = std::to_string(uniform(100000)) + "e-5"; break;
+      case 4: w = std::to_string(uniform(20000000)) + 'e' + std::to_string(uniform(9) - 4); break;
+      default: w = "1";
+    }
+    return w;
+  };
+  for (int round = 0; round < 12; ++round) {
+    const bool full_size = round % 3 == 0;
+    Set_map(full_size ? MAX_ROWS : 1 + uniform(12), full_size ? MAX_COLS : 1 + uniform(15),
+            std::vector<int>(MAX_ROWS * MAX_COLS, 0));
+    state.n_cover = 5;
+    for (int t = 0; t < 5; ++t) state.fraction[t] = 0.05f + 0.1f * uniform(10);
+    for (int r = 0; r < state.nrows; ++r) {
+      for (int c = 0; c < state.ncols; ++c) {
+        state.cover_map[r][c] = uniform(6);  // 5 is of no type
+        const int kind = uniform(10);
+        state.region_map[r][c] = kind == 0 ? -9999 : kind == 1 ? -9998 - uniform(99)
+                               : kind == 2 ? -10000 : 0;
+      }
+    }
+    // Kernels of sizes -1 to 4; some types share one, so their totals are
+    // summed together.
+    std::vector<std::vector<std::vector<float>>> kernels(5);
+    int sizes[5];
+    std::string neighmat = "1 1 1 1 1\n";
+    std::string previous;
+    for (int t = 0; t < 5; ++t) {
+      std::string block;
+      if (t > 0 && uniform(3) == 0) {
+        sizes[t] = sizes[t - 1];
+        kernels[t] = kernels[t - 1];
+        block = previous;
+      } else {
+        sizes[t] = uniform(6) - 1;
+        block = std::to_string(sizes[t]) + "\n";
+        kernels[t].assign(std::max(0, 2 * sizes[t] + 1), {});
+        for (auto& kernel_row : kernels[t]) {
+          for (int j = 0; j <= 2 * sizes[t]; ++j) {
+            const std::string w = weight();
+            kernel_row.push_back(std::strtof(w.c_str(), nullptr));
+            block += w + " ";
+          }
+          block += "\n";
+        }
+      }
+      neighmat += block;
+      previous = block;
+    }
+    Run(neighmat);
+    for (int t = 0; t < 5; ++t) {
+      const RealGrid& grid = state.grids[state.n_total_factors + t];
+      for (int r = 0; r < state.nrows; ++r) {
+        for (int c = 0; c < state.ncols; ++c) {
+          const float expected = Plain_enrichment(kernels[t], sizes[t], t, r, c);
+          ASSERT_EQ(std::bit_cast<std::uint32_t>(grid[r][c]),
+                    std::bit_cast<std::uint32_t>(expected))
+              << "round " << round << " type " << t << " size " << sizes[t] << " cell " << r
+              << "," << c << ": " << grid[r][c] << " vs " << expected;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
