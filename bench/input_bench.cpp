@@ -57,8 +57,9 @@ void BM_ReadGrid(benchmark::State& st) {
   state.output_switch = 1;
   const bool reals = st.range(0) == 0;
   std::FILE* file = std::fopen("grid.txt", "w");
-  std::fprintf(file, "ncols 128\nnrows 108\nxllcorner 0\nyllcorner 0\ncellsize 90\n"
-                     "NODATA_value -9999\n");
+  std::fprintf(file,
+               "ncols 128\nnrows 108\nxllcorner 0\nyllcorner 0\ncellsize 90\n"
+               "NODATA_value -9999\n");
   std::mt19937 random(3);
   for (int r = 0; r < MAX_ROWS; ++r) {
     for (int c = 0; c < MAX_COLS; ++c) {

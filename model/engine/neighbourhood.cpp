@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <bit>
-#include <iterator>
 #include <cstdint>
+#include <iterator>
 
 #include "engine/engine.h"
 #include "input/tokens.h"
@@ -77,8 +77,8 @@ void Build_masks(Masks& masks) {
 // column c + offset is in the mask. Adding +0 instead leaves a sum as it
 // is: a sum that starts at +0 never becomes -0, so the skipped neighbours
 // need no branch and the loop runs over many cells at once.
-__attribute__((target_clones("avx2", "default"))) void Add_weight(
-    float* sums, const std::int32_t* mask, float w, int n) {
+__attribute__((target_clones("avx2", "default")))
+void Add_weight(float* sums, const std::int32_t* mask, float w, int n) {
   for (int c = 0; c < n; ++c) sums[c] += mask[c] != 0 ? w : 0.0f;
 }
 
@@ -130,7 +130,8 @@ void Compute_group(const Kernels& kernels, const Masks& masks, const int* types,
         if (state.region_map[r][c] == NODATA)
           row[c] = static_cast<float>(NODATA);
         else if (total[c] > 0)
-          row[c] = static_cast<float>(static_cast<double>(part[k][c]) / total[c] / state.fraction[t]);
+          row[c] =
+              static_cast<float>(static_cast<double>(part[k][c]) / total[c] / state.fraction[t]);
         else
           row[c] = 0;
       }

@@ -21,7 +21,8 @@ namespace {
 // program runs in.
 constexpr std::array<bool, 256> SPACE = [] {
   std::array<bool, 256> table{};
-  for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'}) table[static_cast<unsigned char>(c)] = true;
+  for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'})
+    table[static_cast<unsigned char>(c)] = true;
   return table;
 }();
 
@@ -161,9 +162,7 @@ bool TokenReader::Parse_int(std::string_view t, int& value) {
   return true;
 }
 
-bool TokenReader::Parse_real(std::string_view t, float& value) {
-  return Parse_decimal(t, value);
-}
+bool TokenReader::Parse_real(std::string_view t, float& value) { return Parse_decimal(t, value); }
 
 bool TokenReader::Parse_double(std::string_view t, double& value) {
   return Parse_decimal(t, value);
@@ -213,4 +212,3 @@ bool Open_grid_file(TokenReader& reader, const std::string& file_name) {
 }
 
 }  // namespace tervano
-
