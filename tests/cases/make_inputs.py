@@ -135,7 +135,7 @@ def write_case(name, with_header=False, main=None, dem=None, neigh=False, locspe
 
 def main():
     write_case("normal")
-    write_case("neigh_locspec", with_header=True, neigh=True, locspec=True,
+    write_case("neighbourhood_local_addition", with_header=True, neigh=True, locspec=True,
                main=main_1(neigh_switch=1, locspec=True, output_switch=1))
     write_case("random_history_absolute", with_header=True,
                main=main_1(history_mode=1, max_age=5, iteration_mode=1, tolerances=(0.5, 1.0),
