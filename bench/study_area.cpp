@@ -10,8 +10,8 @@
 
 #include "engine/engine.h"
 #include "host/host.h"
-#include "input/input.h"
 #include "run/log.h"
+#include "run/run.h"
 #include "state/state.h"
 
 namespace tervano::bench {
@@ -139,21 +139,8 @@ bool Set_up_example_first_year(const std::filesystem::path& dir) {
   state.region_file_name = "region.fil";
   state.log_file = std::fopen("log.fil", "w");
   // The preparation of a run and the reading of its first year.
-  Read_main();
-  Make_mat();
-  state.year = 0;
-  Update_age();
-  Read_factors();
-  state.year = 1;
-  Read_cover();
-  Read_regression();
-  if (state.neigh_switch > 0) Read_neigh_regression();
-  if (state.locspec_switch > 0) Read_locspec();
-  Read_allow();
-  Update_drivers();
-  Read_region();
-  Read_demand();
-  if (state.neigh_switch > 0) Calc_neigh();
+  Prepare_run();
+  Read_year_inputs();
   Reset_iteration();
   Calc_prob();
   return true;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/conversion_rules.h"
 #include "state/state.h"
 
 namespace tervano {
@@ -19,20 +20,10 @@ namespace {
 
 static_assert(MAX_REGIONS == 1, "the prepared pass handles one iteration set");
 
-constexpr int FIRST_ALLOCATABLE = PROTECTED_LIMIT + 1;
 constexpr float NOT_ADMITTED = std::numeric_limits<float>::quiet_NaN();
 
-// What the conversion matrix and the demand directions say of a candidate
-// for cells of one present type; only the ages and masks of the cells vary.
-struct CandidateRule {
-  bool barred = false;
-  std::int32_t min_age = std::numeric_limits<std::int32_t>::min();
-  std::int32_t max_age = std::numeric_limits<std::int32_t>::max();
-  const float* mask = nullptr;
-};
-
 struct PresentRules {
-  bool keep = false;  // staticity 1 and a demand that does not fall
+  bool keep = false;
   CandidateRule candidate[MAX_COVER];
 };
 
@@ -62,47 +53,16 @@ bool Inputs_fit() {
   return true;
 }
 
-void Apply_conversion_value(int v, CandidateRule& rule) {
-  if (v == 0) {
-    rule.barred = true;
-  } else if (v > 1 && v < 100) {
-    rule.mask = state.grids[v].data();
-  } else if (v > 100) {
-    rule.min_age = v - 101;
-  } else if (v < -100) {
-    rule.max_age = static_cast<std::int32_t>(-static_cast<std::int64_t>(v) - 101);
-  }
-}
-
 void Build_rules(PresentRules rules[MAX_COVER]) {
   for (int f = 0; f < state.n_cover; ++f) {
-    PresentRules& present = rules[f];
-    present = PresentRules{};
-    for (int k = 0; k < state.n_cover; ++k) {
-      const int c = state.cover_codes[k];
-      const float stat = state.staticity[c];
-      const int direction = state.demand_direction[0][c];
-      CandidateRule& rule = present.candidate[k];
-      Apply_conversion_value(state.allow[f][k], rule);
-      // A falling type with staticity 1 takes no new cells.
-      if (direction == -1 && f != k && stat == 1) rule.barred = true;
-      if (direction > -1 && f == k && stat == 1) present.keep = true;
-    }
+    rules[f].keep = Keeps_present_type(0, f);
+    for (int k = 0; k < state.n_cover; ++k) rules[f].candidate[k] = Candidate_rule(0, f, k);
   }
-}
-
-bool Admitted(const CandidateRule& rule, int cell) {
-  const std::int32_t age = state.age_map.data()[cell];
-  return !rule.barred && age >= rule.min_age && age <= rule.max_age &&
-         (rule.mask == nullptr || rule.mask[cell] != 0);
 }
 
 // The iteration set a counted cell belongs to, as the demand comparison
 // takes it.
-int Counted_set(int region) {
-  if (state.region_switch != 1) return 0;
-  return region < PROTECTED_LIMIT ? region - PROTECTED_BASE : region;
-}
+int Counted_set(int region) { return state.region_switch == 1 ? Region_of(region) : 0; }
 
 void Size_open_cells(AllocationPlan& plan, int cells) {
   for (int k = 0; k < MAX_COVER; ++k) plan.prob[k].Resize(cells);
@@ -133,7 +93,7 @@ void Add_open_cell(AllocationPlan& plan, const PresentRules& rules, int f, int c
   plan.present[j] = static_cast<std::int8_t>(f);
   plan.open_cell[j] = cell;
   for (int k = 0; k < plan.n_cover; ++k) {
-    const float prob = Admitted(rules.candidate[k], cell)
+    const float prob = Admits(rules.candidate[k], state.age_map.data()[cell], cell)
                            ? state.prob_map[plan.codes[k]].data()[cell]
                            : NOT_ADMITTED;
     plan.prob[k][j] = k == f ? NOT_ADMITTED : prob;
@@ -170,7 +130,7 @@ bool Sort_cell(AllocationPlan& plan, const PresentRules rules[MAX_COVER], int ce
     } else {
       Add_open_cell(plan, rules[cover], cover, cell);
     }
-  } else if (region >= PROTECTED_BASE && region < PROTECTED_LIMIT) {
+  } else if (Is_protected(region)) {
     Add_fixed_cell(plan, cell, cover >= 0 && cover < plan.n_cover ? cover : -1);
   } else if (counted) {
     Count_untouched_cell(plan, cell);

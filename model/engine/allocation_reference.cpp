@@ -6,8 +6,8 @@
 // the prepared pass (allocation.cpp) is checked against, and the pass that
 // runs wherever the prepared one does not apply.
 #include <cstdint>
-#include <limits>
 
+#include "engine/conversion_rules.h"
 #include "engine/engine.h"
 #include "run/log.h"
 #include "state/state.h"
@@ -16,25 +16,13 @@ namespace tervano {
 
 namespace {
 
-// The total of a candidate that may not take the cell; never chosen.
-constexpr float IMPOSSIBLE = -3.0f;
-// Region values from here upward are allocated by the full choice.
-constexpr int FIRST_ALLOCATABLE = PROTECTED_LIMIT + 1;
-
-constexpr std::int32_t ANY_AGE_LOW = std::numeric_limits<std::int32_t>::min();
-constexpr std::int32_t ANY_AGE_HIGH = std::numeric_limits<std::int32_t>::max();
-
 // One candidate type for cells of one present type in one iteration set.
 // Everything here is fixed for the pass; only the cell's own grids vary.
 struct Candidate {
   const float* prob = nullptr;
   double iter = 0;
-  double bonus = 0;     // the staticity below 1 of the present type when staying, else 0
-  bool barred = false;  // conversion not allowed, or no new cells for a falling type
-  // Admitted only at ages within [min_age, max_age].
-  std::int32_t min_age = ANY_AGE_LOW;
-  std::int32_t max_age = ANY_AGE_HIGH;
-  const float* mask = nullptr;  // when set, admitted only where the mask is not 0
+  double bonus = 0;  // the staticity below 1 of the present type when staying, else 0
+  CandidateRule rule;
 };
 
 struct PresentType {
@@ -54,19 +42,6 @@ struct PassRules {
   std::int32_t* alloc[MAX_COVER] = {};  // allocation grid of each position
 };
 
-// Applies one conversion matrix value to a candidate.
-void Apply_conversion_value(int v, Candidate& cand) {
-  if (v == 0) {
-    cand.barred = true;
-  } else if (v > 1 && v < 100) {
-    cand.mask = state.grids[v].data();
-  } else if (v > 100) {
-    cand.min_age = v - 101;
-  } else if (v < -100) {
-    cand.max_age = static_cast<std::int32_t>(-static_cast<std::int64_t>(v) - 101);
-  }
-}
-
 void Build_rules(PassRules& rules) {
   const int sets = Iteration_sets();
   rules.n_cover = state.n_cover;
@@ -80,27 +55,18 @@ void Build_rules(PassRules& rules) {
     rules.year_unchanged[e] = state.n_unchanged[e] == state.n_cover;
     for (int f = 0; f < state.n_cover; ++f) {
       PresentType& present = rules.present[e][f];
+      present.keep = Keeps_present_type(e, f);
       for (int k = 0; k < state.n_cover; ++k) {
         const int c = state.cover_codes[k];
         const float stat = state.staticity[c];
-        const int direction = state.demand_direction[e][c];
         Candidate& cand = present.candidates[k];
         cand.prob = state.prob_map[c].data();
         cand.iter = state.iter[e][c];
         if (f == k && stat < 1) cand.bonus = stat;
-        Apply_conversion_value(state.allow[f][k], cand);
-        // A falling type with staticity 1 takes no new cells.
-        if (direction == -1 && f != k && stat == 1) cand.barred = true;
-        if (direction > -1 && f == k && stat == 1) present.keep = true;
+        cand.rule = Candidate_rule(e, f, k);
       }
     }
   }
-}
-
-bool Admitted(const PassRules& rules, const Candidate& cand, int cell) {
-  const std::int32_t age = rules.age[cell];
-  return !cand.barred && age >= cand.min_age && age <= cand.max_age &&
-         (cand.mask == nullptr || cand.mask[cell] != 0);
 }
 
 // The candidate's total, rounded once to single precision. Adding a bonus
@@ -117,7 +83,7 @@ int Best_candidate(const PassRules& rules, const PresentType& present, int cell)
   int chosen = -1;
   for (int k = 0; k < rules.n_cover; ++k) {
     const Candidate& cand = present.candidates[k];
-    if (!Admitted(rules, cand, cell)) continue;
+    if (!Admits(cand.rule, rules.age[cell], cell)) continue;
     const float total = Total(cand, cell);
     if (total > best) {
       best = total;
@@ -160,7 +126,7 @@ void Allocate_reference() {
       const int value = region[cell];
       if (value >= FIRST_ALLOCATABLE) {
         Allocate_cell(rules, cell, value);
-      } else if (value >= PROTECTED_BASE && value < PROTECTED_LIMIT) {
+      } else if (Is_protected(value)) {
         Write_choice(rules, cell, rules.cover[cell]);
       }
     }

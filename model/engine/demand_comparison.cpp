@@ -25,12 +25,6 @@ constexpr float ITER_FLOOR_RESET = -0.4f;
 
 bool Quiet() { return std::abs(state.output_switch) == 2; }
 
-// The iteration set a counted cell belongs to when regions are taken
-// apart: its region, a protected cell the region it protects.
-int Set_of_region(int region) {
-  return region < PROTECTED_LIMIT ? region - PROTECTED_BASE : region;
-}
-
 // The areas allocated to each type, cell by cell: the allocation grids
 // hold 0 or 1, and each allocated cell adds cellsize to its set's area in
 // single precision (adding 0 would leave the sum as it is). No-data cells
@@ -45,7 +39,7 @@ void Sum_areas_cell_by_cell(float areas[MAX_REGIONS][MAX_COVER]) {
       for (int col = 0; col < state.ncols; ++col) {
         const int cell = row * MAX_COLS + col;
         if (region[cell] == NODATA) continue;
-        const int set = by_region ? Set_of_region(region[cell]) : 0;
+        const int set = by_region ? Region_of(region[cell]) : 0;
         if (alloc[cell] != 0) areas[set][c] += state.cellsize;
       }
     }

@@ -125,7 +125,7 @@ void Compute_group(const Kernels& kernels, const Masks& masks, const int* types,
     // counts.
     for (int k = 0; k < count; ++k) {
       const int t = types[k];
-      float* row = state.grids[state.n_total_factors + t][r];
+      float* row = state.grids[Neighbourhood_slot(t)][r];
       for (int c = 0; c < n; ++c) {
         if (state.region_map[r][c] == NODATA)
           row[c] = static_cast<float>(NODATA);

@@ -18,12 +18,11 @@
 #include <cstring>
 
 #include "engine/allocation_plan.h"
+#include "engine/conversion_rules.h"
 
 namespace tervano {
 
 namespace {
-
-constexpr float IMPOSSIBLE = -3.0f;
 
 template <int K>
 int Portable(const OpenCells& in) {

@@ -32,13 +32,6 @@ double Logistic(float z) {
   return ez / (ez + 1.0);
 }
 
-// Slot of the location-specific grid of type code c: it follows the
-// neighbourhood grids whenever they exist.
-int Locspec_slot(int c) {
-  const int first = state.n_total_factors + (state.neigh_switch > 0 ? state.n_cover : 0);
-  return first + c;
-}
-
 float Cell_probability(int k, int c, int cell, int region) {
   const int r = state.region_switch >= 1 ? region : 0;
   const float z_loc = Predictor(state.loc_const[r][c], state.loc_nterms[r][c], state.loc_coef[r][c],

@@ -13,13 +13,11 @@ namespace {
 // this run: a location factor, a neighbourhood grid or a location-specific
 // addition.
 bool Slot_holds_map(int slot) {
-  const int f = state.n_total_factors;
   const int c = state.n_cover;
-  if (slot < f) return true;
-  const bool neighbourhood = state.neigh_switch > 0;
-  if (neighbourhood && slot < f + c) return true;
-  const int first_locspec = neighbourhood ? f + c : f;
-  return state.locspec_switch > 0 && slot >= first_locspec && slot < first_locspec + c;
+  if (slot < state.n_total_factors) return true;
+  if (state.neigh_switch > 0 && slot >= Neighbourhood_slot(0) && slot < Neighbourhood_slot(c))
+    return true;
+  return state.locspec_switch > 0 && slot >= Locspec_slot(0) && slot < Locspec_slot(c);
 }
 
 int Read_entry(TokenReader& reader, int row, int column) {

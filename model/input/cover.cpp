@@ -25,11 +25,10 @@ CoverCounts Load_cover_map(TokenReader& in) {
     for (int c = 0; c < state.ncols; ++c) {
       const int value = in.Read_int();
       state.cover_map[r][c] = value;
-      for (int t = 0; t < state.n_cover; ++t)
-        if (value == t) {
-          counts.of_type[t] += 1.0f;
-          counts.total += 1.0f;
-        }
+      if (value >= 0 && value < state.n_cover) {
+        counts.of_type[value] += 1.0f;
+        counts.total += 1.0f;
+      }
     }
   return counts;
 }

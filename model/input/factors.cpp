@@ -18,27 +18,6 @@ std::string Year_file_name(int factor) {
   return "sc1gr" + std::to_string(factor) + "." + std::to_string(state.year);
 }
 
-// Slot of the location-specific addition of a cover type: behind the
-// neighbourhood grids when those are on, else right behind the factors.
-int Locspec_slot(int type) {
-  const int first =
-      state.neigh_switch > 0 ? state.n_total_factors + state.n_cover : state.n_total_factors;
-  return first + type;
-}
-
-// The whole content of a file; false when it cannot be opened or read.
-bool Read_bytes(const std::string& name, std::string& bytes) {
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (file == nullptr) return false;
-  bytes.clear();
-  char buffer[65536];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  return !failed;
-}
-
 // Replaces a file's content; false when it cannot be opened, written or
 // closed, so that a full disk never passes for a complete copy.
 bool Write_bytes(const std::string& name, const std::string& bytes) {
@@ -59,7 +38,7 @@ void Update_driver(int factor) {
   const std::string year_name = Year_file_name(factor);
   const std::string standing_name = Standing_file_name(factor);
   std::string bytes;
-  if (!Read_bytes(year_name, bytes)) Fatal("\n\n\n\n NO NEW FILE %s \n\n", year_name.c_str());
+  if (!Read_whole_file(year_name, bytes)) Fatal("\n\n\n\n NO NEW FILE %s \n\n", year_name.c_str());
   if (!Write_bytes(standing_name, bytes)) Fail_standing_file(standing_name);
   TokenReader reader;
   if (!Open_grid_file(reader, standing_name)) Fail_standing_file(standing_name);

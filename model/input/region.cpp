@@ -9,10 +9,6 @@ namespace tervano {
 
 namespace {
 
-// The region of a cell: protected codes count from PROTECTED_BASE for
-// region 0; no data (and any other value below 0) yields a negative number.
-int Region_of(int value) { return value < PROTECTED_LIMIT ? value - PROTECTED_BASE : value; }
-
 bool Is_region_code(int value) {
   if (value == NODATA) return true;
   const int region = Region_of(value);

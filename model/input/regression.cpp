@@ -88,7 +88,7 @@ void Read_regression() {
 }
 
 void Read_neigh_regression() {
-  Read_regression_file({true, "alloc2.reg", "cover type", state.n_cover, state.n_total_factors,
+  Read_regression_file({true, "alloc2.reg", "cover type", state.n_cover, Neighbourhood_slot(0),
                         state.nbh_const, state.nbh_nterms, state.nbh_factor, state.nbh_coef});
 }
 

@@ -82,29 +82,33 @@ bool Parse_decimal(std::string_view t, Real& value) {
 
 }  // namespace
 
-bool TokenReader::Open(const std::string& file_name) {
-  file_name_ = file_name;
-  text_.clear();
-  pos_ = 0;
-  values_read_ = 0;
-  std::FILE* file = std::fopen(file_name.c_str(), "r");
+bool Read_whole_file(const std::string& file_name, std::string& bytes) {
+  bytes.clear();
+  std::FILE* file = std::fopen(file_name.c_str(), "rb");
   if (file == nullptr) return false;
   // One read for the whole file when its size is known; more if it grows.
   struct stat info {};
   std::size_t capacity = 65536;
   if (fstat(fileno(file), &info) == 0 && info.st_size > 0)
     capacity = static_cast<std::size_t>(info.st_size) + 1;
-  text_.resize(capacity);
+  bytes.resize(capacity);
   std::size_t size = 0;
   std::size_t got;
-  while ((got = std::fread(text_.data() + size, 1, text_.size() - size, file)) > 0) {
+  while ((got = std::fread(bytes.data() + size, 1, bytes.size() - size, file)) > 0) {
     size += got;
-    if (size == text_.size()) text_.resize(2 * size);
+    if (size == bytes.size()) bytes.resize(2 * size);
   }
-  text_.resize(size);
+  bytes.resize(size);
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
   return !failed;
+}
+
+bool TokenReader::Open(const std::string& file_name) {
+  file_name_ = file_name;
+  pos_ = 0;
+  values_read_ = 0;
+  return Read_whole_file(file_name, text_);
 }
 
 void TokenReader::Skip_header() {

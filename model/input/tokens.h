@@ -48,6 +48,9 @@ class TokenReader {
   long values_read_ = 0;
 };
 
+// The whole content of a file; false when it cannot be opened or read.
+bool Read_whole_file(const std::string& file_name, std::string& bytes);
+
 // Grid bodies in row-major order over the used extent.
 void Read_grid(TokenReader& reader, IntGrid& grid);
 void Read_grid(TokenReader& reader, RealGrid& grid);

@@ -154,13 +154,13 @@ void Write_age_map() {
   map.Close();
 }
 
-// The neighbourhood grid of position k lies in slot n_total_factors + k; the
-// file carries the cover code and the index of the map it was computed from.
+// The neighbourhood grid of position k; the file carries the cover code and
+// the index of the map it was computed from.
 void Write_influence_maps() {
   for (int k = 0; k < state.n_cover; ++k) {
     char name[32];
     std::snprintf(name, sizeof name, "infl_%d.%d", state.cover_codes[k], state.year - 1);
-    Write_real_map(MapKind::influence, name, state.grids[state.n_total_factors + k], 6, 2);
+    Write_real_map(MapKind::influence, name, state.grids[Neighbourhood_slot(k)], 6, 2);
   }
 }
 

@@ -6,6 +6,12 @@ namespace tervano {
 
 // One whole simulation run (the run button's handler).
 void Run_simulation();
+// The phases of a run, in the year loop's order (the benchmarks use them
+// to set up a year as a run does): the preparation after "main.1" (the
+// grids, the initial ages and the location factors), and the reading of a
+// year's inputs up to the neighbourhood grids.
+void Prepare_run();
+void Read_year_inputs();
 // Writes the end time and removes the temporary yearly demand files.
 void End_run();
 

@@ -85,27 +85,7 @@ bool Enter_run() {
   return true;
 }
 
-void Prepare_run() {
-  Read_main();
-  Make_mat();
-  state.year = 0;
-  Update_age();
-  Read_factors();
-  state.year = 1;
-}
 
-void Read_year_inputs() {
-  Read_cover();
-  Log("\n\n\n__++__   simulation for year %d  __+__ \n", state.year);
-  Read_regression();
-  if (state.neigh_switch > 0) Read_neigh_regression();
-  if (state.locspec_switch > 0) Read_locspec();
-  Read_allow();
-  Update_drivers();
-  Read_region();
-  Read_demand();
-  if (state.neigh_switch > 0) Calc_neigh();
-}
 
 // The influence-maps-only run ends the process after the first year's
 // neighbourhood grids are written.
@@ -196,6 +176,28 @@ void Finish_run() {
 }
 
 }  // namespace
+
+void Prepare_run() {
+  Read_main();
+  Make_mat();
+  state.year = 0;
+  Update_age();
+  Read_factors();
+  state.year = 1;
+}
+
+void Read_year_inputs() {
+  Read_cover();
+  Log("\n\n\n__++__   simulation for year %d  __+__ \n", state.year);
+  Read_regression();
+  if (state.neigh_switch > 0) Read_neigh_regression();
+  if (state.locspec_switch > 0) Read_locspec();
+  Read_allow();
+  Update_drivers();
+  Read_region();
+  Read_demand();
+  if (state.neigh_switch > 0) Calc_neigh();
+}
 
 bool Run_in_progress() { return state.run_in_progress; }
 

@@ -25,6 +25,17 @@ inline constexpr int MAX_DEMAND_YEARS = 101;
 inline constexpr int NODATA = -9999;
 inline constexpr int PROTECTED_BASE = -9998;  // protected cell of region 0
 inline constexpr int PROTECTED_LIMIT = -9900;  // protected codes lie below it
+inline constexpr int FIRST_ALLOCATABLE = PROTECTED_LIMIT + 1;  // allocated by the full choice
+
+inline bool Is_protected(int region_value) {
+  return region_value >= PROTECTED_BASE && region_value < PROTECTED_LIMIT;
+}
+
+// The region a region value counts for: a protected code counts for the
+// region it protects; no data gives a negative number.
+inline int Region_of(int region_value) {
+  return region_value < PROTECTED_LIMIT ? region_value - PROTECTED_BASE : region_value;
+}
 
 // A full-size raster of 4-byte cells addressed [row][column]. Only the first
 // nrows rows and ncols columns are used. The rows lie back to back, so a
@@ -137,6 +148,15 @@ struct ModelState {
 
 // The one instance, alive for the whole process.
 extern ModelState state;
+
+// The slot plan of the general grids: the location factors first, then the
+// neighbourhood grid of each type while the neighbourhood functions are on,
+// then the location-specific addition of each type.
+inline int Neighbourhood_slot(int type) { return state.n_total_factors + type; }
+inline int Locspec_slot(int type) {
+  return (state.neigh_switch > 0 ? Neighbourhood_slot(state.n_cover) : state.n_total_factors) +
+         type;
+}
 
 // Number of iteration sets (regions taken apart) of the demand comparison.
 inline int Iteration_sets() {
