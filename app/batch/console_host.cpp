@@ -42,12 +42,6 @@ bool Is_pass_count(const std::string& text) {
 
 int Years_of_run() { return state.end_year - state.start_year; }
 
-double Average_deviation() {
-  const int types_and_regions = state.n_cover * state.n_regions;
-  if (types_and_regions == 0) return 0;
-  return static_cast<double>(state.total_dev) / types_and_regions;
-}
-
 std::string Format(const char* format, auto... values) {
   char text[256];
   std::snprintf(text, sizeof text, format, values...);

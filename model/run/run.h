@@ -22,6 +22,10 @@ void calcprobClick();
 // The window's activation: with two or more arguments, runs (first time only).
 void testcommandline();
 
+// The average deviation of the last demand comparison, as the convergence
+// test takes it: total_dev over the number of types and regions.
+double Average_deviation();
+
 // True while a run is under way (a request then is ignored).
 bool Run_in_progress();
 

@@ -24,11 +24,6 @@ constexpr int PROBABILITY_PASS_MARKER = 20001;
 
 int Last_year_index() { return state.end_year - state.start_year; }
 
-double Average_deviation() {
-  const int types_and_regions = state.n_cover * state.n_regions;
-  return static_cast<double>(state.total_dev) / types_and_regions;
-}
-
 // Marks the run as under way for as long as it lasts, also when a fatal
 // error unwinds it in a test host.
 class RunGuard {
@@ -197,6 +192,11 @@ void Read_year_inputs() {
   Read_region();
   Read_demand();
   if (state.neigh_switch > 0) Calc_neigh();
+}
+
+double Average_deviation() {
+  const int types_and_regions = state.n_cover * state.n_regions;
+  return static_cast<double>(state.total_dev) / types_and_regions;
 }
 
 bool Run_in_progress() { return state.run_in_progress; }

@@ -175,12 +175,9 @@ int Run_in_process(const CaseSettings& settings, const fs::path& dir) {
   Reset_state();
   StoppingHost recorder(settings.stop);
   recorder.arguments = settings.args;
-  int status = 0;
-  try {
-    Run_simulation();
-  } catch (const ProcessEnded& ended) {
-    status = ended.status;
-  }
+  // A run that returns has completed.
+  int status = Exit_status_of([] { Run_simulation(); });
+  if (status == NOT_ENDED) status = 0;
   Reset_state();
   fs::current_path(previous);
   return status;

@@ -16,6 +16,19 @@ struct ProcessEnded {
   int status;
 };
 
+// Runs a step of a run and gives the status the process ended with, or
+// NOT_ENDED when the step returned.
+inline constexpr int NOT_ENDED = -1;
+template <class Step>
+int Exit_status_of(Step&& step) {
+  try {
+    step();
+  } catch (const ProcessEnded& ended) {
+    return ended.status;
+  }
+  return NOT_ENDED;
+}
+
 class RecordingHost : public Host {
  public:
   RecordingHost();

@@ -180,12 +180,7 @@ TEST_P(AllocationFailureTest, CellWithoutAdmittedTypeEndsTheRun) {
   Set_up_pass({"", GetParam().rules, {{{0, 0.5f, 0.5f}}}, {}});
   RecordingHost recorder;
   state.log_file = std::fopen("log.fil", "w");
-  try {
-    Allocate();
-    ADD_FAILURE() << "no fatal error";
-  } catch (const ProcessEnded& ended) {
-    EXPECT_EQ(ended.status, 1);
-  }
+  EXPECT_EQ(Exit_status_of([] { Allocate(); }), 1);
   EXPECT_EQ(recorder.calls, (std::vector<std::string>{"error_dialog", "end_process 1"}));
   EXPECT_EQ(Read_file("log.fil"), "\n too many constraints defined  \n");
 }

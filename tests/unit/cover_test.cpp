@@ -47,12 +47,7 @@ TEST_P(ReadCoverTest, LoadsMapAndLogsShares) {
   state.output_switch = c.output_switch;
   state.year = c.year;
   Write_file(c.file, c.content);
-  int status = -1;
-  try {
-    Read_cover();
-  } catch (const ProcessEnded& ended) {
-    status = ended.status;
-  }
+  const int status = Exit_status_of([] { Read_cover(); });
   const bool log_closed = state.log_file == nullptr;
   Close_log();
   EXPECT_EQ(Read_file("log.fil"), c.log);

@@ -23,14 +23,7 @@ using Calls = std::vector<std::string>;
 class RunTest : public TempDirTest {
  protected:
   // Runs Run_simulation; the exit status, or -1 when it returned.
-  int Run() {
-    try {
-      Run_simulation();
-    } catch (const ProcessEnded& ended) {
-      return ended.status;
-    }
-    return -1;
-  }
+  int Run() { return Exit_status_of([] { Run_simulation(); }); }
   RecordingHost recorder_;
 };
 

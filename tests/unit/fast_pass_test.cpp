@@ -239,13 +239,12 @@ void Exchange(Side& side) {
 
 // The exit status when the pass ended the run.
 std::optional<int> Pass(void (*allocate)(), void (*compare)()) {
-  try {
+  const int status = Exit_status_of([&] {
     allocate();
     compare();
-  } catch (const ProcessEnded& ended) {
-    return ended.status;
-  }
-  return std::nullopt;
+  });
+  if (status == NOT_ENDED) return std::nullopt;
+  return status;
 }
 
 bool Same_bits(const void* a, const void* b, std::size_t size) {

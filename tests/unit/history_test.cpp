@@ -57,12 +57,7 @@ TEST_F(AgeTest, MissingAge0EndsTheRunOnlyInFileMode) {
   state.history_mode = 1;
   Update_age();  // random ages need no file
   state.history_mode = 0;
-  try {
-    Update_age();
-    ADD_FAILURE() << "no fatal error";
-  } catch (const ProcessEnded& ended) {
-    EXPECT_EQ(ended.status, 1);
-  }
+  EXPECT_EQ(Exit_status_of([] { Update_age(); }), 1);
   EXPECT_EQ(Read_file("log.fil"), "no file: age.0");
   EXPECT_EQ(recorder.calls, (std::vector<std::string>{"error_dialog", "end_process 1"}));
 }

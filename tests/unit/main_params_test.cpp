@@ -66,12 +66,7 @@ class ReadMainTest : public TempDirTest {
     state.demand_file_name = "demand.in1";
     state.region_file_name = "region.fil";
     state.log_file = std::fopen("log.fil", "w");
-    int status = -1;
-    try {
-      Read_main();
-    } catch (const ProcessEnded& ended) {
-      status = ended.status;
-    }
+    const int status = Exit_status_of([] { Read_main(); });
     log_closed_ = state.log_file == nullptr;
     Close_log();
     return status;

@@ -50,12 +50,7 @@ class MapsTest : public TempDirTest {
   static std::string Fail() {
     RecordingHost recorder;
     state.log_file = std::fopen("log.fil", "w");
-    try {
-      Write_maps();
-      ADD_FAILURE() << "no fatal error";
-    } catch (const ProcessEnded& ended) {
-      EXPECT_EQ(ended.status, 1);
-    }
+    EXPECT_EQ(Exit_status_of([] { Write_maps(); }), 1);
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"error_dialog", "end_process 1"}));
     return Read_file("log.fil");
   }

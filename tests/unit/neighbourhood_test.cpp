@@ -49,12 +49,7 @@ class NeighbourhoodTest : public TempDirTest {
     if (neighmat != nullptr) Write_file("neighmat.txt", *neighmat);
     RecordingHost recorder;
     state.log_file = std::fopen("log.fil", "w");
-    try {
-      Calc_neigh();
-      ADD_FAILURE() << "no fatal error";
-    } catch (const ProcessEnded& ended) {
-      EXPECT_EQ(ended.status, 1);
-    }
+    EXPECT_EQ(Exit_status_of([] { Calc_neigh(); }), 1);
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"error_dialog", "end_process 1"}));
     return Read_file("log.fil");
   }

@@ -35,12 +35,7 @@ class ReaderTest : public TempDirTest {
   // dialog, and returns the log.
   template <class Step>
   std::string Log_of_fatal(Step step) {
-    try {
-      step();
-      ADD_FAILURE() << "the run went on";
-    } catch (const ProcessEnded& ended) {
-      EXPECT_EQ(ended.status, 1);
-    }
+    EXPECT_EQ(Exit_status_of(step), 1) << "the run went on, or ended otherwise";
     const std::vector<std::string> ending = {"error_dialog", "end_process 1"};
     EXPECT_GE(host_.calls.size(), ending.size());
     if (host_.calls.size() >= ending.size()) {

@@ -102,12 +102,7 @@ class TokenReaderTest : public TempDirTest {
     state.log_file = std::fopen("log.fil", "w");
     TokenReader reader;
     EXPECT_TRUE(reader.Open("f.txt"));
-    try {
-      read(reader);
-      ADD_FAILURE() << "no fatal error";
-    } catch (const ProcessEnded& ended) {
-      EXPECT_EQ(ended.status, 1);
-    }
+    EXPECT_EQ(Exit_status_of([&] { read(reader); }), 1);
     EXPECT_EQ(recorder.calls.back(), "end_process 1");
     return Read_file("log.fil");
   }
