@@ -54,14 +54,6 @@ QPushButton* Make_button(const char* name, const QString& caption, QWidget* pare
   return button;
 }
 
-QLabel* Make_label(const char* name, const QString& caption, QWidget* parent, int left, int top) {
-  auto* label = new QLabel(caption, parent);
-  label->setObjectName(name);
-  label->move(left, top);
-  label->adjustSize();
-  return label;
-}
-
 void Set_text_colour(QWidget* widget, const QColor& colour, QPalette::ColorRole role) {
   QPalette palette = widget->palette();
   palette.setColor(role, colour);

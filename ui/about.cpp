@@ -5,23 +5,12 @@
 #include <QPushButton>
 
 #include "application.h"
+#include "controls.h"
 #include "pictures.h"
 
 namespace tervano {
 
 TAboutBox* AboutBox = nullptr;
-
-namespace {
-
-QLabel* Make_label(const char* name, const QString& text, QWidget* parent, int left, int top) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  label->move(left, top);
-  label->adjustSize();
-  return label;
-}
-
-}  // namespace
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   setObjectName("AboutBox");

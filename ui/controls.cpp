@@ -12,6 +12,14 @@
 
 namespace tervano {
 
+QLabel* Make_label(const char* name, const QString& text, QWidget* parent, int left, int top) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->move(left, top);
+  label->adjustSize();
+  return label;
+}
+
 // ---- FileListBox ----------------------------------------------------------
 
 FileListBox::FileListBox(const QString& mask, QWidget* parent) : QListWidget(parent), mask_(mask) {

@@ -3,6 +3,7 @@
 // with one text, and a plain-text editor that loads and saves whole files.
 #pragma once
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSlider>
@@ -10,6 +11,9 @@
 #include <QString>
 
 namespace tervano {
+
+// A label named for its form, at a place within its parent, sized to its text.
+QLabel* Make_label(const char* name, const QString& text, QWidget* parent, int left, int top);
 
 // The ordinary files of the current directory whose names match a mask
 // ("*" any run of characters, "?" one character), sorted by name, one

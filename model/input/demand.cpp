@@ -58,20 +58,11 @@ void Open_yearly_file(TokenReader& reader, int year) {
   if (!reader.Open(name)) Fatal("\n no file: %s \n", name.c_str());
 }
 
-// The type number of a line, which alone decides where its values go.
-int Read_yearly_type(TokenReader& reader) {
-  const int type = reader.Read_int();
-  if (type < 0 || type >= state.n_cover)
-    Fatal("\n ERROR in %s: cover type %d is not listed in main.1 -- Exit\n",
-          reader.file_name().c_str(), type);
-  return type;
-}
-
 void Read_current_demand(int regions) {
   TokenReader reader;
   Open_yearly_file(reader, state.year);
   for (int i = 0; i < state.n_cover; ++i) {
-    const int t = Read_yearly_type(reader);
+    const int t = Read_listed_cover_type(reader);
     for (int r = 0; r < regions; ++r) state.demand[r][t] = reader.Read_double();
   }
 }
@@ -95,7 +86,7 @@ void Compare_with_previous_year(int regions) {
   TokenReader reader;
   Open_yearly_file(reader, state.year - 1);
   for (int i = 0; i < state.n_cover; ++i) {
-    const int t = Read_yearly_type(reader);
+    const int t = Read_listed_cover_type(reader);
     Log("\n\n\n cover type: %d\n", t);
     for (int r = 0; r < regions; ++r) {
       const double previous = reader.Read_double();

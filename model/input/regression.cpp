@@ -24,15 +24,6 @@ struct RegressionFile {
   float (&coef)[MAX_REGIONS][MAX_COVER][MAX_TERMS];
 };
 
-// The type number of a block, which alone decides where the block goes.
-int Read_block_type(TokenReader& reader) {
-  const int type = reader.Read_int();
-  if (type < 0 || type >= state.n_cover)
-    Fatal("\n ERROR in %s: cover type %d is not listed in main.1 -- Exit\n",
-          reader.file_name().c_str(), type);
-  return type;
-}
-
 int Read_term_count(TokenReader& reader, int type) {
   const int n = reader.Read_int();
   if (n < 0 || n > MAX_TERMS)
@@ -50,9 +41,10 @@ int Read_grid_number(TokenReader& reader, const RegressionFile& file, int type) 
 }
 
 // One block. The constant is taken in the first year only; later years
-// read it as a real and drop it, so the first year's constant holds.
+// read it as a real and drop it, so the first year's constant holds. The
+// block's type number alone decides where the block goes.
 void Read_block(TokenReader& reader, const RegressionFile& file, int region) {
-  const int t = Read_block_type(reader);
+  const int t = Read_listed_cover_type(reader);
   if (state.year == 1)
     file.constant[region][t] = reader.Read_double();
   else

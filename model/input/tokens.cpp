@@ -199,6 +199,14 @@ double TokenReader::Read_double() {
   return value;
 }
 
+int Read_listed_cover_type(TokenReader& reader) {
+  const int type = reader.Read_int();
+  if (type < 0 || type >= state.n_cover)
+    Fatal("\n ERROR in %s: cover type %d is not listed in main.1 -- Exit\n",
+          reader.file_name().c_str(), type);
+  return type;
+}
+
 void Read_grid(TokenReader& reader, IntGrid& grid) {
   for (int r = 0; r < state.nrows; ++r)
     for (int c = 0; c < state.ncols; ++c) grid[r][c] = reader.Read_int();

@@ -48,6 +48,10 @@ class TokenReader {
   long values_read_ = 0;
 };
 
+// A cover type number that decides where a block or line of values goes;
+// a number that main.1 does not list ends the run.
+int Read_listed_cover_type(TokenReader& reader);
+
 // The whole content of a file; false when it cannot be opened or read.
 bool Read_whole_file(const std::string& file_name, std::string& bytes);
 

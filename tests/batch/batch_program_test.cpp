@@ -87,6 +87,19 @@ class BatchProgramTest : public TempDirTest {
     close(fd);
   }
 
+  // Starts a one-year run, interrupts it while it waits for its conversion
+  // matrix, feeds the matrix and meets the run again where it waits for its
+  // region map; gives that pipe, or -1 when the run ended before.
+  int Interrupt_while_reading_the_matrix(pid_t& child) {
+    Write_one_year_area(true);
+    child = Start({"demand.in1", "region.fil"});
+    const int allow = Meet_at_pipe(child, "allow.txt");
+    if (allow < 0) return -1;
+    kill(child, SIGINT);
+    Feed_and_close(allow, ALLOW);
+    return Meet_at_pipe(child, "region.fil");
+  }
+
   // The files of a one-year run of that study area, but for the two given
   // as named pipes (the conversion matrix and the region map).
   static void Write_one_year_area(bool allow_and_region_as_pipes) {
@@ -212,13 +225,8 @@ TEST_F(BatchProgramTest, ProbabilityMapsOnly) {
 // An interrupt while the run waits for its conversion matrix is taken after
 // the year's first pass, as a click on Stop would be.
 TEST_F(BatchProgramTest, InterruptStopsTheIterations) {
-  Write_one_year_area(true);
-  const pid_t child = Start({"demand.in1", "region.fil"});
-  const int allow = Meet_at_pipe(child, "allow.txt");
-  ASSERT_GE(allow, 0);
-  kill(child, SIGINT);
-  Feed_and_close(allow, ALLOW);
-  const int region = Meet_at_pipe(child, "region.fil");
+  pid_t child = 0;
+  const int region = Interrupt_while_reading_the_matrix(child);
   ASSERT_GE(region, 0);
   Feed_and_close(region, REGION);
   const Outcome outcome = Finish(child);
@@ -232,13 +240,8 @@ TEST_F(BatchProgramTest, InterruptStopsTheIterations) {
 // The program has taken the first interrupt once it reads on after the
 // matrix; a second one ends it at once.
 TEST_F(BatchProgramTest, SecondInterruptEndsAtOnce) {
-  Write_one_year_area(true);
-  const pid_t child = Start({"demand.in1", "region.fil"});
-  const int allow = Meet_at_pipe(child, "allow.txt");
-  ASSERT_GE(allow, 0);
-  kill(child, SIGINT);
-  Feed_and_close(allow, ALLOW);
-  const int region = Meet_at_pipe(child, "region.fil");
+  pid_t child = 0;
+  const int region = Interrupt_while_reading_the_matrix(child);
   ASSERT_GE(region, 0);
   kill(child, SIGINT);
   const Outcome outcome = Finish(child);
