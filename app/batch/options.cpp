@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "version.h"
+
 namespace tervano::batch {
 
 namespace {
@@ -36,10 +38,6 @@ void Print_help() {
       "no solution or the run was stopped during the iterations, 64 wrong usage,\n"
       "130 ended by a second interrupt.\n",
       stdout);
-}
-
-void Print_version() {
-  std::printf("%s (The Tervano model) file version 2.3.0.0, product version 1.0.0.0\n", PROGRAM);
 }
 
 int Usage_error(const std::string& message) {
@@ -73,7 +71,7 @@ std::optional<int> Parse_options(int argc, char** argv, Options& options) {
       Print_help();
       return 0;
     } else if (arg == "--version") {
-      Print_version();
+      Print_version(PROGRAM);
       return 0;
     } else {
       return Usage_error("unknown option '" + std::string(arg) + "'");

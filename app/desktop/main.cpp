@@ -10,12 +10,9 @@
 #include "application.h"
 #include "program.h"
 #include "run/log.h"
+#include "version.h"
 
 namespace {
-
-void Print_version() {
-  std::puts("tervano (The Tervano model) file version 2.3.0.0, product version 1.0.0.0");
-}
 
 void Print_help() {
   std::puts(
@@ -49,7 +46,7 @@ int Run_program(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    Print_version();
+    tervano::Print_version("tervano");
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
