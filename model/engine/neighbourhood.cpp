@@ -77,8 +77,9 @@ void Build_masks(Masks& masks) {
 // column c + offset is in the mask. Adding +0 instead leaves a sum as it
 // is: a sum that starts at +0 never becomes -0, so the skipped neighbours
 // need no branch and the loop runs over many cells at once.
-__attribute__((target_clones("avx2", "default")))
-void Add_weight(float* sums, const std::int32_t* mask, float w, int n) {
+__attribute__((target_clones("avx2", "default"))) void Add_weight(float* sums,
+                                                                  const std::int32_t* mask, float w,
+                                                                  int n) {
   for (int c = 0; c < n; ++c) sums[c] += mask[c] != 0 ? w : 0.0f;
 }
 

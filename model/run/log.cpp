@@ -32,8 +32,7 @@ TimeOfDay Time_of_day() {
   clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
   localtime_r(&now.tv_sec, &local);
-  return {local.tm_hour, local.tm_min, local.tm_sec,
-          static_cast<int>(now.tv_nsec / 10000000)};
+  return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10000000)};
 }
 
 void Close_log() {

@@ -80,8 +80,6 @@ bool Enter_run() {
   return true;
 }
 
-
-
 // The influence-maps-only run ends the process after the first year's
 // neighbourhood grids are written.
 [[noreturn]] void End_with_influence_maps() {
@@ -112,8 +110,8 @@ void Iterate() {
     ++state.iteration;
     Allocate();
     Compare_demand();
-    h.Set_visible(Control::maxdevlabel, state.max_dev > state.max_ind_diff &&
-                                            Average_deviation() < state.max_avg_diff);
+    h.Set_visible(Control::maxdevlabel,
+                  state.max_dev > state.max_ind_diff && Average_deviation() < state.max_avg_diff);
     h.Set_iter_bar_sel_end(state.iterbar_value);
     h.Set_status(std::to_string(state.iteration));
     h.Process_messages();

@@ -23,8 +23,8 @@ inline constexpr int MAX_DEMAND_YEARS = 101;
 
 // Cell codes shared by every grid and the region map.
 inline constexpr int NODATA = -9999;
-inline constexpr int PROTECTED_BASE = -9998;  // protected cell of region 0
-inline constexpr int PROTECTED_LIMIT = -9900;  // protected codes lie below it
+inline constexpr int PROTECTED_BASE = -9998;                   // protected cell of region 0
+inline constexpr int PROTECTED_LIMIT = -9900;                  // protected codes lie below it
 inline constexpr int FIRST_ALLOCATABLE = PROTECTED_LIMIT + 1;  // allocated by the full choice
 
 inline bool Is_protected(int region_value) {
@@ -159,9 +159,7 @@ inline int Locspec_slot(int type) {
 }
 
 // Number of iteration sets (regions taken apart) of the demand comparison.
-inline int Iteration_sets() {
-  return state.region_switch == 1 ? state.n_regions : 1;
-}
+inline int Iteration_sets() { return state.region_switch == 1 ? state.n_regions : 1; }
 
 // A fresh record, as at process start (for tests that run many runs).
 void Reset_state();

@@ -116,8 +116,8 @@ std::vector<std::string> Compare(const fs::path& expected, const fs::path& run,
       const std::string w = i < want_lines.size() ? want_lines[i] : "<end of file>";
       const std::string g = i < got_lines.size() ? got_lines[i] : "<end of file>";
       if (w == g) continue;
-      problems.push_back(name + ":" + std::to_string(i + 1) + ": expected \"" + w +
-                         "\", found \"" + g + "\"");
+      problems.push_back(name + ":" + std::to_string(i + 1) + ": expected \"" + w + "\", found \"" +
+                         g + "\"");
       ++reported;
     }
     if (reported == 0) problems.push_back(name + ": differs in its line ends or bytes");
@@ -195,8 +195,8 @@ TEST_P(GoldenRun, MatchesReviewedOutputs) {
   for (const auto& entry : fs::directory_iterator(input))
     inputs.insert(entry.path().filename().string());
 
-  const int status =
-      settings.stop.empty() ? Run_batch(settings, dir_ / "run") : Run_in_process(settings, dir_ / "run");
+  const int status = settings.stop.empty() ? Run_batch(settings, dir_ / "run")
+                                           : Run_in_process(settings, dir_ / "run");
   EXPECT_EQ(status, settings.status);
 
   const fs::path expected = case_dir / "expected";

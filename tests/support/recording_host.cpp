@@ -5,10 +5,14 @@ namespace tervano::testing {
 namespace {
 const char* Control_name(Control control) {
   switch (control) {
-    case Control::calcprob: return "calcprob";
-    case Control::BitBtn1: return "BitBtn1";
-    case Control::Button4: return "Button4";
-    case Control::maxdevlabel: return "maxdevlabel";
+    case Control::calcprob:
+      return "calcprob";
+    case Control::BitBtn1:
+      return "BitBtn1";
+    case Control::Button4:
+      return "Button4";
+    case Control::maxdevlabel:
+      return "maxdevlabel";
   }
   return "?";
 }

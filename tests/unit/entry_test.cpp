@@ -23,7 +23,9 @@ using Calls = std::vector<std::string>;
 class RunTest : public TempDirTest {
  protected:
   // Runs Run_simulation; the exit status, or -1 when it returned.
-  int Run() { return Exit_status_of([] { Run_simulation(); }); }
+  int Run() {
+    return Exit_status_of([] { Run_simulation(); });
+  }
   RecordingHost recorder_;
 };
 

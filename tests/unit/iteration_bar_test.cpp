@@ -18,8 +18,8 @@ TEST(TruncateToInt, TruncatesTowardZeroAndPinsWhatIntCannotHold) {
   const struct {
     double value;
     int expected;
-  } cases[] = {{2.9, 2},          {-2.9, -2},         {-0.01, 0},       {1e12, INT_MAX},
-               {inf, INT_MAX},    {-inf, INT_MIN},    {-1e12, INT_MIN}, {std::nan(""), INT_MIN}};
+  } cases[] = {{2.9, 2},       {-2.9, -2},      {-0.01, 0},       {1e12, INT_MAX},
+               {inf, INT_MAX}, {-inf, INT_MIN}, {-1e12, INT_MIN}, {std::nan(""), INT_MIN}};
   for (const auto& c : cases) EXPECT_EQ(Truncate_to_int(c.value), c.expected) << c.value;
 }
 

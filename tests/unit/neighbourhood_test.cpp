@@ -192,12 +192,23 @@ TEST_F(NeighbourhoodTest, GridsMatchThePlainCellByCellComputationToTheBit) {
   auto weight = [&]() {
     std::string w;
     switch (uniform(6)) {
-      case 0: w = "0"; break;
-      case 1: w = std::to_string(uniform(5)); break;
-      case 2: w = std::to_string(-uniform(3)) + '.' + std::to_string(uniform(1000)); break;
-      case 3: w = std::to_string(uniform(100000)) + "e-5"; break;
-      case 4: w = std::to_string(uniform(20000000)) + 'e' + std::to_string(uniform(9) - 4); break;
-      default: w = "1";
+      case 0:
+        w = "0";
+        break;
+      case 1:
+        w = std::to_string(uniform(5));
+        break;
+      case 2:
+        w = std::to_string(-uniform(3)) + '.' + std::to_string(uniform(1000));
+        break;
+      case 3:
+        w = std::to_string(uniform(100000)) + "e-5";
+        break;
+      case 4:
+        w = std::to_string(uniform(20000000)) + 'e' + std::to_string(uniform(9) - 4);
+        break;
+      default:
+        w = "1";
     }
     return w;
   };
@@ -211,8 +222,10 @@ TEST_F(NeighbourhoodTest, GridsMatchThePlainCellByCellComputationToTheBit) {
       for (int c = 0; c < state.ncols; ++c) {
         state.cover_map[r][c] = uniform(6);  // 5 is of no type
         const int kind = uniform(10);
-        state.region_map[r][c] = kind == 0 ? -9999 : kind == 1 ? -9998 - uniform(99)
-                               : kind == 2 ? -10000 : 0;
+        state.region_map[r][c] = kind == 0   ? -9999
+                                 : kind == 1 ? -9998 - uniform(99)
+                                 : kind == 2 ? -10000
+                                             : 0;
       }
     }
     // Kernels of sizes -1 to 4; some types share one, so their totals are
@@ -251,8 +264,8 @@ TEST_F(NeighbourhoodTest, GridsMatchThePlainCellByCellComputationToTheBit) {
           const float expected = Plain_enrichment(kernels[t], sizes[t], t, r, c);
           ASSERT_EQ(std::bit_cast<std::uint32_t>(grid[r][c]),
                     std::bit_cast<std::uint32_t>(expected))
-              << "round " << round << " type " << t << " size " << sizes[t] << " cell " << r
-              << "," << c << ": " << grid[r][c] << " vs " << expected;
+              << "round " << round << " type " << t << " size " << sizes[t] << " cell " << r << ","
+              << c << ": " << grid[r][c] << " vs " << expected;
         }
       }
     }

@@ -1,3 +1,5 @@
+#include "input/tokens.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <random>
 #include <string>
 
-#include "input/tokens.h"
 #include "recording_host.h"
 #include "test_dir.h"
 
@@ -19,10 +20,10 @@ struct RealCase {
 };
 
 TEST(TokenParsing, RealFieldsTakeOnlyPlainDecimals) {
-  const RealCase cases[] = {{"1.5e-3", true}, {"-2", true},    {".5", true},  {"7.", true},
-                            {"+3.25", true},  {"abc", false},  {"1,5", false}, {"inf", false},
-                            {"nan", false},   {"0x1p3", false}, {".", false},  {"1e", false},
-                            {"1e400", false}, {"-", false},    {"1.5x", false}};
+  const RealCase cases[] = {{"1.5e-3", true}, {"-2", true},     {".5", true},   {"7.", true},
+                            {"+3.25", true},  {"abc", false},   {"1,5", false}, {"inf", false},
+                            {"nan", false},   {"0x1p3", false}, {".", false},   {"1e", false},
+                            {"1e400", false}, {"-", false},     {"1.5x", false}};
   for (const auto& c : cases) {
     float value = 0;
     EXPECT_EQ(TokenReader::Parse_real(c.token, value), c.accepted) << c.token;
@@ -39,15 +40,46 @@ TEST(TokenParsing, RealIsRoundedStraightToFloat) {
 // The value of an accepted token is bit for bit what strtof / strtod give;
 // a value beyond the type's range is not a number.
 TEST(TokenParsing, NumbersRoundLikeStrtofAndStrtod) {
-  const char* edges[] = {
-      "0", "-0", "+0.0", ".5", "-.5", "7.", "+7.", "1e5", "1E+05", "-2.5e-3", "0.1", "16777217",
-      "1e-50", "-1e-50", "1e-45", "1.4e-45", "7e-46", "7.1e-46", "1e-38", "1.1754942e-38",
-      "3.4028235e38", "3.40282356e38", "3.4028236e38", "-3.4028236e38", "1e39",
-      "1.00000005960464477550", "1.00000005960464477551", "1.0000000596046447755",
-      "0.300000000000000000000000000000000000001", "123456789012345678901234567890",
-      "4.9e-324", "2.4703282292062327e-324", "2.4703282292062328e-324", "2.2250738585072011e-308",
-      "1.7976931348623157e308", "1.7976931348623159e308", "1e400", "-1e-400",
-      "9007199254740993", "0.000000000000000000000000000000000000000000001e+20"};
+  const char* edges[] = {"0",
+                         "-0",
+                         "+0.0",
+                         ".5",
+                         "-.5",
+                         "7.",
+                         "+7.",
+                         "1e5",
+                         "1E+05",
+                         "-2.5e-3",
+                         "0.1",
+                         "16777217",
+                         "1e-50",
+                         "-1e-50",
+                         "1e-45",
+                         "1.4e-45",
+                         "7e-46",
+                         "7.1e-46",
+                         "1e-38",
+                         "1.1754942e-38",
+                         "3.4028235e38",
+                         "3.40282356e38",
+                         "3.4028236e38",
+                         "-3.4028236e38",
+                         "1e39",
+                         "1.00000005960464477550",
+                         "1.00000005960464477551",
+                         "1.0000000596046447755",
+                         "0.300000000000000000000000000000000000001",
+                         "123456789012345678901234567890",
+                         "4.9e-324",
+                         "2.4703282292062327e-324",
+                         "2.4703282292062328e-324",
+                         "2.2250738585072011e-308",
+                         "1.7976931348623157e308",
+                         "1.7976931348623159e308",
+                         "1e400",
+                         "-1e-400",
+                         "9007199254740993",
+                         "0.000000000000000000000000000000000000000000001e+20"};
   auto same_bits = [](auto a, auto b) { return std::memcmp(&a, &b, sizeof a) == 0; };
   auto check = [&](const std::string& token) {
     float real = -1;
@@ -109,9 +141,16 @@ class TokenReaderTest : public TempDirTest {
 };
 
 TEST_F(TokenReaderTest, MessagesNameFileAndPosition) {
-  EXPECT_EQ(Fail_log("1 2 3", [](TokenReader& r) { for (int i = 0; i < 4; ++i) r.Read_int(); }),
+  EXPECT_EQ(Fail_log("1 2 3",
+                     [](TokenReader& r) {
+                       for (int i = 0; i < 4; ++i) r.Read_int();
+                     }),
             "\n ERROR in f.txt: value 4 is missing -- Exit\n");
-  EXPECT_EQ(Fail_log("1 x2", [](TokenReader& r) { r.Read_real(); r.Read_real(); }),
+  EXPECT_EQ(Fail_log("1 x2",
+                     [](TokenReader& r) {
+                       r.Read_real();
+                       r.Read_real();
+                     }),
             "\n ERROR in f.txt: value 2 \"x2\" is not a number -- Exit\n");
   EXPECT_EQ(Fail_log("3.5", [](TokenReader& r) { r.Read_int(); }),
             "\n ERROR in f.txt: value 1 \"3.5\" is not an integer -- Exit\n");
