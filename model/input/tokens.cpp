@@ -120,20 +120,18 @@ void TokenReader::Skip_header() {
   }
 }
 
-bool TokenReader::Next_token(std::string_view& token) {
-  const std::size_t size = text_.size();
-  const char* text = text_.data();
-  std::size_t pos = pos_;
+bool Next_token(std::string_view text, std::size_t& pos, std::string_view& token) {
+  const std::size_t size = text.size();
   while (pos < size && Is_space(text[pos])) ++pos;
-  if (pos >= size) {
-    pos_ = pos;
-    return false;
-  }
+  if (pos >= size) return false;
   const std::size_t start = pos;
   while (pos < size && !Is_space(text[pos])) ++pos;
-  pos_ = pos;
-  token = std::string_view(text + start, pos - start);
+  token = text.substr(start, pos - start);
   return true;
+}
+
+bool TokenReader::Next_token(std::string_view& token) {
+  return tervano::Next_token(text_, pos_, token);
 }
 
 void TokenReader::Fail_missing() {

@@ -48,6 +48,11 @@ class TokenReader {
   long values_read_ = 0;
 };
 
+// The next white-space separated token of text from pos on (white space as
+// the C locale's isspace knows it); false at the end of the text. pos ends
+// right after the token.
+bool Next_token(std::string_view text, std::size_t& pos, std::string_view& token);
+
 // A cover type number that decides where a block or line of values goes;
 // a number that main.1 does not list ends the run.
 int Read_listed_cover_type(TokenReader& reader);

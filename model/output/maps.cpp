@@ -1,8 +1,6 @@
-#include <charconv>
-#include <cstddef>
 #include <cstdio>
-#include <cstring>
 
+#include "output/grid_writer.h"
 #include "output/output.h"
 #include "run/log.h"
 #include "state/state.h"
@@ -27,85 +25,30 @@ enum class MapKind { cover, probability, age, influence };
   Fatal("\n not able to write file \n");
 }
 
-// The map file being written. Values are formatted into a chunk of our own
-// and reach the file in large writes: the writer runs at the end of every
-// year.
+// The map file being written; a map that cannot be opened or written
+// completely (a full disk, say) ends the run.
 class MapFile {
  public:
   MapFile(MapKind kind, const char* name) : kind_(kind), name_(name) {
-    file_ = std::fopen(name, "w");
-    if (file_ == nullptr) Fail(kind_, name_);
-    if (state.output_switch > 0) Write_header();
+    if (!writer_.Open(name)) Fail(kind_, name_);
+    if (state.output_switch > 0)
+      writer_.Put_text(
+          Format_grid_header({state.ncols, state.nrows, state.xll, state.yll, state.gridsize}));
   }
 
-  void Put_int(int value) {
-    Make_room(16);
-    end_ = std::to_chars(end_, chunk_ + sizeof chunk_, value).ptr;
-    *end_++ = '\n';
-    *end_++ = ' ';
-  }
-
-  void Put_text(const char* text) {
-    const std::size_t length = std::strlen(text);
-    Make_room(length);
-    std::memcpy(end_, text, length);
-    end_ += length;
-  }
-
-  // "%<width>.<precision>f\n "; a float in fixed notation with the small
-  // widths and precisions of the maps takes at most 50 characters.
+  void Put_int(int value) { writer_.Put_int(value); }
   void Put_real(int width, int precision, float value) {
-    Make_room(64);
-    end_ += std::snprintf(end_, 64, "%*.*f\n ", width, precision, value);
+    writer_.Put_real(width, precision, value);
   }
-
-  // A map that could not be written completely (a full disk, say) ends the
-  // run like one that could not be opened.
   void Close() {
-    Flush();
-    const bool write_failed = std::ferror(file_) != 0;
-    if (std::fclose(file_) != 0 || write_failed) Fail(kind_, name_);
+    if (!writer_.Close()) Fail(kind_, name_);
   }
 
  private:
-  void Write_header() {
-    char line[128];
-    std::snprintf(line, sizeof line, "ncols    %d\n", state.ncols);
-    Put_text(line);
-    std::snprintf(line, sizeof line, "nrows    %d\n", state.nrows);
-    Put_text(line);
-    std::snprintf(line, sizeof line, "xllcorner  %f\n", state.xll);
-    Put_text(line);
-    std::snprintf(line, sizeof line, "yllcorner  %f\n", state.yll);
-    Put_text(line);
-    std::snprintf(line, sizeof line, "cellsize   %f\n", state.gridsize);
-    Put_text(line);
-    Put_text("NODATA_value   -9999\n");
-  }
-
-  void Make_room(std::size_t length) {
-    if (static_cast<std::size_t>(chunk_ + sizeof chunk_ - end_) < length) Flush();
-  }
-
-  void Flush() {
-    const std::size_t length = end_ - chunk_;
-    if (std::fwrite(chunk_, 1, length, file_) != length) Fail_and_close();
-    end_ = chunk_;
-  }
-
-  [[noreturn]] void Fail_and_close() {
-    std::fclose(file_);
-    Fail(kind_, name_);
-  }
-
   MapKind kind_;
   const char* name_;
-  std::FILE* file_;
-  static char chunk_[1 << 16];
-  char* end_ = chunk_;
+  GridWriter writer_;
 };
-
-char MapFile::chunk_[1 << 16];
 
 // Exactly one value per cell: the allocated cover code, or -9999 for a
 // no-data cell and for a cell that holds no allocated type.

@@ -1,0 +1,63 @@
+// Text grids in the layout of the run's maps: an optional six-line header,
+// then one value per cell, each followed by a newline and a blank. The map
+// writer of a run and the tools write through it.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tervano {
+
+// What the six header lines say.
+struct GridPlacement {
+  long long ncols = 0;
+  long long nrows = 0;
+  double xll = 0;  // lower-left corner
+  double yll = 0;
+  double cellsize = 0;  // side length of a cell
+};
+
+// "ncols    %d", "nrows    %d", "xllcorner  %f", "yllcorner  %f",
+// "cellsize   %f", "NODATA_value   -9999", each on a line of its own.
+std::string Format_grid_header(const GridPlacement& placement);
+
+// A grid file being written, in large writes of a chunk of its own. After
+// the first failure nothing more is written and Close reports it.
+class GridWriter {
+ public:
+  GridWriter();
+  ~GridWriter();
+  GridWriter(const GridWriter&) = delete;
+  GridWriter& operator=(const GridWriter&) = delete;
+
+  // Creates or truncates the file; false when it cannot be opened.
+  bool Open(const std::string& file_name);
+  void Put_text(std::string_view text);
+  void Put_int(int value);                               // "%d\n "
+  void Put_real(int width, int precision, float value);  // "%*.*f\n "
+  // False when anything could not be written completely.
+  bool Close();
+
+ private:
+  void Make_room(std::size_t length);
+  void Flush();
+
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
+  std::unique_ptr<char[]> chunk_;
+  std::size_t used_ = 0;
+};
+
+// Whole grids, with the header when a placement is given; false when the
+// file cannot be written completely. Integers as the land-cover and age
+// maps, reals as "%<width>.<precision>f" (the probability maps: 11, 6).
+bool Write_text_grid(const std::string& file_name, const std::optional<GridPlacement>& header,
+                     const std::vector<int>& values);
+bool Write_text_grid(const std::string& file_name, const std::optional<GridPlacement>& header,
+                     const std::vector<float>& values, int width, int precision);
+
+}  // namespace tervano
