@@ -1,0 +1,17 @@
+// The writer of "classes.csv" (the layout is described in input/classes.h).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "input/classes.h"
+
+namespace tervano {
+
+// Writes the header line and one line per class in the given order, a name
+// quoted when it holds a comma, a quote or blanks at an end (a line break
+// in a name becomes a blank); false when the file cannot be written
+// completely.
+bool Write_classes(const std::string& file_name, const std::vector<CoverClass>& classes);
+
+}  // namespace tervano
