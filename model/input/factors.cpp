@@ -1,8 +1,8 @@
 // The location factor grids, their yearly replacements and the
 // location-specific additions, each loaded into its slot of state.grids.
-#include <cstdio>
 #include <string>
 
+#include "input/files.h"
 #include "input/input.h"
 #include "input/tokens.h"
 #include "run/log.h"
@@ -18,28 +18,20 @@ std::string Year_file_name(int factor) {
   return "sc1gr" + std::to_string(factor) + "." + std::to_string(state.year);
 }
 
-// Replaces a file's content; false when it cannot be opened, written or
-// closed, so that a full disk never passes for a complete copy.
-bool Write_bytes(const std::string& name, const std::string& bytes) {
-  std::FILE* file = std::fopen(name.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool closed = std::fclose(file) == 0;
-  return written && closed;
-}
-
 [[noreturn]] void Fail_standing_file(const std::string& name) {
   Fatal("\n\n\n\n\n ERROR: %s \n\n\n\n\n", name.c_str());
 }
 
 // The year file of a changing factor becomes its standing file for good
-// (a later run starts from it), and its values fill the factor's slot.
+// (a later run starts from it), and its values fill the factor's slot. The
+// standing file is replaced whole: a run killed or stopped by a full disk
+// here leaves the old one, which a later run can still read.
 void Update_driver(int factor) {
   const std::string year_name = Year_file_name(factor);
   const std::string standing_name = Standing_file_name(factor);
   std::string bytes;
   if (!Read_whole_file(year_name, bytes)) Fatal("\n\n\n\n NO NEW FILE %s \n\n", year_name.c_str());
-  if (!Write_bytes(standing_name, bytes)) Fail_standing_file(standing_name);
+  if (!Replace_file(standing_name, bytes)) Fail_standing_file(standing_name);
   TokenReader reader;
   if (!Open_grid_file(reader, standing_name)) Fail_standing_file(standing_name);
   Read_grid(reader, state.grids[factor]);

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "input/input.h"
 #include "reader_fixture.h"
 
@@ -12,7 +18,7 @@ namespace {
 
 const std::string kHeader =
     "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 100\nNODATA_value -9999\n";
-const std::string kClearLine = "\r" + std::string(77, ' ') + "\r";
+const std::string kClearLine = std::string("\r").append(77, ' ').append("\r");
 
 class FactorsTest : public ReaderTest {
  protected:
@@ -93,6 +99,111 @@ TEST_P(FullDeviceTest, FailedCopyOntoTheStandingFileEndsTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WriteAndClose, FullDeviceTest, ::testing::Values(0, 200000));
+
+// The standing file's replacement under a write that fails halfway: the
+// limit on a file's size stands in for a full disk (the write fails) and,
+// with its signal left to its default, for a kill in the middle of the
+// replacement. Either way the standing file stays whole as it was.
+class InterruptedReplacementTest : public FactorsTest {
+ protected:
+  static constexpr rlim_t kSizeLimit = 8192;
+
+  void SetUp() override {
+    FactorsTest::SetUp();
+    state.n_total_factors = 1;
+    state.n_changing = 1;
+    state.year = 1;
+    // Both larger than the limit: the log's few bytes stay below it.
+    old_file_ = "9 9 9 9 9 9\n" + std::string(20000, ' ');
+    Write_file("sc1gr0.fil", old_file_);
+    Write_file("sc1gr0.1", "1 2 3 4 5 6\n" + std::string(30000, ' '));
+  }
+
+  static ChildEnd Replace_under_size_limit(bool signal_ignored) {
+    return Run_step_in_child([signal_ignored] {
+      if (signal_ignored) signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{kSizeLimit, kSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      Update_drivers();
+    });
+  }
+
+  static std::vector<std::string> Files() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string old_file_;
+};
+
+TEST_F(InterruptedReplacementTest, FailedWriteEndsTheRunAndLeavesTheOldFile) {
+  const ChildEnd end = Replace_under_size_limit(true);
+  EXPECT_EQ(end.status, 1) << end.Describe();
+  EXPECT_EQ(Read_file("sc1gr0.fil"), old_file_);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"log.fil", "sc1gr0.1", "sc1gr0.fil"}));
+  EXPECT_EQ(Log_text(), "\n\n\n\n\n ERROR: sc1gr0.fil \n\n\n\n\n");
+}
+
+TEST_F(InterruptedReplacementTest, KillDuringTheWriteLeavesTheOldFile) {
+  const ChildEnd end = Replace_under_size_limit(false);
+  EXPECT_EQ(end.signal, SIGXFSZ) << end.Describe();
+  EXPECT_EQ(Read_file("sc1gr0.fil"), old_file_);
+}
+
+// Kills at arbitrary moments of replacements that follow one another:
+// whenever the kill comes, the standing file is one of the versions whole.
+TEST_F(FactorsTest, KillAtAnyMomentLeavesAWholeStandingFile) {
+  state.n_total_factors = 1;
+  state.n_changing = 1;
+  const std::string versions[] = {"1 1 1 1 1 1\n" + std::string(300000, ' '),
+                                  "2 2 2 2 2 2\n" + std::string(200000, ' ')};
+  Write_file("sc1gr0.1", versions[0]);
+  Write_file("sc1gr0.2", versions[1]);
+  Write_file("sc1gr0.fil", versions[1]);
+  for (int kill_after_us = 0; kill_after_us < 20000; kill_after_us += 1000) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      RecordingHost quiet;
+      for (int i = 0;; ++i) {
+        state.year = 1 + i % 2;
+        Update_drivers();
+      }
+    }
+    ASSERT_GT(child, 0);
+    usleep(kill_after_us);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const std::string standing = Read_file("sc1gr0.fil");
+    EXPECT_TRUE(standing == versions[0] || standing == versions[1])
+        << "killed after " << kill_after_us << " us: " << standing.size() << " bytes";
+  }
+}
+
+TEST_F(FactorsTest, ReplacedStandingFileKeepsItsPermissionsAndItsLink) {
+  state.n_total_factors = 2;
+  state.n_changing = 2;
+  state.changing_drivers[1] = 1;
+  state.year = 1;
+  Write_file("sc1gr0.fil", "0 0 0 0 0 0\n");
+  chmod("sc1gr0.fil", 0640);
+  std::filesystem::create_directory("shared");
+  Write_file("shared/factor1", "0 0 0 0 0 0\n");
+  std::filesystem::create_symlink("shared/factor1", "sc1gr1.fil");
+  Write_file("sc1gr0.1", "1 2 3 4 5 6\n");
+  Write_file("sc1gr1.1", "6 5 4 3 2 1\n");
+  Update_drivers();
+  struct stat info {};
+  ASSERT_EQ(stat("sc1gr0.fil", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_TRUE(std::filesystem::is_symlink("sc1gr1.fil"));
+  EXPECT_EQ(Read_file("shared/factor1"), "6 5 4 3 2 1\n");
+  EXPECT_EQ(Cells(1), (std::vector<float>{6, 5, 4, 3, 2, 1}));
+}
 
 struct LocspecCase {
   int neigh_switch;
