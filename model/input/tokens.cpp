@@ -1,8 +1,10 @@
 #include "input/tokens.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -11,11 +13,14 @@
 #include <system_error>
 #include <type_traits>
 
+#include "input/files.h"
 #include "run/log.h"
 
 namespace tervano {
 
 namespace {
+
+constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 // White space as isspace knows it in the C locale, whatever locale the
 // program runs in.
@@ -84,23 +89,28 @@ bool Parse_decimal(std::string_view t, Real& value) {
 
 bool Read_whole_file(const std::string& file_name, std::string& bytes) {
   bytes.clear();
-  std::FILE* file = std::fopen(file_name.c_str(), "rb");
-  if (file == nullptr) return false;
+  const int fd = Open_regular_file(file_name);
+  if (fd < 0) return false;
   // One read for the whole file when its size is known; more if it grows.
   struct stat info {};
   std::size_t capacity = 65536;
-  if (fstat(fileno(file), &info) == 0 && info.st_size > 0)
+  if (fstat(fd, &info) == 0 && info.st_size > 0)
     capacity = static_cast<std::size_t>(info.st_size) + 1;
   bytes.resize(capacity);
   std::size_t size = 0;
-  std::size_t got;
-  while ((got = std::fread(bytes.data() + size, 1, bytes.size() - size, file)) > 0) {
-    size += got;
+  bool failed = false;
+  for (;;) {
+    const ssize_t got = read(fd, bytes.data() + size, bytes.size() - size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      failed = got < 0;
+      break;
+    }
+    size += static_cast<std::size_t>(got);
     if (size == bytes.size()) bytes.resize(2 * size);
   }
   bytes.resize(size);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
+  close(fd);
   return !failed;
 }
 
@@ -108,7 +118,10 @@ bool TokenReader::Open(const std::string& file_name) {
   file_name_ = file_name;
   pos_ = 0;
   values_read_ = 0;
-  return Read_whole_file(file_name, text_);
+  if (!Read_whole_file(file_name, text_)) return false;
+  // A byte order mark that a Windows editor put before the first value.
+  if (text_.starts_with(UTF8_BYTE_ORDER_MARK)) pos_ = UTF8_BYTE_ORDER_MARK.size();
+  return true;
 }
 
 void TokenReader::Skip_header() {

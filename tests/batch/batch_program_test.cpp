@@ -38,8 +38,10 @@ class BatchProgramTest : public TempDirTest {
   Outcome Run(const std::vector<std::string>& arguments) { return Finish(Start(arguments)); }
 
   // Starts the program in the test directory with standard input empty and
-  // both output streams caught in files (so neither is a terminal).
-  pid_t Start(const std::vector<std::string>& arguments) {
+  // both output streams caught in files (so neither is a terminal). With a
+  // pause list the program stops itself before it opens each file named
+  // there (names separated by ':'; see Wait_for_pause).
+  pid_t Start(const std::vector<std::string>& arguments, const std::string& pause_at = "") {
     std::vector<char*> argv{const_cast<char*>(TERVANO_BATCH_PROGRAM)};
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -49,71 +51,70 @@ class BatchProgramTest : public TempDirTest {
       dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
       dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
       dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+      if (!pause_at.empty()) {
+        setenv("LD_PRELOAD", TERVANO_PAUSE_AT_OPEN, 1);
+        setenv("TERVANO_PAUSE_AT", pause_at.c_str(), 1);
+      }
       execv(argv[0], argv.data());
       _exit(127);
     }
     return child;
   }
 
+  // Waits for the program's end; one still running after a minute has hung:
+  // it is killed and the outcome says so (status -1).
   Outcome Finish(pid_t child) {
     int status = 0;
-    waitpid(child, &status, 0);
-    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+    const bool ended = Wait(child, 0, status);
+    if (!ended) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+    }
+    Outcome outcome{!ended              ? -1
+                    : WIFEXITED(status) ? WEXITSTATUS(status)
+                                        : 128 + WTERMSIG(status),
                     Read_file(Out_file()), Read_file(Err_file())};
     std::filesystem::remove(Out_file());
     std::filesystem::remove(Err_file());
     return outcome;
   }
 
-  // Opens a named pipe for writing once the program has opened it for
-  // reading, so the program waits there until the pipe is fed and closed.
-  // -1 when the program ended first.
-  static int Meet_at_pipe(pid_t child, const std::string& name) {
-    for (int tries = 0; tries < 30000; ++tries) {
-      const int fd = open(name.c_str(), O_WRONLY | O_NONBLOCK);
-      if (fd >= 0) {
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        return fd;
-      }
-      int status = 0;
-      if (waitpid(child, &status, WNOHANG) == child) return -1;
+  // Waits until the program has stopped itself before opening a file of its
+  // pause list; false when it ended (or hung) instead.
+  static bool Wait_for_pause(pid_t child) {
+    int status = 0;
+    return Wait(child, WUNTRACED, status) && WIFSTOPPED(status);
+  }
+
+  // waitpid with a time limit of a minute; false when it ran out.
+  static bool Wait(pid_t child, int options, int& status) {
+    for (int tries = 0; tries < 60000; ++tries) {
+      if (waitpid(child, &status, options | WNOHANG) == child) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return -1;
+    return false;
   }
 
-  static void Feed_and_close(int fd, const std::string& text) {
-    EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    close(fd);
-  }
-
-  // Starts a one-year run, interrupts it while it waits for its conversion
-  // matrix, feeds the matrix and meets the run again where it waits for its
-  // region map; gives that pipe, or -1 when the run ended before.
-  int Interrupt_while_reading_the_matrix(pid_t& child) {
-    Write_one_year_area(true);
-    child = Start({"demand.in1", "region.fil"});
-    const int allow = Meet_at_pipe(child, "allow.txt");
-    if (allow < 0) return -1;
+  // Starts a one-year run, interrupts it before it opens its conversion
+  // matrix and lets it go on to where it opens its region map; false when
+  // the run did not stop there.
+  bool Interrupt_while_reading_the_matrix(pid_t& child) {
+    Write_one_year_area();
+    child = Start({"demand.in1", "region.fil"}, "allow.txt:region.fil");
+    if (!Wait_for_pause(child)) return false;
     kill(child, SIGINT);
-    Feed_and_close(allow, ALLOW);
-    return Meet_at_pipe(child, "region.fil");
+    kill(child, SIGCONT);
+    return Wait_for_pause(child);
   }
 
-  // The files of a one-year run of that study area, but for the two given
-  // as named pipes (the conversion matrix and the region map).
-  static void Write_one_year_area(bool allow_and_region_as_pipes) {
+  // The files of a one-year run of that study area.
+  static void Write_one_year_area() {
     Write_file("main.1", Study_area_main("2 2", 2001));
     Write_file("cov_all.0", "0 1\n1 0\n");
     Write_file("alloc1.reg", "0 0.5 0\n1 -0.5 0\n");
     Write_file("demand.in1", "1\n2 2\n2 2\n");
-    if (allow_and_region_as_pipes) {
-      ASSERT_EQ(mkfifo("allow.txt", 0644), 0);
-      ASSERT_EQ(mkfifo("region.fil", 0644), 0);
-    } else {
-      Write_file("allow.txt", ALLOW);
-      Write_file("region.fil", REGION);
-    }
+    Write_file("allow.txt", ALLOW);
+    Write_file("region.fil", REGION);
   }
 
   std::string Out_file() const { return (dir_ / ".stdout").string(); }
@@ -200,7 +201,7 @@ TEST_F(BatchProgramTest, FatalErrorsEndWithStatusOne) {
 }
 
 TEST_F(BatchProgramTest, PlainLinesWithoutATerminal) {
-  Write_one_year_area(false);
+  Write_one_year_area();
   const Outcome outcome = Run({"demand.in1", "region.fil"});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   // The entry's status, one line for the year, the summary: never a line
@@ -213,7 +214,7 @@ TEST_F(BatchProgramTest, PlainLinesWithoutATerminal) {
 }
 
 TEST_F(BatchProgramTest, ProbabilityMapsOnly) {
-  Write_one_year_area(false);
+  Write_one_year_area();
   const Outcome outcome = Run({"--prob-only", "demand.in1", "region.fil"});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_NE(outcome.err.find("Finished: probability maps of year 1 written"), std::string::npos)
@@ -222,13 +223,12 @@ TEST_F(BatchProgramTest, ProbabilityMapsOnly) {
   EXPECT_FALSE(File_exists("cov_all.1"));
 }
 
-// An interrupt while the run waits for its conversion matrix is taken after
+// An interrupt while the run reads its conversion matrix is taken after
 // the year's first pass, as a click on Stop would be.
 TEST_F(BatchProgramTest, InterruptStopsTheIterations) {
   pid_t child = 0;
-  const int region = Interrupt_while_reading_the_matrix(child);
-  ASSERT_GE(region, 0);
-  Feed_and_close(region, REGION);
+  ASSERT_TRUE(Interrupt_while_reading_the_matrix(child));
+  kill(child, SIGCONT);
   const Outcome outcome = Finish(child);
   EXPECT_EQ(outcome.status, 2) << outcome.err;
   EXPECT_NE(outcome.err.find("Interrupted: stopping the run"), std::string::npos) << outcome.err;
@@ -237,15 +237,14 @@ TEST_F(BatchProgramTest, InterruptStopsTheIterations) {
   EXPECT_FALSE(File_exists("cov_all.1"));
 }
 
-// The program has taken the first interrupt once it reads on after the
-// matrix; a second one ends it at once.
+// The program has not taken the first interrupt yet when it reads on after
+// the matrix; a second one ends it at once.
 TEST_F(BatchProgramTest, SecondInterruptEndsAtOnce) {
   pid_t child = 0;
-  const int region = Interrupt_while_reading_the_matrix(child);
-  ASSERT_GE(region, 0);
+  ASSERT_TRUE(Interrupt_while_reading_the_matrix(child));
   kill(child, SIGINT);
+  kill(child, SIGCONT);
   const Outcome outcome = Finish(child);
-  close(region);
   EXPECT_EQ(outcome.status, 130) << outcome.err;
   EXPECT_FALSE(Read_file("log.fil").ends_with("program terminated"));
 }

@@ -167,5 +167,30 @@ TEST_F(TokenReaderTest, HeaderLinesAreNotCountedAndMayHoldAnything) {
   EXPECT_EQ(reader.values_read(), 1);
 }
 
+// A file saved by a Windows editor may begin with a UTF-8 byte order mark:
+// it is passed over before the first value or header line, and only there.
+TEST_F(TokenReaderTest, ByteOrderMarkAtTheStartIsSkipped) {
+  const std::string mark = "\xEF\xBB\xBF";
+  Write_file("plain.txt", mark + "5 -2.5\r\n");
+  TokenReader reader;
+  ASSERT_TRUE(reader.Open("plain.txt"));
+  EXPECT_EQ(reader.Read_int(), 5);
+  EXPECT_EQ(reader.Read_real(), -2.5f);
+
+  Write_file("header.txt", mark + "ncols 1\nnrows 1\nx\ny\nz\nw\n7\n");
+  ASSERT_TRUE(reader.Open("header.txt"));
+  reader.Skip_header();
+  EXPECT_EQ(reader.Read_int(), 7);
+
+  EXPECT_EQ(Fail_log("1 " + mark + "2",
+                     [](TokenReader& r) {
+                       r.Read_int();
+                       r.Read_int();
+                     }),
+            "\n ERROR in f.txt: value 2 \"" + mark + "2\" is not an integer -- Exit\n");
+  EXPECT_EQ(Fail_log(mark, [](TokenReader& r) { r.Read_int(); }),
+            "\n ERROR in f.txt: value 1 is missing -- Exit\n");
+}
+
 }  // namespace
 }  // namespace tervano::testing
