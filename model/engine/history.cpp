@@ -32,8 +32,9 @@ void Set_initial_ages() {
   // A negative mode keeps the zeros of the fresh grid.
 }
 
-// A cell that kept the type it had at the start of the year grows older; one
-// that changed starts again at 0. Cells outside the regions carry no age.
+// A cell that kept the type it had at the start of the year grows older (up
+// to the largest age an int holds); one that changed starts again at 0.
+// Cells outside the regions carry no age.
 void Advance_ages() {
   for (int r = 0; r < state.nrows; ++r) {
     for (int c = 0; c < state.ncols; ++c) {
@@ -44,7 +45,10 @@ void Advance_ages() {
       }
       const int type = state.cover_map[r][c];
       const bool kept = type >= 0 && type < state.n_cover && state.alloc_map[type][r][c] == 1;
-      age = kept ? age + 1 : 0;
+      if (!kept)
+        age = 0;
+      else if (age < INT32_MAX)
+        ++age;
     }
   }
 }

@@ -128,5 +128,24 @@ TEST_F(AgeTest, YearlyUpdateAgesKeptCellsAndRestartsChangedOnes) {
   EXPECT_EQ(Ages(), (std::vector<int>{8, 2, -9999, -9999, -9999, 0}));
 }
 
+// Ages near the largest int (read from "age.0", say): a kept cell grows up
+// to it and stays there; a changed one still starts again at 0.
+TEST_F(AgeTest, AgesStopAtTheLargestInt) {
+  const int oldest = 2147483647;
+  const int start[] = {oldest, oldest - 1, oldest, oldest - 2, 0, oldest};
+  const bool kept[] = {true, true, false, true, true, true};
+  for (int i = 0; i < 6; ++i) {
+    const int r = i / 3, c = i % 3;
+    state.cover_map[r][c] = 0;
+    state.alloc_map[kept[i] ? 0 : 1][r][c] = 1;
+    state.age_map[r][c] = start[i];
+  }
+  for (int year = 1; year <= 2; ++year) {
+    state.year = year;
+    Update_age();
+  }
+  EXPECT_EQ(Ages(), (std::vector<int>{oldest, oldest, 0, oldest, 2, oldest}));
+}
+
 }  // namespace
 }  // namespace tervano::testing
