@@ -38,6 +38,7 @@ void Read_neighmat(Kernels& kernels) {
     kernels.half_width[t] = s;
     Log("\n land use: %d\n kernel size: %d\n", t, s);
     // A negative half-width has no window and reads no weights.
+    if (s < 0) continue;
     for (int i = 0; i <= 2 * s; ++i) {
       for (int j = 0; j <= 2 * s; ++j) {
         kernels.weight[t][i][j] = reader.Read_real();
@@ -86,6 +87,7 @@ __attribute__((target_clones("avx2", "default"))) void Add_weight(float* sums,
 bool Same_kernel(const Kernels& kernels, int t, int u) {
   const int s = kernels.half_width[t];
   if (kernels.half_width[u] != s) return false;
+  if (s < 0) return true;  // no window, no weights
   for (int i = 0; i <= 2 * s; ++i)
     for (int j = 0; j <= 2 * s; ++j)
       if (std::bit_cast<std::uint32_t>(kernels.weight[t][i][j]) !=

@@ -142,6 +142,27 @@ TEST_F(NeighbourhoodTest, ConfigurationIsEchoedToTheLog) {
   EXPECT_EQ(state.neigh_weight[1], 1.0f);
 }
 
+// Every negative half-width, the most negative int among them, means no
+// window: no weights follow it in the file and the type's grid is 0.
+TEST_F(NeighbourhoodTest, AnyNegativeHalfWidthHasNoWindowAndNoWeights) {
+  Set_map(1, 2, {0, 1});
+  EXPECT_EQ(Run("1 1\n-2147483648\n-1\n"),
+            "\n NEIGHBORHOOD CONFIGURATION\n"
+            "\n weights for neighborhood function:  1.00  1.00 "
+            "\n land use: 0\n kernel size: -2147483648\n"
+            "\n land use: 1\n kernel size: -1\n");
+  EXPECT_EQ(Grid_of(0), (std::vector<float>{0, 0}));
+  EXPECT_EQ(Grid_of(1), (std::vector<float>{0, 0}));
+  // Beside a type with a window.
+  EXPECT_EQ(Run("1 1\n-2147483648\n0\n2\n"),
+            "\n NEIGHBORHOOD CONFIGURATION\n"
+            "\n weights for neighborhood function:  1.00  1.00 "
+            "\n land use: 0\n kernel size: -2147483648\n"
+            "\n land use: 1\n kernel size: 0\n2.00 \n");
+  EXPECT_EQ(Grid_of(0), (std::vector<float>{0, 0}));
+  EXPECT_EQ(Grid_of(1), (std::vector<float>{0, 1}));
+}
+
 TEST_F(NeighbourhoodTest, FailuresEndTheRun) {
   Set_map(1, 1, {0});
   EXPECT_EQ(Fail(nullptr), "no file: neighmat.txt");
