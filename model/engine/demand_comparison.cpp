@@ -23,7 +23,7 @@ constexpr float ITER_OFF_ZERO = 0.01f;
 constexpr float ITER_FLOOR = -0.5f;  // below it the variable is set to ITER_FLOOR_RESET
 constexpr float ITER_FLOOR_RESET = -0.4f;
 
-bool Quiet() { return std::abs(state.output_switch) == 2; }
+bool Quiet() { return state.output_switch == 2 || state.output_switch == -2; }
 
 // The areas allocated to each type, cell by cell: the allocation grids
 // hold 0 or 1, and each allocated cell adds cellsize to its set's area in
