@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "input/csv.h"
 #include "input/tokens.h"
 
 namespace tervano {
@@ -20,52 +21,6 @@ std::string Lower(std::string_view text) {
   for (char& c : lower)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   return lower;
-}
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-    text.remove_suffix(1);
-  return text;
-}
-
-// The fields of one line of comma-separated values, a quoted field taking
-// commas and doubled quotes; false at an unclosed or misplaced quote.
-bool Split_fields(std::string_view line, std::vector<std::string>& fields) {
-  fields.clear();
-  std::size_t i = 0;
-  while (true) {
-    std::string field;
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    if (i < line.size() && line[i] == '"') {
-      ++i;
-      while (true) {
-        if (i >= line.size()) return false;
-        if (line[i] == '"') {
-          if (i + 1 < line.size() && line[i + 1] == '"') {
-            field += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        field += line[i++];
-      }
-      while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-      if (i < line.size() && line[i] != ',') return false;
-    } else {
-      const std::size_t comma = line.find(',', i);
-      const std::size_t end = comma == std::string_view::npos ? line.size() : comma;
-      const std::string_view plain = Trimmed(line.substr(i, end - i));
-      if (plain.find('"') != std::string_view::npos) return false;
-      field = plain;
-      i = end;
-    }
-    fields.push_back(std::move(field));
-    if (i >= line.size()) return true;
-    ++i;  // the comma
-  }
 }
 
 }  // namespace
@@ -109,8 +64,9 @@ std::optional<InputProblem> Read_classes(const std::string& file_name,
     const std::size_t newline = rest.find('\n');
     const std::string_view content = rest.substr(0, newline);
     rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
-    if (Trimmed(content).empty()) continue;
-    if (!Split_fields(content, fields)) return fault(line, "a quote is not closed or misplaced");
+    if (Trim_blanks(content).empty()) continue;
+    if (!Split_csv_fields(content, fields))
+      return fault(line, "a quote is not closed or misplaced");
     if (!header_seen) {
       if (fields.size() != 3 || Lower(fields[0]) != "type" || Lower(fields[1]) != "name" ||
           (Lower(fields[2]) != "colour" && Lower(fields[2]) != "color"))

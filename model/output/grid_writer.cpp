@@ -72,6 +72,14 @@ void GridWriter::Put_real(int width, int precision, float value) {
   }
 }
 
+void GridWriter::Put_exact_real(float value) {
+  Make_room(32);
+  char* end = std::to_chars(chunk_.get() + used_, chunk_.get() + CHUNK, value).ptr;
+  *end++ = '\n';
+  *end++ = ' ';
+  used_ = end - chunk_.get();
+}
+
 bool GridWriter::Close() {
   if (file_ == nullptr) return false;
   Flush();
@@ -106,6 +114,15 @@ bool Write_text_grid(const std::string& file_name, const std::optional<GridPlace
   if (!writer.Open(file_name)) return false;
   if (header) writer.Put_text(Format_grid_header(*header));
   for (const float value : values) writer.Put_real(width, precision, value);
+  return writer.Close();
+}
+
+bool Write_text_grid(const std::string& file_name, const std::optional<GridPlacement>& header,
+                     const std::vector<float>& values) {
+  GridWriter writer;
+  if (!writer.Open(file_name)) return false;
+  if (header) writer.Put_text(Format_grid_header(*header));
+  for (const float value : values) writer.Put_exact_real(value);
   return writer.Close();
 }
 

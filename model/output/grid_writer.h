@@ -39,6 +39,9 @@ class GridWriter {
   void Put_text(std::string_view text);
   void Put_int(int value);                               // "%d\n "
   void Put_real(int width, int precision, float value);  // "%*.*f\n "
+  // The shortest text that reads back as the same float ("0.1", "-9999",
+  // "1e-07"), then "\n ".
+  void Put_exact_real(float value);
   // False when anything could not be written completely.
   bool Close();
 
@@ -59,5 +62,8 @@ bool Write_text_grid(const std::string& file_name, const std::optional<GridPlace
                      const std::vector<int>& values);
 bool Write_text_grid(const std::string& file_name, const std::optional<GridPlacement>& header,
                      const std::vector<float>& values, int width, int precision);
+// Reals that a run reads back to the bit (Put_exact_real).
+bool Write_text_grid(const std::string& file_name, const std::optional<GridPlacement>& header,
+                     const std::vector<float>& values);
 
 }  // namespace tervano

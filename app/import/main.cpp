@@ -1,0 +1,145 @@
+// tervano-import: a study area from GIS data.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "gdal_support.h"
+#include "import.h"
+#include "version.h"
+
+namespace {
+
+constexpr const char* PROGRAM = "tervano-import";
+constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_USAGE = 64;
+constexpr const char* USAGE = "Usage: tervano-import [options] -classes TABLE LANDCOVER DST_DIR\n";
+
+void Print_help() {
+  std::fputs(USAGE, stdout);
+  std::fputs(
+      "Makes a Tervano study area in DST_DIR from a land-cover raster in any format\n"
+      "GDAL reads: cov_all.0, age.0, the factors sc1gr*.fil, region.fil, main.1 (explained in\n"
+      "main.1.txt), demand.in1 (year-0 areas every year), year0_areas.csv, allow.txt,\n"
+      "alloc1.reg (one constant per type), classes.csv and .prj sidecars. Every other\n"
+      "layer is aligned to the land cover's grid.\n"
+      "\n"
+      "Options:\n"
+      "  -classes TABLE      CSV value,type,name,colour: the source values (one or more,\n"
+      "                      separated by blanks or ';') of each type 0, 1, ...; type\n"
+      "                      \"nodata\" puts cells outside the study area\n"
+      "  -factor FILE        a continuous location factor (bilinear); repeat for the\n"
+      "                      next factor number\n"
+      "  -cfactor FILE       a categorical location factor (nearest neighbour)\n"
+      "  -regions FILE       region numbers 0, 1, ...: a raster, or a vector layer with\n"
+      "  -region_field NAME  the attribute that holds them\n"
+      "  -protected FILE     protected areas: raster (non-zero cells) or vector layer\n"
+      "  -mask FILE          the study area: raster (non-zero cells) or vector layer\n"
+      "  -a_srs SRS          the land cover's coordinate system when it has none\n"
+      "  -years START END    first and last year of the run (default 0 10)\n"
+      "  -overwrite          replace a study area already in DST_DIR\n"
+      "  -q, -quiet          no progress\n"
+      "  --help, --version\n"
+      "\n"
+      "Example:\n"
+      "  tervano-import -classes nlcd.csv -factor elevation.tif -cfactor soils.tif \\\n"
+      "      -mask county.gpkg -years 2000 2020 lc.tif run\n"
+      "  tervano-batch -C run demand.in1 region.fil\n",
+      stdout);
+}
+
+int Usage_error(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n%sTry '%s --help' for more information.\n", PROGRAM,
+               message.c_str(), USAGE, PROGRAM);
+  return EXIT_USAGE;
+}
+
+// "-name" and "--name" alike, as GDAL's tools take them.
+bool Is(std::string_view arg, std::string_view name) {
+  if (arg.starts_with("--")) arg.remove_prefix(1);
+  return arg == name;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace tervano::gis;
+  ImportRequest request;
+  bool overwrite = false;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const auto value = [&](int count = 1) { return i + count < argc; };
+    if (Is(arg, "-help")) {
+      Print_help();
+      return 0;
+    } else if (Is(arg, "-version")) {
+      tervano::Print_version(PROGRAM);
+      return 0;
+    } else if (Is(arg, "-q") || Is(arg, "-quiet")) {
+      request.quiet = true;
+    } else if (Is(arg, "-overwrite")) {
+      overwrite = true;
+    } else if (Is(arg, "-years")) {
+      if (!value(2)) return Usage_error("-years needs START and END");
+      try {
+        request.start_year = std::stoi(argv[++i]);
+        request.end_year = std::stoi(argv[++i]);
+      } catch (const std::exception&) {
+        return Usage_error("-years needs two whole numbers");
+      }
+    } else if (Is(arg, "-classes") || Is(arg, "-factor") || Is(arg, "-cfactor") ||
+               Is(arg, "-regions") || Is(arg, "-region_field") || Is(arg, "-protected") ||
+               Is(arg, "-mask") || Is(arg, "-a_srs")) {
+      if (!value()) return Usage_error(std::string(arg) + " needs a value");
+      const std::string text = argv[++i];
+      if (Is(arg, "-classes")) request.class_table = text;
+      if (Is(arg, "-factor")) request.factors.push_back({text, false});
+      if (Is(arg, "-cfactor")) request.factors.push_back({text, true});
+      if (Is(arg, "-regions")) request.regions = text;
+      if (Is(arg, "-region_field")) request.region_field = text;
+      if (Is(arg, "-protected")) request.protected_areas = text;
+      if (Is(arg, "-mask")) request.mask = text;
+      if (Is(arg, "-a_srs")) request.assign_crs = text;
+    } else if (arg.size() > 1 && arg.starts_with("-")) {
+      return Usage_error("unknown option '" + std::string(arg) + "'");
+    } else {
+      files.emplace_back(arg);
+    }
+  }
+  if (files.size() != 2) return Usage_error("expected LANDCOVER and DST_DIR");
+  if (request.class_table.empty()) return Usage_error("-classes TABLE is required");
+  request.land_cover = files[0];
+  request.output_dir = files[1];
+  if (!overwrite && std::filesystem::exists(std::filesystem::path(files[1]) / "main.1")) {
+    std::fprintf(stderr, "%s: %s holds a study area already (main.1); -overwrite replaces it\n",
+                 PROGRAM, files[1].c_str());
+    return EXIT_FAILED;
+  }
+
+  try {
+    const ImportSummary summary = Import_study_area(request);
+    std::printf(
+        "Study area: %d x %d cells of %g ha, %d type%s, %d region%s, %d factor%s, %lld cells "
+        "inside\n",
+        summary.nrows, summary.ncols, summary.cell_area_ha, summary.types,
+        summary.types == 1 ? "" : "s", summary.regions, summary.regions == 1 ? "" : "s",
+        summary.factors, summary.factors == 1 ? "" : "s", summary.cells_inside);
+    for (const std::string& note : summary.notes) std::printf("Note: %s\n", note.c_str());
+    if (summary.beyond_classic_limits)
+      std::printf(
+          "Beyond the classic limits (108 x 128 cells, 5 types, 1 region, 12 factors): run it "
+          "with --large:\n  tervano-batch --large -C %s demand.in1 %s\n",
+          files[1].c_str(), request.region_file.c_str());
+    else
+      std::printf("Run it:\n  tervano-batch -C %s demand.in1 %s\n", files[1].c_str(),
+                  request.region_file.c_str());
+  } catch (const GisError& error) {
+    std::fprintf(stderr, "%s: %s\n", PROGRAM, error.what());
+    return EXIT_FAILED;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s: %s\n", PROGRAM, error.what());
+    return EXIT_FAILED;
+  }
+  return 0;
+}

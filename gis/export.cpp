@@ -1,0 +1,289 @@
+#include "export.h"
+
+#include <gdal_utils.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <regex>
+
+#include "gdal_support.h"
+#include "input/classes.h"
+#include "input/text_grid.h"
+#include "input/tokens.h"
+
+namespace tervano::gis {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class MapKind { cover, age, probability, influence };
+
+struct MapName {
+  MapKind kind;
+  std::string stem;  // "cov_all", "prob1_2"
+};
+
+std::optional<MapName> Map_name(const std::string& name) {
+  static const std::regex pattern(R"((cov_all|age|prob1_\d+|infl_\d+)\.\d+)");
+  std::smatch match;
+  if (!std::regex_match(name, match, pattern)) return std::nullopt;
+  const std::string stem = match[1];
+  if (stem == "cov_all") return MapName{MapKind::cover, stem};
+  if (stem == "age") return MapName{MapKind::age, stem};
+  if (stem.starts_with("prob1_")) return MapName{MapKind::probability, stem};
+  return MapName{MapKind::influence, stem};
+}
+
+// The grid's shape, corner and cell side as main.1 gives them.
+struct RunGrid {
+  long long nrows = 0;
+  long long ncols = 0;
+  double xll = 0;
+  double yll = 0;
+  double side = 0;  // the side the run writes to its headers
+};
+
+RunGrid Read_run_grid(const fs::path& dir) {
+  const std::string name = (dir / "main.1").string();
+  std::string text;
+  if (!Read_whole_file(name, text)) throw GisError(name + ": cannot be opened or read");
+  std::size_t pos = 0;
+  std::string_view token;
+  double numbers[9];
+  for (double& number : numbers)
+    if (!Next_token(text, pos, token) || !TokenReader::Parse_double(token, number))
+      throw GisError(name + ": does not begin with the counts, grid, cell area and corner");
+  RunGrid grid;
+  grid.nrows = static_cast<long long>(numbers[4]);
+  grid.ncols = static_cast<long long>(numbers[5]);
+  const float cellsize = static_cast<float>(numbers[6]);
+  grid.side = static_cast<float>(std::sqrt(static_cast<double>(cellsize)) * 100);
+  grid.xll = static_cast<float>(numbers[7]);
+  grid.yll = static_cast<float>(numbers[8]);
+  return grid;
+}
+
+struct Georeference {
+  double xll = 0;
+  double yll = 0;
+  double side = 0;
+};
+
+std::optional<Georeference> From_header(const GridHeader& header) {
+  if (!header.xll || !header.yll || !header.cellsize) return std::nullopt;
+  Georeference reference{*header.xll, *header.yll, *header.cellsize};
+  if (header.xll_is_centre) reference.xll -= reference.side / 2;
+  if (header.yll_is_centre) reference.yll -= reference.side / 2;
+  return reference;
+}
+
+bool Same_in_single_precision(const Georeference& a, const Georeference& b) {
+  return float(a.xll) == float(b.xll) && float(a.yll) == float(b.yll) &&
+         float(a.side) == float(b.side);
+}
+
+// The georeference of a map: its header's, in the exact figures of
+// cov_all.0 (written by tervano-import in double precision) where the two
+// agree in single precision, the precision of the run; without a header,
+// main.1's.
+Georeference Georeference_of(const GridHeader& header, const std::optional<Georeference>& exact,
+                             const RunGrid& run) {
+  const std::optional<Georeference> own = From_header(header);
+  const Georeference reference = own ? *own : Georeference{run.xll, run.yll, run.side};
+  if (exact && Same_in_single_precision(*exact, reference)) return *exact;
+  return reference;
+}
+
+struct Legend {
+  GDALColorTable colours;
+  std::vector<std::string> names;
+};
+
+std::optional<Legend> Read_legend(const fs::path& dir, std::vector<std::string>& notes) {
+  const std::string name = (dir / "classes.csv").string();
+  if (!fs::exists(name)) {
+    notes.push_back("no classes.csv: the land-cover maps have no colour table");
+    return std::nullopt;
+  }
+  std::vector<CoverClass> classes;
+  if (const auto problem = Read_classes(name, classes)) throw GisError(Describe(*problem));
+  Legend legend;
+  for (const CoverClass& entry : classes) {
+    const GDALColorEntry colour{entry.colour.red, entry.colour.green, entry.colour.blue, 255};
+    legend.colours.SetColorEntry(entry.type, &colour);
+    if (legend.names.size() <= static_cast<std::size_t>(entry.type))
+      legend.names.resize(entry.type + 1);
+    legend.names[entry.type] = entry.name;
+  }
+  return legend;
+}
+
+OGRSpatialReference Crs_of(const fs::path& dir, const std::string& stem) {
+  const fs::path own = dir / (stem + ".prj");
+  return Read_prj((fs::exists(own) ? own : dir / "cov_all.prj").string());
+}
+
+GDALDataType Cover_type(const std::vector<int>& values) {
+  const auto [low, high] = std::minmax_element(values.begin(), values.end());
+  if (*low >= 0 && *high <= 255) return GDT_Byte;
+  if (*low >= -32768 && *high <= 32767) return GDT_Int16;
+  return GDT_Int32;
+}
+
+// The map as an in-memory raster.
+GDALDatasetUniquePtr Memory_map(const fs::path& path, const MapName& map, const RunGrid& run,
+                                const std::optional<Georeference>& exact,
+                                const std::optional<Legend>& legend) {
+  const GridRequest request{run.nrows, run.ncols, HeaderRule::keywords};
+  GridFrame frame{static_cast<int>(run.ncols), static_cast<int>(run.nrows), {}, {}};
+  const auto frame_from = [&](const GridHeader& header) {
+    if ((header.ncols && *header.ncols != run.ncols) ||
+        (header.nrows && *header.nrows != run.nrows))
+      throw GisError(path.string() + ": the header's grid differs from main.1's (" +
+                     std::to_string(run.nrows) + " x " + std::to_string(run.ncols) + ")");
+    const Georeference reference = Georeference_of(header, exact, run);
+    const double top = reference.yll + run.nrows * reference.side;
+    const double transform[6] = {reference.xll, reference.side, 0, top, 0, -reference.side};
+    std::copy(transform, transform + 6, frame.geo_transform);
+    const OGRSpatialReference crs = Crs_of(path.parent_path(), map.stem);
+    if (!crs.IsEmpty()) {
+      char* wkt = nullptr;
+      crs.exportToWkt(&wkt);
+      frame.crs_wkt = wkt;
+      CPLFree(wkt);
+    }
+  };
+
+  if (map.kind == MapKind::cover || map.kind == MapKind::age) {
+    TextGrid<int> grid;
+    if (const auto problem = Read_text_grid(path.string(), request, grid))
+      throw GisError(Describe(*problem));
+    frame_from(grid.header);
+    const GDALDataType type = map.kind == MapKind::cover ? Cover_type(grid.values) : GDT_Int32;
+    const bool has_nodata =
+        std::find(grid.values.begin(), grid.values.end(), -9999) != grid.values.end();
+    GDALDatasetUniquePtr raster = Create_memory_raster(frame, type, 0);
+    GDALRasterBand* band = raster->GetRasterBand(1);
+    if (type == GDT_Byte && !has_nodata) band->DeleteNoDataValue();
+    if (type != GDT_Byte) band->SetNoDataValue(-9999);
+    if (band->RasterIO(GF_Write, 0, 0, frame.ncols, frame.nrows, grid.values.data(), frame.ncols,
+                       frame.nrows, GDT_Int32, 0, 0, nullptr) != CE_None)
+      throw GisError(path.string() + ": " + Last_gdal_error());
+    if (map.kind == MapKind::cover && legend) {
+      band->SetColorTable(const_cast<GDALColorTable*>(&legend->colours));
+      CPLStringList names;
+      for (const std::string& name : legend->names) names.AddString(name.c_str());
+      band->SetCategoryNames(names.List());
+      band->SetColorInterpretation(GCI_PaletteIndex);
+    }
+    return raster;
+  }
+  TextGrid<float> grid;
+  if (const auto problem = Read_text_grid(path.string(), request, grid))
+    throw GisError(Describe(*problem));
+  frame_from(grid.header);
+  GDALDatasetUniquePtr raster = Create_memory_raster(frame, GDT_Float32, -9999);
+  if (raster->GetRasterBand(1)->RasterIO(GF_Write, 0, 0, frame.ncols, frame.nrows,
+                                         grid.values.data(), frame.ncols, frame.nrows, GDT_Float32,
+                                         0, 0, nullptr) != CE_None)
+    throw GisError(path.string() + ": " + Last_gdal_error());
+  return raster;
+}
+
+void Write_geotiff(GDALDataset& source, const std::string& target, const std::string& format,
+                   GDALProgressFunc progress, void* progress_data) {
+  GdalArguments arguments;
+  arguments.Add("-of").Add(format).Add("-co").Add("COMPRESS=DEFLATE");
+  if (format == "GTiff") arguments.Add("-co").Add("TILED=YES");
+  GDALTranslateOptions* options = GDALTranslateOptionsNew(arguments.argv(), nullptr);
+  GDALTranslateOptionsSetProgress(options, progress, progress_data);
+  int usage_error = 0;
+  CPLErrorReset();
+  GDALDatasetH result = GDALTranslate(target.c_str(), &source, options, &usage_error);
+  GDALTranslateOptionsFree(options);
+  if (result == nullptr) throw GisError(target + ": cannot be written (" + Last_gdal_error() + ")");
+  CPLErrorReset();
+  GDALClose(result);  // flushes the file
+  if (CPLGetLastErrorType() >= CE_Failure)
+    throw GisError(target + ": cannot be written (" + Last_gdal_error() + ")");
+}
+
+int Kind_order(const std::string& name) { return static_cast<int>(Map_name(name)->kind); }
+
+}  // namespace
+
+std::vector<std::string> Run_maps(const std::string& run_dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(run_dir)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() && Map_name(name)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return std::pair(Kind_order(a), a) < std::pair(Kind_order(b), b);
+  });
+  return names;
+}
+
+ExportSummary Export_run(const ExportRequest& request) {
+  Start_gdal();
+  if (request.format != "COG" && request.format != "GTiff")
+    throw GisError("-of " + request.format + ": the formats are COG and GTiff");
+  const fs::path run_dir = request.run_dir;
+  const fs::path output_dir = request.output_dir.empty() ? run_dir : fs::path(request.output_dir);
+  std::error_code error;
+  fs::create_directories(output_dir, error);
+  if (error) throw GisError(output_dir.string() + ": cannot be created (" + error.message() + ")");
+
+  ExportSummary summary;
+  const RunGrid run = Read_run_grid(run_dir);
+  std::optional<Georeference> exact;
+  if (fs::exists(run_dir / "cov_all.0")) {
+    std::string text;
+    if (Read_whole_file((run_dir / "cov_all.0").string(), text))
+      exact = From_header(Parse_grid_header(text));
+  }
+  const std::vector<std::string> maps = request.maps.empty() ? Run_maps(run_dir) : request.maps;
+  if (maps.empty()) throw GisError(run_dir.string() + ": holds no map of a run (cov_all.N, ...)");
+  std::optional<Legend> legend;
+  bool legend_read = false;
+  bool crs_missing = false;
+
+  const bool quiet = request.quiet;
+  if (!quiet) GDALTermProgress(0, nullptr, nullptr);
+  for (std::size_t i = 0; i < maps.size(); ++i) {
+    const std::optional<MapName> map = Map_name(fs::path(maps[i]).filename().string());
+    if (!map)
+      throw GisError(maps[i] + ": not a map of a run (cov_all.N, age.N, prob1_C.N, infl_C.N)");
+    if (map->kind == MapKind::cover && !legend_read) {
+      legend = Read_legend(run_dir, summary.notes);
+      legend_read = true;
+    }
+    const fs::path source_path = run_dir / fs::path(maps[i]).filename();
+    GDALDatasetUniquePtr raster = Memory_map(source_path, *map, run, exact, legend);
+    crs_missing = crs_missing || raster->GetSpatialRef() == nullptr;
+    const std::string target = (output_dir / (source_path.filename().string() + ".tif")).string();
+    void* scaled =
+        quiet ? nullptr
+              : GDALCreateScaledProgress(double(i) / maps.size(), double(i + 1) / maps.size(),
+                                         GDALTermProgress, nullptr);
+    try {
+      Write_geotiff(*raster, target, request.format, quiet ? GDALDummyProgress : GDALScaledProgress,
+                    scaled);
+    } catch (...) {
+      if (scaled != nullptr) GDALDestroyScaledProgress(scaled);
+      throw;
+    }
+    if (scaled != nullptr) GDALDestroyScaledProgress(scaled);
+    summary.written.push_back(target);
+  }
+  if (!quiet) GDALTermProgress(1, nullptr, nullptr);
+  if (crs_missing)
+    summary.notes.push_back(
+        "no .prj sidecar (cov_all.prj): the GeoTIFFs have no coordinate system");
+  return summary;
+}
+
+}  // namespace tervano::gis

@@ -1,0 +1,174 @@
+#include "study_area_files.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "output/classes.h"
+#include "output/grid_writer.h"
+
+namespace tervano::gis {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+GridPlacement Placement(const GridFrame& frame) {
+  const double* t = frame.geo_transform;
+  return {frame.ncols, frame.nrows, t[0], t[3] + frame.nrows * t[5], t[1]};
+}
+
+void Write_text(const fs::path& path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << text;
+  file.close();
+  if (!file) throw GisError(path.string() + ": cannot be written");
+}
+
+void Require(bool written, const fs::path& path) {
+  if (!written) throw GisError(path.string() + ": cannot be written");
+}
+
+void Write_sidecar(const StudyArea& area, const fs::path& dir, const std::string& stem) {
+  if (area.crs != nullptr) Write_prj((dir / (stem + ".prj")).string(), *area.crs);
+}
+
+std::string Number(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.10g", value);
+  return text;
+}
+
+std::string Csv_name(const std::string& name) {
+  std::string quoted = "\"";
+  for (const char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+int Types(const StudyArea& area) { return static_cast<int>(area.classes.size()); }
+
+double Type_area(const StudyArea& area, int type) {
+  double total = 0;
+  for (const auto& region : area.areas) total += region[type];
+  return total;
+}
+
+void Write_main(const StudyArea& area, const fs::path& dir, int factors) {
+  const GridPlacement placement = Placement(area.frame);
+  const int types = Types(area);
+  std::ostringstream main;
+  main << types << " " << area.regions << " " << factors << " " << factors << "\n"
+       << placement.nrows << " " << placement.ncols << "\n"
+       << Number(area.cell_area_ha) << "\n"
+       << Number(placement.xll) << " " << Number(placement.yll) << "\n";
+  for (int t = 0; t < types; ++t) main << t << (t + 1 < types ? " " : "\n");
+  for (int t = 0; t < types; ++t) main << "0.5" << (t + 1 < types ? " " : "\n");
+  main << "0 0.5 1\n"
+       << area.start_year << " " << area.end_year << "\n"
+       << "0\n1\n0\n0\n0\n0\n";
+  Write_text(dir / "main.1", main.str());
+
+  std::ostringstream notes;
+  notes << "main.1 of this study area, line by line (main.1 itself holds numbers only):\n\n"
+        << "number of cover types, regions, factors, total number of factors\n"
+        << "rows and columns of every grid\n"
+        << "area of one cell in hectares (" << Number(area.cell_area_ha)
+        << "); the demand is in hectares too\n"
+        << "x and y of the lower-left corner of the grid\n"
+        << "the cover types 0 to " << types - 1 << " (names and colours in classes.csv)\n"
+        << "the staticity of each type, 0 (changes easily) to 1 (never changes): 0.5 to start\n"
+        << "iteration mode 0 (deviation in percent), largest average and largest single "
+           "deviation allowed\n"
+        << "first and last year of the run\n"
+        << "number of changing factors (none)\n"
+        << "output switch 1: every grid file has its six header lines\n"
+        << "region-specific regressions: 0 (one set of equations for all regions)\n"
+        << "land-use history: 0 (off)\n"
+        << "neighbourhood functions: 0 (off)\n"
+        << "location-specific additions: 0 (off)\n\n"
+        << "demand.in1 asks every year for the areas of year 0 (year0_areas.csv, by region):\n"
+        << "edit it into the scenario. alloc1.reg holds one constant per type (its share of\n"
+        << "the area) and no factor: replace it by fitted equations. allow.txt lets every\n"
+        << "type become every other.\n";
+  Write_text(dir / "main.1.txt", notes.str());
+}
+
+void Write_demand(const StudyArea& area, const fs::path& dir) {
+  const int types = Types(area);
+  const int years = area.end_year - area.start_year;
+  std::ostringstream demand;
+  demand << years << "\n";
+  for (int year = 0; year <= years; ++year)
+    for (int t = 0; t < types; ++t) {
+      char value[64];
+      std::snprintf(value, sizeof value, "%.6f", Type_area(area, t));
+      demand << value << (t + 1 < types ? " " : "\n");
+    }
+  Write_text(dir / "demand.in1", demand.str());
+
+  std::ostringstream table;
+  table << "region,type,name,area_ha\n";
+  for (int r = 0; r < area.regions; ++r)
+    for (int t = 0; t < types; ++t)
+      table << r << "," << t << "," << Csv_name(area.classes[t].name) << ","
+            << Number(area.areas[r][t]) << "\n";
+  Write_text(dir / "year0_areas.csv", table.str());
+}
+
+void Write_rules(const StudyArea& area, const fs::path& dir) {
+  const int types = Types(area);
+  std::ostringstream allow;
+  for (int from = 0; from < types; ++from)
+    for (int to = 0; to < types; ++to) allow << 1 << (to + 1 < types ? " " : "\n");
+  Write_text(dir / "allow.txt", allow.str());
+
+  double total = 0;
+  for (int t = 0; t < types; ++t) total += Type_area(area, t);
+  std::ostringstream regression;
+  for (int t = 0; t < types; ++t) {
+    const double share = std::clamp(Type_area(area, t) / total, 1e-6, 1 - 1e-6);
+    regression << t << " " << Number(std::log(share / (1 - share))) << " 0\n";
+  }
+  Write_text(dir / "alloc1.reg", regression.str());
+}
+
+}  // namespace
+
+void Write_factor(const StudyArea& area, const fs::path& dir, int factor,
+                  const std::vector<float>& values) {
+  const std::string stem = "sc1gr" + std::to_string(factor);
+  const fs::path path = dir / (stem + ".fil");
+  Require(Write_text_grid(path.string(), Placement(area.frame), values), path);
+  Write_sidecar(area, dir, stem);
+}
+
+void Write_study_area(const StudyArea& area, const fs::path& dir, const std::string& region_file,
+                      const std::vector<int>& cover_map, const std::vector<int>& region_map,
+                      int factors) {
+  const GridPlacement placement = Placement(area.frame);
+  Require(Write_text_grid((dir / "cov_all.0").string(), placement, cover_map), dir / "cov_all.0");
+  Require(Write_text_grid((dir / region_file).string(), placement, region_map), dir / region_file);
+  // Every cell that takes part starts at age 0; the run gives the others
+  // no age.
+  std::vector<int> ages(region_map.size());
+  for (std::size_t i = 0; i < ages.size(); ++i) ages[i] = region_map[i] <= -9900 ? -9999 : 0;
+  Require(Write_text_grid((dir / "age.0").string(), placement, ages), dir / "age.0");
+  Write_main(area, dir, factors);
+  Write_demand(area, dir);
+  Write_rules(area, dir);
+  Require(Write_classes((dir / "classes.csv").string(), area.classes), dir / "classes.csv");
+
+  // GDAL reads "cov_all.prj" for "cov_all.3", "prob1_0.prj" for "prob1_0.3".
+  Write_sidecar(area, dir, "cov_all");
+  Write_sidecar(area, dir, "age");
+  Write_sidecar(area, dir, fs::path(region_file).stem().string());
+  for (int t = 0; t < Types(area); ++t) {
+    Write_sidecar(area, dir, "prob1_" + std::to_string(t));
+    Write_sidecar(area, dir, "infl_" + std::to_string(t));
+    Write_sidecar(area, dir, "locspec" + std::to_string(t));
+  }
+}
+
+}  // namespace tervano::gis
