@@ -1,4 +1,5 @@
 // tervano-batch: the unattended run without a window.
+#include "check_report.h"
 #include "console_host.h"
 #include "options.h"
 #include "run/log.h"
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
   Options options;
   if (const auto status = Parse_options(argc, argv, options)) return *status;
   if (!Change_directories(options.directories)) return tervano::EXIT_FATAL;
+  if (options.check) return Report_check(options.files, options.large);
 
   ConsoleHost host(options.files, options.beep, options.probability_maps_only);
   tervano::Set_host(&host);

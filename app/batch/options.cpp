@@ -27,6 +27,9 @@ void Print_help() {
       "  -C, --dir DIR   change into DIR first\n"
       "      --prob-only write the probability maps of the first year and end\n"
       "      --beep      ring the terminal bell at the run's signals\n"
+      "      --check     read every input of every year, write nothing, report every\n"
+      "                  problem (file, row, column); status 0 when there is none\n"
+      "      --large     the capacities of large study areas\n"
       "      --help      show this help and exit\n"
       "      --version   show the version and exit\n"
       "\n"
@@ -67,6 +70,10 @@ std::optional<int> Parse_options(int argc, char** argv, Options& options) {
       options.probability_maps_only = true;
     } else if (arg == "--beep") {
       options.beep = true;
+    } else if (arg == "--check") {
+      options.check = true;
+    } else if (arg == "--large") {
+      options.large = true;
     } else if (arg == "--help") {
       Print_help();
       return 0;

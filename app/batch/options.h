@@ -15,6 +15,8 @@ struct Options {
   std::vector<std::string> files;        // DEMAND_FILE REGION_FILE
   bool probability_maps_only = false;
   bool beep = false;
+  bool check = false;  // --check: check the inputs, run nothing
+  bool large = false;  // --large: the capacities of large study areas
 };
 
 // Reads argv into options. Returns the program's exit status when it ends

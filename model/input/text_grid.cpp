@@ -148,7 +148,7 @@ std::optional<InputProblem> Parse_grid(std::string_view text, const std::string&
     if (!Parse_value(token, request, grid.values[i]))
       return cell_problem(i, Quoted(token) + " is not " + KIND<Value>);
   }
-  if (Next_token(text, pos, token))
+  if (!request.extra_values_allowed && Next_token(text, pos, token))
     return problem("more values than the " + std::to_string(grid.nrows) + " x " +
                    std::to_string(grid.ncols) + " cells of the grid (" + Quoted(token) +
                    " follows the last cell)");
@@ -180,6 +180,35 @@ GridHeader Parse_grid_header(std::string_view text) {
   }
   header.body_offset = start;
   return header;
+}
+
+std::string Grid_shape_disagreement(std::string_view text, long long nrows, long long ncols,
+                                    bool header_skipped) {
+  const GridHeader header = Parse_grid_header(text);
+  const auto shape = [](long long rows, long long columns) {
+    return std::to_string(rows) + " x " + std::to_string(columns);
+  };
+  std::string found;
+  if ((header.nrows && *header.nrows != nrows) || (header.ncols && *header.ncols != ncols))
+    found = "the header gives " +
+            shape(header.nrows.value_or(nrows), header.ncols.value_or(ncols)) +
+            " cells (rows x columns), main.1 " + shape(nrows, ncols);
+  if (header_skipped && header.lines == 5 && header.body_offset < text.size())
+    found += std::string(found.empty() ? "" : "; ") +
+             "the header has five lines, so the first row of values is taken for its sixth";
+  std::size_t pos = 0;
+  if (header_skipped) {
+    const auto body = After_lines(text, 6);
+    if (!body) return found;
+    pos = *body;
+  }
+  long long values = 0;
+  std::string_view token;
+  while (Next_token(text, pos, token)) ++values;
+  if (values > nrows * ncols)
+    found += std::string(found.empty() ? "" : "; ") + "it holds " + std::to_string(values) +
+             " values, more than the " + shape(nrows, ncols) + " cells of main.1";
+  return found;
 }
 
 bool Parse_integral_real(std::string_view token, int& value) {

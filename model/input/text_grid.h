@@ -49,6 +49,9 @@ struct GridRequest {
   // Integer grids: also take integers written as reals ("3.0", "3.000000",
   // "-9999.0"), as GDAL writes integer rasters stored as floats.
   bool integers_as_reals = false;
+  // Values after the last cell are left unread, as a run leaves them,
+  // instead of being a fault.
+  bool extra_values_allowed = false;
 };
 
 template <class Value>
@@ -80,6 +83,15 @@ std::optional<InputProblem> Parse_text_grid(std::string_view text, const std::st
                                             const GridRequest& request, TextGrid<float>& grid);
 std::optional<InputProblem> Parse_text_grid(std::string_view text, const std::string& file_name,
                                             const GridRequest& request, TextGrid<double>& grid);
+
+// What a run's reading of a grid file would take wrongly without a word:
+// the run passes six header lines unread (header_skipped: output switch
+// > 0) and reads nrows x ncols values. Empty when nothing disagrees; else
+// one sentence naming the shapes: a keyword header whose ncols or nrows
+// differ from the run's, more values than the run's cells, or a header of
+// five keyword lines whose sixth line is data.
+std::string Grid_shape_disagreement(std::string_view text, long long nrows, long long ncols,
+                                    bool header_skipped);
 
 // An integer written as a real ("3.0", "-9999.000000", "1e3"): false when
 // the token is no number, not whole or beyond int's range.

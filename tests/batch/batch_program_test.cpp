@@ -249,5 +249,25 @@ TEST_F(BatchProgramTest, SecondInterruptEndsAtOnce) {
   EXPECT_FALSE(Read_file("log.fil").ends_with("program terminated"));
 }
 
+// --check reads the inputs and writes nothing: no log, no maps, no yearly
+// demand files; its status tells whether a run may go.
+TEST_F(BatchProgramTest, CheckReportsWithoutWriting) {
+  Write_one_year_area();
+  const auto files_before = std::distance(std::filesystem::directory_iterator(dir_), {});
+  const Outcome clean = Run({"--check", "demand.in1", "region.fil"});
+  EXPECT_EQ(clean.status, 0) << clean.out;
+  EXPECT_EQ(clean.out, "");
+
+  Write_file("cov_all.0", "0 1\n1 x\n");
+  Write_file("demand.in1", "2\n2 2\n2 2\n2 2\n");
+  const Outcome faulty = Run({"--check", "demand.in1", "region.fil"});
+  EXPECT_EQ(faulty.status, 1);
+  EXPECT_EQ(faulty.out,
+            "cov_all.0: row 1, column 1: \"x\" is not an integer\n"
+            "note: demand.in1: not used: years 2 to 2 of the scenario lie past the end year "
+            "2001\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), files_before);
+}
+
 }  // namespace
 }  // namespace tervano::testing

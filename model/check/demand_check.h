@@ -1,0 +1,44 @@
+// The demand scenario against what the allocation can reach: the total
+// demand of a region against its area, a rising type against the cells it
+// may take, a falling type against the types that may take its cells.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "check/check.h"
+#include "check/main_file.h"
+#include "input/text_grid.h"
+
+namespace tervano::check {
+
+struct Term {
+  float coefficient = 0;
+  int grid = 0;
+};
+
+// One equation of a regression file.
+struct Equation {
+  int region_set = 0;
+  int type = 0;
+  double constant = 0;
+  std::vector<Term> terms;
+};
+
+struct Scenario {
+  std::string file;
+  bool read = false;
+  int last_year = 0;
+  // Demanded area by region set, year and type.
+  std::vector<std::vector<std::vector<float>>> demand;
+};
+
+Scenario Read_scenario(const std::string& demand_file, const MainFile& main, CheckReport& report);
+
+void Check_demand(const Scenario& scenario, const MainFile& main, const TextGrid<int>& cover,
+                  const TextGrid<int>& regions, const TextGrid<int>* ages,
+                  const std::vector<std::vector<int>>& allow,
+                  const std::vector<std::optional<TextGrid<float>>>& factors, CheckReport& report);
+
+}  // namespace tervano::check
