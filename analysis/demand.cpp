@@ -1,5 +1,6 @@
 #include "analysis/demand.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -45,7 +46,8 @@ TotalsFit Fit_region_totals(DemandScenario& scenario, const std::vector<double>&
       }
       const double factor = region_area[r] / sum;
       for (int t = 0; t < scenario.types; ++t) scenario.at(r, y, t) *= factor;
-      if (std::fabs(factor - 1) > fit.largest_rescaling) {
+      // Below 1e-9 it is the rounding of the arithmetic, not a rescaling.
+      if (std::fabs(factor - 1) > std::max(fit.largest_rescaling, 1e-9)) {
         fit.largest_rescaling = std::fabs(factor - 1);
         fit.region_of_largest = r;
         fit.year_of_largest = y;

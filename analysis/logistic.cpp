@@ -11,9 +11,13 @@ namespace tervano::analysis {
 namespace {
 
 constexpr int MAX_ITERATIONS = 50;
+constexpr int MAX_HALVINGS = 30;
 constexpr double DEVIANCE_TOLERANCE = 1e-10;  // relative change that ends the iterations
 constexpr Eigen::Index CHUNK = 4096;          // rows converted to double at a time
-constexpr double SEPARATION_PREDICTOR = 30;   // |eta| beyond which p is 0 or 1 in practice
+// A standard error on the standardised scale beyond this means a direction
+// in which the likelihood keeps rising without end (separation); in a fit
+// that exists it is of the order of 1 / sqrt(cells).
+constexpr double SEPARATION_STD_ERROR = 100;
 
 // log(1 + e^eta) without overflow.
 double Log1p_exp(double eta) {
@@ -53,7 +57,6 @@ struct Step {
   Eigen::MatrixXd information;  // Z'WZ
   Eigen::VectorXd score;        // Z'(y - mu)
   double log_likelihood = 0;
-  double largest_predictor = 0;
 };
 
 Step Evaluate(const Standardised& s, const std::vector<std::uint8_t>& y,
@@ -71,7 +74,6 @@ Step Evaluate(const Standardised& s, const std::vector<std::uint8_t>& y,
       weight[i] = mu * (1 - mu);
       residual[i] = yi - mu;
       step.log_likelihood += yi * eta[i] - Log1p_exp(eta[i]);
-      step.largest_predictor = std::max(step.largest_predictor, std::fabs(eta[i]));
     }
     step.information.noalias() += z.transpose() * (z.array().colwise() * weight.array()).matrix();
     step.score.noalias() += z.transpose() * residual;
@@ -136,10 +138,18 @@ LogisticFit Fit_logistic(const Eigen::MatrixXf& x, const std::vector<int>& colum
   beta[0] = std::log(fit.presence / (n - fit.presence));
   Step step = Evaluate(s, presence, beta);
   for (fit.iterations = 1; fit.iterations <= MAX_ITERATIONS; ++fit.iterations) {
-    const Eigen::VectorXd delta = step.information.ldlt().solve(step.score);
+    // Newton's step, halved while it lowers the likelihood (as glm does),
+    // so that a poor start or a flat direction cannot throw the fit away.
+    Eigen::VectorXd delta = step.information.ldlt().solve(step.score);
+    Step next = Evaluate(s, presence, beta + delta);
+    for (int halving = 0; halving < MAX_HALVINGS && !(next.log_likelihood >= step.log_likelihood);
+         ++halving) {
+      delta /= 2;
+      next = Evaluate(s, presence, beta + delta);
+    }
     beta += delta;
     const double previous = step.log_likelihood;
-    step = Evaluate(s, presence, beta);
+    step = std::move(next);
     if (std::fabs(step.log_likelihood - previous) <=
         DEVIANCE_TOLERANCE * (std::fabs(step.log_likelihood) + 0.1)) {
       fit.converged = true;
@@ -155,13 +165,12 @@ LogisticFit Fit_logistic(const Eigen::MatrixXf& x, const std::vector<int>& colum
       step.information.ldlt().solve(Eigen::MatrixXd::Identity(beta.size(), beta.size()));
   Report_in_units(fit, s, beta, covariance);
 
-  fit.separated = !fit.converged || step.largest_predictor > SEPARATION_PREDICTOR;
-  if (fit.separated && beta.size() > 1) {
-    Eigen::Index largest = 1;
-    for (Eigen::Index j = 2; j < beta.size(); ++j)
-      if (std::fabs(beta[j]) > std::fabs(beta[largest])) largest = j;
-    fit.separating_column = columns[largest - 1];
-  }
+  Eigen::Index widest = 0;
+  for (Eigen::Index j = 1; j < beta.size(); ++j)
+    if (widest == 0 || covariance(j, j) > covariance(widest, widest)) widest = j;
+  fit.separated = !fit.converged ||
+                  (widest > 0 && std::sqrt(covariance(widest, widest)) > SEPARATION_STD_ERROR);
+  if (fit.separated && widest > 0) fit.separating_column = columns[widest - 1];
   fit.auc = Fitted_auc(fit, x, presence);
   return fit;
 }

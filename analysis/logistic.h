@@ -27,8 +27,9 @@ struct LogisticFit {
   double auc = 0;          // of the fitted probabilities on the data
   int iterations = 0;
   bool converged = false;
-  bool separated = false;      // fitted probabilities reach 0 or 1
-  int separating_column = -1;  // the factor that drives it, when separated
+  bool separated = false;      // no finite estimate: not converged, or the likelihood
+                               // keeps rising along a factor
+  int separating_column = -1;  // that factor (the widest standard error)
   std::int64_t cells = 0;
   std::int64_t presence = 0;
 };

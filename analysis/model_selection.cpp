@@ -73,7 +73,7 @@ int Separating_column(const Eigen::MatrixXf& x, const std::vector<int>& columns,
       low[k] = std::min(low[k], x(i, column));
       high[k] = std::max(high[k], x(i, column));
     }
-    if (high[1] < low[0] || high[0] < low[1]) return column;
+    if (high[1] <= low[0] || high[0] <= low[1]) return column;
   }
   return -1;
 }

@@ -25,8 +25,9 @@ struct ColumnProblem {
 std::vector<int> Estimable_columns(const Eigen::MatrixXf& x, const std::vector<int>& columns,
                                    std::vector<ColumnProblem>& problems);
 
-// A column whose values of the presence cells all lie below (or all
-// above) those of the absence cells; -1 when none does.
+// A column whose values of the presence cells all lie at or below (or all
+// at or above) those of the absence cells, which separates them completely
+// or quasi-completely; -1 when none does.
 int Separating_column(const Eigen::MatrixXf& x, const std::vector<int>& columns,
                       const std::vector<std::uint8_t>& presence);
 
