@@ -1,0 +1,125 @@
+#include "analysis/run_directory.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "engine/engine.h"
+#include "host/host.h"
+#include "input/input.h"
+#include "run/log.h"
+#include "state/state.h"
+
+namespace tervano::analysis {
+
+namespace {
+
+// A host for the model's readers outside a run: a fault that would end
+// the run becomes an exception carrying the last line of the log, which a
+// memory stream catches.
+class ReaderHost : public Host {
+ public:
+  void Set_status(const std::string&) override {}
+  void Process_messages() override {}
+  void Set_year_bar(int) override {}
+  void Set_iter_bar_position(int) override {}
+  void Set_iter_bar_sel_end(int) override {}
+  void Set_visible(Control, bool) override {}
+  std::string Selected_file(FileList) override { return ""; }
+  int Param_count() override { return 0; }
+  std::string Param_str(int) override { return ""; }
+  void Beep(int, int) override {}
+  void Show_error_dialog() override {}
+  void Show_finished_dialog() override {}
+  void Terminate() override {}
+  [[noreturn]] void End_process(int) override { throw std::runtime_error("the model stopped"); }
+};
+
+// The last non-blank line of a text, trimmed.
+std::string Last_line(const std::string& text) {
+  std::size_t end = text.find_last_not_of(" \n\t");
+  if (end == std::string::npos) return "";
+  std::size_t start = text.find_last_of('\n', end);
+  start = start == std::string::npos ? 0 : start + 1;
+  start = text.find_first_not_of(" \t", start);
+  return text.substr(start, end - start + 1);
+}
+
+// Runs model steps with the log in memory; a fault becomes an exception
+// with the model's message.
+template <class Steps>
+void With_model(Steps steps) {
+  ReaderHost reader_host;
+  Set_host(&reader_host);
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  state.log_file = open_memstream(&buffer, &size);
+  std::string message;
+  bool failed = false;
+  try {
+    steps();
+  } catch (const std::runtime_error&) {
+    failed = true;
+  }
+  Close_log();
+  if (buffer != nullptr) {
+    message = Last_line(std::string(buffer, size));
+    std::free(buffer);
+  }
+  Set_host(nullptr);
+  if (failed)
+    throw std::runtime_error(message.empty() ? "the model could not read its inputs" : message);
+}
+
+// The shortest decimal that reads back as the float, as a double: the 0.81
+// of "main.1" rather than 0.810000002384..., so that areas print as the
+// user wrote them.
+double Decimal_value(float value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  double decimal = 0;
+  std::from_chars(text, end, decimal);
+  return decimal;
+}
+
+}  // namespace
+
+MainParameters Read_main_parameters() {
+  if (!std::filesystem::exists("main.1"))
+    throw std::runtime_error("no main.1 here: run in a run directory or give -C DIR");
+  Reset_state();
+  With_model([] { Read_main(); });
+  return {state.n_cover,       state.n_regions,   state.n_total_factors,
+          state.nrows,         state.ncols,       Decimal_value(state.cellsize),
+          state.start_year,    state.end_year,    state.output_switch,
+          state.region_switch, state.neigh_switch};
+}
+
+std::vector<std::vector<float>> Neighbourhood_grids(int cover_index,
+                                                    const std::string& region_file) {
+  std::vector<std::vector<float>> grids;
+  Reset_state();
+  With_model([&] {
+    Read_main();
+    state.region_file_name = region_file;
+    Make_mat();
+    state.year = cover_index + 1;  // the year that starts from that map
+    Read_cover();
+    Read_region();
+    Calc_neigh();
+    for (int t = 0; t < state.n_cover; ++t) {
+      std::vector<float> grid;
+      grid.reserve(static_cast<std::size_t>(state.nrows) * state.ncols);
+      const RealGrid& g = state.grids[Neighbourhood_slot(t)];
+      for (int r = 0; r < state.nrows; ++r)
+        for (int c = 0; c < state.ncols; ++c) grid.push_back(g[r][c]);
+      grids.push_back(std::move(grid));
+    }
+    Free_mat();
+  });
+  return grids;
+}
+
+}  // namespace tervano::analysis

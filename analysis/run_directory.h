@@ -1,0 +1,36 @@
+// What the tools take from a run directory through the model's own
+// readers: the main parameters of "main.1", and the neighbourhood grids
+// as a run computes them from a land-cover map. A fault that would end a
+// run is thrown as std::runtime_error with the model's message.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tervano::analysis {
+
+struct MainParameters {
+  int n_cover = 0;
+  int n_regions = 0;
+  int n_total_factors = 0;
+  int nrows = 0;
+  int ncols = 0;
+  double cellsize = 0;
+  int start_year = 0;
+  int end_year = 0;
+  int output_switch = 0;
+  int region_switch = 0;
+  int neigh_switch = 0;
+};
+
+// Reads "main.1" of the current directory.
+MainParameters Read_main_parameters();
+
+// The neighbourhood grid of every cover type (row-major, nrows x ncols,
+// -9999 on no-data cells), computed by the model from the land-cover map
+// "cov_all.<index>", the region file and "neighmat.txt", as in the year
+// that starts from that map.
+std::vector<std::vector<float>> Neighbourhood_grids(int cover_index,
+                                                    const std::string& region_file);
+
+}  // namespace tervano::analysis

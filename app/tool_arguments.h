@@ -1,0 +1,88 @@
+// The command line of the modeller's tools (tervano-calibrate,
+// tervano-demand, tervano-validate): GDAL-like options with a value each,
+// one clear line and a non-zero status on failure.
+#pragma once
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tervano::tools {
+
+inline constexpr int EXIT_FAILED = 1;
+inline constexpr int EXIT_USAGE = 64;
+
+// Wrong usage: the message, then a pointer to --help (status 64).
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class Arguments {
+ public:
+  Arguments(int argc, char** argv) : argc_(argc), argv_(argv) {}
+
+  bool More() const { return next_ < argc_; }
+  std::string_view Next() { return argv_[next_++]; }
+
+  // The value of the option just read.
+  std::string Value(std::string_view option) {
+    if (!More()) throw UsageError("option " + std::string(option) + " needs a value");
+    return argv_[next_++];
+  }
+
+  double Number(std::string_view option, double low, double high) {
+    const std::string text = Value(option);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+      throw UsageError("option " + std::string(option) + " takes a number from " + Show(low) +
+                       " to " + Show(high) + ", not '" + text + "'");
+    return value;
+  }
+
+  long long Integer(std::string_view option, long long low, long long high) {
+    const std::string text = Value(option);
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+      throw UsageError("option " + std::string(option) + " takes a whole number from " +
+                       std::to_string(low) + " to " + std::to_string(high) + ", not '" + text +
+                       "'");
+    return value;
+  }
+
+ private:
+  static std::string Show(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+  }
+
+  int argc_;
+  char** argv_;
+  int next_ = 1;
+};
+
+inline void Change_directory(const std::string& dir) {
+  if (chdir(dir.c_str()) != 0)
+    throw std::runtime_error("cannot change into " + dir + ": " + std::strerror(errno));
+}
+
+inline int Report_usage_error(const char* program, const char* usage, const std::exception& e) {
+  std::fprintf(stderr, "%s: %s\n%sTry '%s --help' for more information.\n", program, e.what(),
+               usage, program);
+  return EXIT_USAGE;
+}
+
+inline int Report_failure(const char* program, const std::exception& e) {
+  std::fprintf(stderr, "%s: %s\n", program, e.what());
+  return EXIT_FAILED;
+}
+
+}  // namespace tervano::tools
