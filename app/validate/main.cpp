@@ -1,0 +1,163 @@
+// tervano-validate: compares a simulated land-cover map with an observed one.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "analysis/validate.h"
+#include "raster_files.h"
+#include "tool_arguments.h"
+#include "version.h"
+
+namespace {
+
+using namespace tervano;
+using namespace tervano::analysis;
+
+constexpr const char* PROGRAM = "tervano-validate";
+constexpr const char* USAGE =
+    "Usage: tervano-validate [--help] [--version] [-C DIR] [-initial FILE] [-prob FILE]\n"
+    "                        [-windows W,W,...] [-k K] [-report PREFIX] SIMULATED OBSERVED\n";
+
+void Print_help() {
+  std::fputs(USAGE, stdout);
+  std::fputs(
+      "\n"
+      "Compares the simulated land-cover map SIMULATED with the observed map\n"
+      "OBSERVED over the cells with data in every map given: the cross-tabulation;\n"
+      "quantity and allocation disagreement with exchange and shift, overall and\n"
+      "per type; Cohen's Kappa; agreement across resolutions by moving windows\n"
+      "(Costanza's F_w and weighted F_t) and by blocks of 2, 4, 8 ... cells. With\n"
+      "the initial map also the change measures: misses, hits, wrong hits, false\n"
+      "alarms, the figure of merit, producer's and user's accuracy, Kappa\n"
+      "Simulation, KTransition and KTransloc. Maps are the run's text grids\n"
+      "(without a header at the shape of main.1) or any raster GDAL reads.\n"
+      "\n"
+      "Options:\n"
+      "  -C DIR             directory of the maps (default: the current directory)\n"
+      "  -initial FILE      the initial map, for the change measures\n"
+      "  -prob FILE         a probability map: its ROC AUC and TOC against the\n"
+      "                     observed change (needs -initial)\n"
+      "  -windows W,W,...   moving window widths (default 1, 3, 5, 9, 17 ... and the\n"
+      "                     whole map)\n"
+      "  -k K               weight of Costanza's F_t, e^(-k (w - 1)) (default 0.1)\n"
+      "  -report PREFIX     report files PREFIX.csv, PREFIX.json and PREFIX_toc.csv\n"
+      "                     (default validate)\n"
+      "  --help, --version\n"
+      "\n"
+      "Example, after a run of the Olinda example:\n"
+      "  tervano-validate -C olinda-run -initial cov_all.0 -prob prob1_1.1 \\\n"
+      "      cov_all.15 observed_2015.tif\n"
+      "\n"
+      "Exit status: 0 compared, 1 failed (the message says why), 64 wrong usage.\n",
+      stdout);
+}
+
+std::vector<int> Parse_widths(const std::string& text) {
+  std::vector<int> widths;
+  std::stringstream in(text);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    std::size_t used = 0;
+    int w = 0;
+    try {
+      w = std::stoi(item, &used);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (used != item.size() || used == 0 || w < 1)
+      throw tools::UsageError("option -windows takes widths of 1 or more, e.g. 1,3,5, not '" +
+                              text + "'");
+    widths.push_back(w);
+  }
+  return widths;
+}
+
+struct Request {
+  std::string dir, simulated, observed, initial, probability, report = "validate";
+  ValidationSettings settings;
+};
+
+bool Parse(int argc, char** argv, Request& request) {
+  tools::Arguments args(argc, argv);
+  std::vector<std::string> files;
+  while (args.More()) {
+    const std::string_view option = args.Next();
+    if (option == "--help") {
+      Print_help();
+      return false;
+    } else if (option == "--version") {
+      Print_version(PROGRAM);
+      return false;
+    } else if (option == "-C") {
+      request.dir = args.Value(option);
+    } else if (option == "-initial") {
+      request.initial = args.Value(option);
+    } else if (option == "-prob") {
+      request.probability = args.Value(option);
+    } else if (option == "-windows") {
+      request.settings.widths = Parse_widths(args.Value(option));
+    } else if (option == "-k") {
+      request.settings.k = args.Number(option, 0, 100);
+    } else if (option == "-report") {
+      request.report = args.Value(option);
+    } else if (option.starts_with("-") && option.size() > 1) {
+      throw tools::UsageError("unknown option '" + std::string(option) + "'");
+    } else {
+      files.emplace_back(option);
+    }
+  }
+  if (files.size() != 2)
+    throw tools::UsageError("give two maps, SIMULATED and OBSERVED (" +
+                            std::to_string(files.size()) + " given)");
+  if (!request.probability.empty() && request.initial.empty())
+    throw tools::UsageError(
+        "-prob measures the observed change: give the initial map too "
+        "(-initial FILE)");
+  request.simulated = files[0];
+  request.observed = files[1];
+  return true;
+}
+
+void Write(const std::string& name, const std::string& text) {
+  std::ofstream out(name, std::ios::binary);
+  out << text;
+  if (!out.flush()) throw std::runtime_error("cannot write " + name + ": check the directory");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Request request;
+  try {
+    if (!Parse(argc, argv, request)) return 0;
+  } catch (const tools::UsageError& e) {
+    return tools::Report_usage_error(PROGRAM, USAGE, e);
+  }
+  try {
+    if (!request.dir.empty()) tools::Change_directory(request.dir);
+    ValidationMaps maps;
+    maps.simulated = validate::Read_cover_map(request.simulated);
+    maps.simulated_name = request.simulated;
+    maps.observed = validate::Read_cover_map(request.observed);
+    maps.observed_name = request.observed;
+    if (!request.initial.empty()) {
+      maps.initial = validate::Read_cover_map(request.initial);
+      maps.initial_name = request.initial;
+    }
+    if (!request.probability.empty()) {
+      maps.probability = validate::Read_probability_map(request.probability, maps.simulated.rows,
+                                                        maps.simulated.cols);
+      maps.probability_name = request.probability;
+    }
+    const Validation v = Validate(maps, request.settings);
+    std::fputs(Validation_text(v).c_str(), stdout);
+    Write(request.report + ".csv", Validation_csv(v));
+    Write(request.report + ".json", Validation_json(v));
+    if (v.with_probability) Write(request.report + "_toc.csv", Validation_toc_csv(v));
+    std::printf("\nWrote %s.csv, %s.json%s\n", request.report.c_str(), request.report.c_str(),
+                v.with_probability ? (", " + request.report + "_toc.csv").c_str() : "");
+  } catch (const std::exception& e) {
+    return tools::Report_failure(PROGRAM, e);
+  }
+  return 0;
+}
