@@ -1,14 +1,12 @@
 #include "raster_files.h"
 
-#include <gdal_priv.h>
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <stdexcept>
 
 #include "analysis/run_directory.h"
+#include "gdal_support.h"
 #include "input/text_grid.h"
 
 namespace tervano::validate {
@@ -40,13 +38,17 @@ struct GdalRaster {
   double nodata = 0;
 };
 
+// Through the GIS library's opening of a raster; false when GDAL cannot
+// open the file either.
 bool Read_with_gdal(const std::string& file, GdalRaster& raster) {
-  GDALAllRegister();
-  CPLPushErrorHandler(CPLQuietErrorHandler);
-  std::unique_ptr<GDALDataset> dataset(
-      static_cast<GDALDataset*>(GDALOpen(file.c_str(), GA_ReadOnly)));
-  CPLPopErrorHandler();
-  if (!dataset || dataset->GetRasterCount() < 1) return false;
+  gis::Start_gdal();
+  GDALDatasetUniquePtr dataset;
+  try {
+    dataset = gis::Open_raster(file);
+  } catch (const gis::GisError&) {
+    return false;
+  }
+  if (dataset->GetRasterCount() < 1) return false;
   GDALRasterBand* band = dataset->GetRasterBand(1);
   raster.rows = dataset->GetRasterYSize();
   raster.cols = dataset->GetRasterXSize();

@@ -119,13 +119,17 @@ TEST_F(ToolsTest, ValidateOfTwoSmallMapsByHand) {
   // cells of type 1, so all disagreement is allocation (an exchange).
   Write_file("s.asc", "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 1 2\n1 2 2\n");
   Write_file("o.asc", "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2 1\n1 2 2\n");
-  const Outcome o = Run(TERVANO_VALIDATE, "-windows 1,3 s.asc o.asc");
-  ASSERT_EQ(o.status, 0) << o.err;
-  const std::string json = Read_file("validate.json");
-  for (const char* expected : {"\"agreement\": 0.6666666667", "\"quantity_disagreement\": 0,",
-                               "\"allocation_disagreement\": 0.3333333333",
-                               "\"exchange\": 0.3333333333", "\"kappa\": 0.3333333333"})
-    EXPECT_NE(json.find(expected), std::string::npos) << expected << "\n" << json;
+  // The observed map also as a GeoTIFF, read through GDAL.
+  ASSERT_EQ(std::system("gdal_translate -q -of GTiff o.asc o.tif"), 0);
+  for (const char* observed : {"o.asc", "o.tif"}) {
+    const Outcome o = Run(TERVANO_VALIDATE, std::string("-windows 1,3 s.asc ") + observed);
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string json = Read_file("validate.json");
+    for (const char* expected : {"\"agreement\": 0.6666666667", "\"quantity_disagreement\": 0,",
+                                 "\"allocation_disagreement\": 0.3333333333",
+                                 "\"exchange\": 0.3333333333", "\"kappa\": 0.3333333333"})
+      EXPECT_NE(json.find(expected), std::string::npos) << observed << expected << "\n" << json;
+  }
 }
 
 TEST_F(ToolsTest, MistakesGetOneClearLine) {
