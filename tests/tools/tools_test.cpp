@@ -172,5 +172,113 @@ TEST_F(ToolsTest, HelpShowsAnExample) {
   }
 }
 
+// A 10 x 10 study area without headers: three types, four factors (the
+// column, a constant, a combination of the column, the row); type 0 on
+// the first three columns, type 1 elsewhere, type 2 nowhere.
+class SmallAreaTest : public ToolsTest {
+ protected:
+  void SetUp() override {
+    ToolsTest::SetUp();
+    Write_file("main.1",
+               "3 1 4 4\n10 10\n1\n0 0\n0 1 2\n0.5 0.5 0.5\n0 1.0 1.0\n2000 2020\n0\n0\n0\n"
+               "0\n0\n0\n");
+    Write_file("region.fil", Grid([](int, int) { return 0; }));
+    Write_file("cov_all.0", Grid([](int, int c) { return c < 3 ? 0 : 1; }));
+    Write_file("sc1gr0.fil", Grid([](int, int c) { return c; }));
+    Write_file("sc1gr1.fil", Grid([](int, int) { return 5; }));
+    Write_file("sc1gr2.fil", Grid([](int, int c) { return 2 * c + 1; }));
+    Write_file("sc1gr3.fil", Grid([](int r, int) { return r; }));
+  }
+
+  template <class Value>
+  static std::string Grid(Value value) {
+    std::string text;
+    for (int r = 0; r < 10; ++r) {
+      for (int c = 0; c < 10; ++c) text += std::to_string(value(r, c)) + " ";
+      text += "\n";
+    }
+    return text;
+  }
+};
+
+TEST_F(SmallAreaTest, CalibrateNamesEveryProblem) {
+  const Outcome o = Run(TERVANO_CALIBRATE, "");
+  ASSERT_EQ(o.status, 0) << o.err;
+  for (const char* warning :
+       {"Warning: factor 1 of type 0 in region 0 has the same value (5) on every sampled cell: "
+        "left out\n",
+        "Warning: factor 2 of type 0 in region 0 is collinear with factors 0 (R^2 = 1): left out\n",
+        "Warning: factor 0 separates type 0 from the other cells in region 0 (perfect separation",
+        "Warning: type 2 has no cells in region 0 of the sample of cov_all.0: its equation is the "
+        "constant alone"})
+    EXPECT_NE(o.err.find(warning), std::string::npos) << warning << "\n" << o.err;
+  // Type 2's block: the log odds of half a cell of 100, no terms.
+  const auto lines = Numbers_by_line(Read_file("alloc1.reg"));
+  ASSERT_EQ(lines.size(), 7u);  // types 0 and 1 with factors 0 and 3, type 2 alone
+  EXPECT_EQ(lines[6].size(), 3u);
+  EXPECT_NEAR(lines[6][1], std::log(0.005 / 0.995), 1e-12);
+
+  const Outcome small = Run(TERVANO_CALIBRATE, "-thin 5 -factors all:0,3");
+  EXPECT_EQ(small.status, 1);
+  EXPECT_EQ(small.err,
+            "tervano-calibrate: sample too small: type 0 in region 0 has 2 of 4 sampled cells, "
+            "too few for 3 parameters; take more of the cells (-fraction, -thin) or fewer factors "
+            "(-factors)\n");
+}
+
+TEST_F(SmallAreaTest, DemandByHand) {
+  Write_file("m10", Grid([](int, int c) { return c < 5 ? 0 : 1; }));
+  // Linear: type 0 from 30 cells (2000) to 50 (2010) goes on to 70 in 2020.
+  const Outcome linear = Run(TERVANO_DEMAND, "-map 2000 cov_all.0 -map 2010 m10 demand.in1");
+  ASSERT_EQ(linear.status, 0) << linear.err;
+  auto lines = Numbers_by_line(Read_file("demand.in1"));
+  ASSERT_EQ(lines.size(), 22u);
+  EXPECT_EQ(lines[1], (std::vector<double>{30, 70, 0}));
+  EXPECT_EQ(lines[6], (std::vector<double>{40, 60, 0}));
+  EXPECT_EQ(lines[21], (std::vector<double>{70, 30, 0}));
+
+  // A table whose years add up to 20 cells, with type 2 falling below 0:
+  // set to 0, then every year rescaled to the 100 cells.
+  Write_file("areas.csv", "year,0,1,2\n2000,5,5,10\n2010,10,10,0\n");
+  const Outcome table = Run(TERVANO_DEMAND, "-csv areas.csv demand.in2");
+  ASSERT_EQ(table.status, 0) << table.err;
+  lines = Numbers_by_line(Read_file("demand.in2"));
+  EXPECT_EQ(lines[1], (std::vector<double>{25, 25, 50}));
+  EXPECT_EQ(lines[11], (std::vector<double>{50, 50, 0}));
+  EXPECT_EQ(lines[21], (std::vector<double>{50, 50, 0}));  // 15, 15, -10 before
+  EXPECT_NE(table.out.find("10 areas below 0 were set to 0."), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("Rescaled to the regions' areas by at most 400 % (region 0, year 2000)"),
+            std::string::npos)
+      << table.out;
+
+  // Markov: in ten years 2 of type 1's 7 columns became type 0, which
+  // stayed.
+  const Outcome markov =
+      Run(TERVANO_DEMAND, "-map 2000 cov_all.0 -map 2010 m10 -markov demand.in3");
+  ASSERT_EQ(markov.status, 0) << markov.err;
+  lines = Numbers_by_line(Read_file("demand.in3"));
+  // The annual root of [[1, 0], [2/7, 5/7]] over ten years: type 1 keeps
+  // (5/7)^(1/10) of its cells a year, so 70 (5/7)^(y/10) in year y.
+  for (int y : {0, 5, 10, 20}) {
+    EXPECT_NEAR(lines[1 + y][1], 70 * std::pow(5.0 / 7, y / 10.0), 1e-6) << y;
+    EXPECT_NEAR(lines[1 + y][0] + lines[1 + y][1], 100, 1e-6) << y;
+  }
+  EXPECT_NE(markov.out.find("annual transition matrix, the 10-year matrix's root"),
+            std::string::npos)
+      << markov.out;
+}
+
+TEST_F(SmallAreaTest, ValidateHeaderlessGridsAtTheShapeOfMain1) {
+  Write_file("m10", Grid([](int, int c) { return c < 5 ? 0 : 1; }));
+  const Outcome o = Run(TERVANO_VALIDATE, "-initial cov_all.0 cov_all.0 m10");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::string json = Read_file("validate.json");
+  // 20 cells changed to type 0 in the observed map, none simulated.
+  for (const char* expected :
+       {"\"cells\": 100,", "\"agreement\": 0.8,", "\"quantity_disagreement\": 0.2,",
+        "\"misses\": 20,", "\"hits\": 0,", "\"figure_of_merit\": 0,"})
+    EXPECT_NE(json.find(expected), std::string::npos) << expected << "\n" << json;
+}
+
 }  // namespace
 }  // namespace tervano::testing
