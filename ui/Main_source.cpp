@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include "controls.h"
 #include "finish.h"
 #include "help.h"
+#include "input_check.h"
 #include "pictures.h"
 #include "run/run.h"
 #include "state/state.h"
@@ -195,6 +197,8 @@ void TForm1::Create_panel() {
   calcprob = Make_button("calcprob", "Calculate probability maps", Panel1, 9, 170, 310, 21);
   CancelButton = Make_button("CancelButton", "Cancel", Panel1, 321, 170, 150, 21);
   CancelButton->hide();
+  // In the free place of the right-hand column, above Save.
+  checkbutton = Make_button("checkbutton", "Check inputs", Panel1, 321, 120, 150, 21);
 
   CheckBox1 = new QCheckBox("Neighborhood variables", Panel1);
   CheckBox1->setObjectName("CheckBox1");
@@ -247,6 +251,7 @@ void TForm1::Connect_handlers() {
   on_click(Button5, &TForm1::Button5Click);
   on_click(calcprob, &TForm1::calcprobClick);
   on_click(CancelButton, &TForm1::CancelButtonClick);
+  on_click(checkbutton, &TForm1::checkbuttonClick);
   on_click(influencebutton, &TForm1::influencebuttonClick);
   on_click(alloc2button, &TForm1::alloc2buttonClick);
   connect(CheckBox1, &QCheckBox::toggled, this,
@@ -285,6 +290,23 @@ void TForm1::BitBtn1Click() { ::tervano::BitBtn1Click(); }
 void TForm1::calcprobClick() { ::tervano::calcprobClick(); }
 
 void TForm1::testcommandline() { ::tervano::testcommandline(); }
+
+// Checks the inputs for the files selected in the lists (reading only);
+// nothing to check until both are selected, nor during a run.
+void TForm1::checkbuttonClick() {
+  if (Run_in_progress()) return;  // the run is writing what would be read
+  const QString demand = FileListBox2->Selected_item();
+  const QString region = FileListBox1->Selected_item();
+  if (demand.isEmpty() || region.isEmpty()) {
+    QMessageBox::information(this, "Check inputs",
+                             "Select a region file and a demand scenario to check.");
+    return;
+  }
+  bbar->Set_simple_text("Checking the inputs...");
+  const QString text = Input_check_text(demand, region);
+  bbar->Set_simple_text(text.section('\n', 0, 0));
+  QMessageBox::information(this, "Check inputs", text);
+}
 
 void TForm1::CheckBox1Click() {
   const bool checked = CheckBox1->isChecked();

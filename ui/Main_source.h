@@ -56,6 +56,7 @@ class TForm1 : public QMainWindow, public Host {
   QPushButton* Button5;
   QPushButton* calcprob;
   QPushButton* CancelButton;
+  QPushButton* checkbutton;
   QMenuBar* MainMenu1;
   QMenu* Help1;
   QAction* Help2;
@@ -78,6 +79,7 @@ class TForm1 : public QMainWindow, public Host {
   void Button5Click();
   void calcprobClick();
   void CancelButtonClick();
+  void checkbuttonClick();
   void Help2Click();
   void About1Click();
   void CheckBox1Click();

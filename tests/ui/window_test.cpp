@@ -65,6 +65,7 @@ const ControlCase CONTROLS[] = {
     {"SaveButton", "QPushButton", "Panel1", {321, 145, 150, 21}, "Save", false},
     {"calcprob", "QPushButton", "Panel1", {9, 170, 310, 21}, "Calculate probability maps", true},
     {"CancelButton", "QPushButton", "Panel1", {321, 170, 150, 21}, "Cancel", false},
+    {"checkbutton", "QPushButton", "Panel1", {321, 120, 150, 21}, "Check inputs", true},
     {"Image2", "QLabel", "Panel1", {496, 8, 273, 193}, "", true},
     {"RichEdit1", "QPlainTextEdit", "Panel1", {474, 2, 279, 191}, "", false},
     {"bbar", "QStatusBar", "Form1", {0, 0, 0, 0}, "Welcome.....", true},
@@ -290,6 +291,30 @@ TEST_F(WindowStateTest, HelpOpensTheManualAtItsContentsAndReturns) {
   const QString text = browser->toPlainText();
   EXPECT_TRUE(text.contains("Contents"));
   EXPECT_TRUE(text.contains("tervano-batch"));
+}
+
+// "Check inputs" checks the selected files and writes nothing.
+TEST_F(WindowStateTest, CheckInputsShowsTheProblemsOfTheSelectedFiles) {
+  Write_study_area();
+  Open_window();
+  form_->checkbutton->click();
+  ASSERT_EQ(closer_->seen.size(), 1u);
+  EXPECT_EQ(closer_->seen[0],
+            "Check inputs | Select a region file and a demand scenario to check. | Welcome.....");
+
+  Select(form_->FileListBox1, "region.fil");
+  Select(form_->FileListBox2, "demand.in1");
+  form_->checkbutton->click();
+  ASSERT_EQ(closer_->seen.size(), 2u);
+  EXPECT_EQ(closer_->seen[1], "Check inputs | No problem found. | No problem found.");
+
+  Write_file("cov_all.0", "0 0 1 1\n0 x 1 1\n0 1 1 1\n");
+  form_->checkbutton->click();
+  ASSERT_EQ(closer_->seen.size(), 3u);
+  EXPECT_EQ(closer_->seen[2],
+            "Check inputs | 1 problem:\ncov_all.0: row 1, column 1: \"x\" is not an integer | 1 "
+            "problem:");
+  EXPECT_FALSE(File_exists("log.fil"));
 }
 
 TEST_F(WindowStateTest, MissingHelpFileIsReportedAndTheProgramGoesOn) {

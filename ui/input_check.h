@@ -1,0 +1,16 @@
+// The "Check inputs" button: the check of the study area for the files
+// selected in the lists, shown in a dialog, nothing written.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace tervano {
+
+// The dialog's text for the check of these files in the current directory:
+// "No problem found." or the problems, one a line (the first 20, then a
+// count), and the notes.
+QString Input_check_text(const QString& demand_file, const QString& region_file);
+
+}  // namespace tervano
