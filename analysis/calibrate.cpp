@@ -263,6 +263,9 @@ Calibration Calibrate(const CalibrationSettings& settings) {
   Take_factors(sample, main);
 
   Calibration result;
+  std::string problem;
+  result.names = Read_type_names(problem);
+  if (!problem.empty()) result.warnings.push_back(problem);
   result.sampled_cells = static_cast<long long>(sample.cells.size());
   result.neighbourhood = main.neigh_switch > 0;
   if (result.neighbourhood) Take_neighbourhood(sample, main, settings);

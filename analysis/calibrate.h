@@ -47,6 +47,7 @@ struct Calibration {
   std::vector<std::string> warnings;
   long long sampled_cells = 0;
   bool neighbourhood = false;
+  std::map<int, std::string> names;  // of the types, from classes.csv (may be empty)
 };
 
 // Reads the run directory (the current directory), fits, and writes the

@@ -25,11 +25,18 @@ std::string Term(const TypeCalibration& c, const Coefficient& k) {
   return k.column < 0 ? "(Intercept)" : Term_name(c.kind, k.column);
 }
 
-std::string Equation_text(const TypeCalibration& c) {
+// " (Forest)" when classes.csv names the type.
+std::string Name_part(const Calibration& calibration, int type) {
+  const auto name = calibration.names.find(type);
+  return name == calibration.names.end() ? "" : " (" + name->second + ")";
+}
+
+std::string Equation_text(const Calibration& calibration, const TypeCalibration& c) {
   std::string text =
-      Printf("%s regression of type %d in region %d (%lld cells, %lld of the type)\n",
-             c.kind == Equation_kind::location ? "Location" : "Neighbourhood", c.type, c.region,
-             static_cast<long long>(c.fit.cells), static_cast<long long>(c.fit.presence));
+      Printf("%s regression of type %d%s in region %d (%lld cells, %lld of the type)\n",
+             c.kind == Equation_kind::location ? "Location" : "Neighbourhood", c.type,
+             Name_part(calibration, c.type).c_str(), c.region, static_cast<long long>(c.fit.cells),
+             static_cast<long long>(c.fit.presence));
   if (!c.fitted) {
     return text + Printf("  constant alone: %.6g (no fit)\n\n", c.fit.coefficients[0].estimate);
   }
@@ -76,7 +83,7 @@ std::string Stars(double p) {
 
 std::string Calibration_text(const Calibration& calibration) {
   std::string text;
-  for (const auto& c : calibration.equations) text += Equation_text(c);
+  for (const auto& c : calibration.equations) text += Equation_text(calibration, c);
   text += Printf("Sampled cells: %lld\n\n", calibration.sampled_cells);
   text += Printf("%-14s %6s %6s %10s %10s %8s %12s\n", "Equation", "Region", "Type", "Cells",
                  "Of type", "ROC AUC", "McFadden R2");
@@ -127,6 +134,8 @@ std::string Calibration_json(const Calibration& calibration) {
         {"equation", Json_string(Kind_name(c.kind))},
         {"region", std::to_string(c.region)},
         {"type", std::to_string(c.type)},
+        {"name",
+         calibration.names.count(c.type) ? Json_string(calibration.names.at(c.type)) : "null"},
         {"fitted", c.fitted ? "true" : "false"},
         {"cells", std::to_string(c.fit.cells)},
         {"presence", std::to_string(c.fit.presence)},

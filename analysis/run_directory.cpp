@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "host/host.h"
+#include "input/classes.h"
 #include "input/input.h"
 #include "run/log.h"
 #include "state/state.h"
@@ -120,6 +121,18 @@ std::vector<std::vector<float>> Neighbourhood_grids(int cover_index,
     Free_mat();
   });
   return grids;
+}
+
+std::map<int, std::string> Read_type_names(std::string& problem) {
+  std::map<int, std::string> names;
+  if (!std::filesystem::exists("classes.csv")) return names;
+  std::vector<CoverClass> classes;
+  if (const auto fault = Read_classes("classes.csv", classes)) {
+    problem = Describe(*fault) + " (the types go unnamed)";
+    return names;
+  }
+  for (const CoverClass& c : classes) names[c.type] = c.name;
+  return names;
 }
 
 }  // namespace tervano::analysis

@@ -4,6 +4,7 @@
 // run is thrown as std::runtime_error with the model's message.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,5 +33,10 @@ MainParameters Read_main_parameters();
 // that starts from that map.
 std::vector<std::vector<float>> Neighbourhood_grids(int cover_index,
                                                     const std::string& region_file);
+
+// The names of the cover types from "classes.csv" in the current
+// directory, when there is one; a file that cannot be read gives no names
+// and a warning in `problem`.
+std::map<int, std::string> Read_type_names(std::string& problem);
 
 }  // namespace tervano::analysis

@@ -4,6 +4,7 @@
 // observed change.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ struct ValidationSettings {
 
 struct Validation {
   std::vector<int> categories;
+  std::map<int, std::string> names;  // of the types, from classes.csv (may be empty)
   std::int64_t cells = 0;
   CrossTab table;
   Agreement agreement;

@@ -101,6 +101,11 @@ std::vector<TypeMeasure> Per_type(const Validation& v, std::size_t j) {
   return m;
 }
 
+std::string Name_of(const Validation& v, int type) {
+  const auto name = v.names.find(type);
+  return name == v.names.end() ? "" : name->second;
+}
+
 std::string Value_text(double value, bool count) {
   if (!std::isfinite(value)) return "NA";
   return count ? Printf("%.0f", value) : Printf("%.4f", value);
@@ -133,10 +138,12 @@ std::string Validation_text(const Validation& v) {
   text += "\nPer type (shares; quantity to shift sum to twice the overall figures";
   text += v.with_change ? "; misses to FoM: the gains of the type)\n" : ")\n";
   text += Printf("%6s", "type");
+  if (!v.names.empty()) text += Printf(" %-16s", "name");
   for (const TypeMeasure& m : Per_type(v, 0)) text += Printf(" %10s", m.heading);
   text += "\n";
   for (std::size_t j = 0; j < v.categories.size(); ++j) {
     text += Printf("%6d", v.categories[j]);
+    if (!v.names.empty()) text += Printf(" %-16.16s", Name_of(v, v.categories[j]).c_str());
     for (const TypeMeasure& m : Per_type(v, j))
       text += Printf(" %10s", Value_text(m.value, m.count).c_str());
     text += "\n";
@@ -182,7 +189,8 @@ std::string Validation_json(const Validation& v) {
   std::vector<std::string> per_type;
   for (std::size_t j = 0; j < v.categories.size(); ++j) {
     std::vector<std::pair<std::string, std::string>> members = {
-        {"type", std::to_string(v.categories[j])}};
+        {"type", std::to_string(v.categories[j])},
+        {"name", v.names.empty() ? "null" : Json_string(Name_of(v, v.categories[j]))}};
     for (const TypeMeasure& m : Per_type(v, j)) members.push_back({m.key, Json_number(m.value)});
     per_type.push_back(Json_object(members));
   }

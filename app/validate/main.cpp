@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "analysis/run_directory.h"
 #include "analysis/validate.h"
 #include "raster_files.h"
 #include "tool_arguments.h"
@@ -149,7 +150,10 @@ int main(int argc, char** argv) {
                                                         maps.simulated.cols);
       maps.probability_name = request.probability;
     }
-    const Validation v = Validate(maps, request.settings);
+    Validation v = Validate(maps, request.settings);
+    std::string problem;
+    v.names = Read_type_names(problem);
+    if (!problem.empty()) std::fprintf(stderr, "Warning: %s\n", problem.c_str());
     std::fputs(Validation_text(v).c_str(), stdout);
     Write(request.report + ".csv", Validation_csv(v));
     Write(request.report + ".json", Validation_json(v));

@@ -270,13 +270,15 @@ TEST_F(SmallAreaTest, DemandByHand) {
 
 TEST_F(SmallAreaTest, ValidateHeaderlessGridsAtTheShapeOfMain1) {
   Write_file("m10", Grid([](int, int c) { return c < 5 ? 0 : 1; }));
+  Write_file("classes.csv", "type,name,colour\n0,Forest,#1b7837\n1,\"Crops, irrigated\",#dfc27d\n");
   const Outcome o = Run(TERVANO_VALIDATE, "-initial cov_all.0 cov_all.0 m10");
   ASSERT_EQ(o.status, 0) << o.err;
   const std::string json = Read_file("validate.json");
   // 20 cells changed to type 0 in the observed map, none simulated.
   for (const char* expected :
        {"\"cells\": 100,", "\"agreement\": 0.8,", "\"quantity_disagreement\": 0.2,",
-        "\"misses\": 20,", "\"hits\": 0,", "\"figure_of_merit\": 0,"})
+        "\"misses\": 20,", "\"hits\": 0,", "\"figure_of_merit\": 0,",
+        "{\"type\": 1, \"name\": \"Crops, irrigated\", "})
     EXPECT_NE(json.find(expected), std::string::npos) << expected << "\n" << json;
 }
 
