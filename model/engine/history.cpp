@@ -1,19 +1,12 @@
 #include <cstdint>
 
 #include "engine/engine.h"
-#include "input/tokens.h"
-#include "run/log.h"
+#include "input/input.h"
 #include "state/state.h"
 
 namespace tervano {
 
 namespace {
-
-void Read_initial_ages() {
-  TokenReader reader;
-  if (!Open_grid_file(reader, "age.0")) Fatal("no file: age.0");
-  Read_grid(reader, state.age_map);
-}
 
 // One draw per cell in row-major order, every cell alike, so a run with a
 // given seed always gives the same ages.

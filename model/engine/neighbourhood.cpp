@@ -4,50 +4,12 @@
 #include <iterator>
 
 #include "engine/engine.h"
-#include "input/tokens.h"
-#include "run/log.h"
+#include "input/neighmat.h"
 #include "state/state.h"
 
 namespace tervano {
 
 namespace {
-
-// The weight table holds windows of up to 49 x 49 cells per type.
-constexpr int MAX_HALF_WIDTH = 24;
-constexpr int MAX_WIDTH = 2 * MAX_HALF_WIDTH + 1;
-
-// The settings of "neighmat.txt" for one year.
-struct Kernels {
-  int half_width[MAX_COVER];
-  float weight[MAX_COVER][MAX_WIDTH][MAX_WIDTH];  // [row offset + s][column offset + s]
-};
-
-void Read_neighmat(Kernels& kernels) {
-  TokenReader reader;
-  if (!reader.Open("neighmat.txt")) Fatal("no file: neighmat.txt");
-  Log("\n NEIGHBORHOOD CONFIGURATION\n");
-  Log("\n weights for neighborhood function: ");
-  for (int t = 0; t < state.n_cover; ++t) {
-    state.neigh_weight[t] = reader.Read_real();
-    Log(" %3.2f ", state.neigh_weight[t]);
-  }
-  for (int t = 0; t < state.n_cover; ++t) {
-    const int s = reader.Read_int();
-    if (s > MAX_HALF_WIDTH)
-      Fatal("\n ERROR in neighmat.txt: kernel size %d of land use %d is above 24 -- Exit\n", s, t);
-    kernels.half_width[t] = s;
-    Log("\n land use: %d\n kernel size: %d\n", t, s);
-    // A negative half-width has no window and reads no weights.
-    if (s < 0) continue;
-    for (int i = 0; i <= 2 * s; ++i) {
-      for (int j = 0; j <= 2 * s; ++j) {
-        kernels.weight[t][i][j] = reader.Read_real();
-        Log("%3.2f ", kernels.weight[t][i][j]);
-      }
-      Log("\n");
-    }
-  }
-}
 
 // Which cells a window sums over, as all-ones / zero lanes, with MAX_HALF_WIDTH
 // zero columns on either side so that a window row needs no clipping:

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "host/run_events.h"
+
 namespace tervano {
 
 // The controls whose visibility a run switches.
@@ -15,10 +17,8 @@ enum class FileList {
   demand,  // FileListBox2, mask "demand.in?"
 };
 
-class Host {
+class Host : public RunEvents {
  public:
-  virtual ~Host() = default;
-
   // Status bar text (bbar.SimpleText).
   virtual void Set_status(const std::string& text) = 0;
   // Let the front end handle what is pending (repaint, clicks such as Stop).

@@ -1,8 +1,10 @@
-// Readers of the yearly input files. Each works on the model state.
+// Readers of the input files. Each works on the model state.
 #pragma once
 
 namespace tervano {
 
+void Read_main();              // "main.1", once per run, echoed to the log
+void Read_initial_ages();      // "age.0" into the age map
 void Read_cover();             // "cov_all.%d" of year - 1, and the type shares
 void Read_factors();           // every "sc1gr%d.fil", once per run
 void Update_drivers();         // the changing factors' yearly files

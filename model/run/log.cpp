@@ -20,6 +20,7 @@ void Log(const char* format, ...) {
 void Console(const char* text) {
   std::fputs(text, stdout);
   std::fflush(stdout);
+  Report_progress(text[0] == '\r' ? text + 1 : text);
 }
 
 void Console_clear_line() {

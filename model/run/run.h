@@ -2,10 +2,14 @@
 // front end that start or stop a run.
 #pragma once
 
+#include "host/run_events.h"
+
 namespace tervano {
 
 // One whole simulation run (the run button's handler).
 void Run_simulation();
+// The request of the run under way (an empty request outside a run).
+const RunRequest& Run_request();
 // The phases of a run, in the year loop's order (the benchmarks use them
 // to set up a year as a run does): the preparation after "main.1" (the
 // grids, the initial ages and the location factors), and the reading of a

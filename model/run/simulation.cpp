@@ -22,6 +22,8 @@ namespace {
 constexpr int ITERATION_LIMIT = 20000;
 constexpr int PROBABILITY_PASS_MARKER = 20001;
 
+RunRequest current_request;
+
 int Last_year_index() { return state.end_year - state.start_year; }
 
 // Marks the run as under way for as long as it lasts, also when a fatal
@@ -29,7 +31,10 @@ int Last_year_index() { return state.end_year - state.start_year; }
 class RunGuard {
  public:
   RunGuard() { state.run_in_progress = true; }
-  ~RunGuard() { state.run_in_progress = false; }
+  ~RunGuard() {
+    state.run_in_progress = false;
+    current_request = {};
+  }
   RunGuard(const RunGuard&) = delete;
   RunGuard& operator=(const RunGuard&) = delete;
 };
@@ -73,6 +78,10 @@ bool Enter_run() {
   Host& h = host();
   h.Set_visible(Control::calcprob, false);
   if (!Choose_input_files()) return false;
+  current_request.demand_file = state.demand_file_name;
+  current_request.region_file = state.region_file_name;
+  current_request.probability_maps_only = state.prob_only == 1;
+  current_request.unattended = h.Param_count() >= 2;
   h.Set_year_bar(0);
   Open_log();
   h.Set_status("Loading...");
@@ -198,6 +207,8 @@ double Average_deviation() {
 }
 
 bool Run_in_progress() { return state.run_in_progress; }
+
+const RunRequest& Run_request() { return current_request; }
 
 void Run_simulation() {
   if (state.run_in_progress) return;

@@ -1,5 +1,4 @@
-// The one process-wide record of a simulation run, its grids and the
-// reader of "main.1".
+// The one process-wide record of a simulation run and its grids.
 #pragma once
 
 #include <cstdint>
@@ -166,6 +165,5 @@ void Reset_state();
 
 void Make_mat();
 void Free_mat();
-void Read_main();
 
 }  // namespace tervano

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "input/input.h"
 #include "log_text.h"
 #include "recording_host.h"
 #include "run/log.h"
