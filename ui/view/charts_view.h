@@ -1,0 +1,59 @@
+// The charts of the main window: area by type over the years and the
+// convergence of one year, each with a PNG export; filled from a finished
+// run's log, or live, year by year and pass by pass, during a run.
+#pragma once
+
+#include <QList>
+#include <QPointF>
+#include <QTimer>
+#include <QWidget>
+#include <optional>
+
+#include "charts.h"
+#include "run_directory.h"
+
+class QComboBox;
+class QPushButton;
+
+namespace tervano {
+
+class Charts_view : public QWidget {
+  Q_OBJECT
+ public:
+  explicit Charts_view(QWidget* parent = nullptr);
+
+  // The charts of a run directory's log (empty without one).
+  void Show_run(const Run_directory& run);
+
+  // A run under way: the classes and units, then every year and pass.
+  void Start_run(const std::vector<Cover_class>& classes, const QString& area_unit,
+                 const QString& deviation_unit, double largest_allowed, double average_allowed);
+  void Start_year(int year);
+  // Passes are drawn in batches (a few times a second), so that a pass
+  // costs the run next to nothing.
+  void Add_pass(int pass, double largest, double average);
+  void Add_year(int year, const std::vector<double>& allocated, const std::vector<double>& demand);
+  // Draws the passes not yet drawn.
+  void Flush();
+
+  Area_chart* Areas() const { return areas_; }
+  Convergence_chart* Convergence() const { return convergence_; }
+  QComboBox* Convergence_year() const { return year_box_; }
+
+  bool Save_png(QChartView* chart, const QString& file) const;
+
+ private:
+  void Show_convergence(int index);
+  void Export(QChartView* chart, const QString& name);
+
+  Area_chart* areas_;
+  Convergence_chart* convergence_;
+  QComboBox* year_box_;
+  std::optional<Run_log> log_;
+  QString deviation_unit_ = "%";
+  QList<QPointF> pending_largest_, pending_average_;
+  QTimer flush_timer_;
+  QString directory_ = ".";
+};
+
+}  // namespace tervano

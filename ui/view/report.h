@@ -1,0 +1,32 @@
+// The report of a finished run directory: its figures as CSV, its maps and
+// charts as PNG, and an index.html that shows them with the run's
+// parameters. Needs a QApplication (the offscreen platform will do).
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "run_directory.h"
+
+namespace tervano {
+
+struct Report_options {
+  QString run_directory = ".";
+  QString output_directory;  // "" for "report" inside the run directory
+  int pixels_per_cell = 4;
+};
+
+// Writes the report; false with the reason in `error` when the run
+// directory has no readable log or a file cannot be written. `progress`
+// hears the name of every file written.
+bool Write_report(const Report_options& options, QString& error,
+                  const std::function<void(const QString&)>& progress = {});
+
+// The CSV texts, from the log (and, without iteration lines, the maps).
+QString Areas_csv(const Run_directory& run);
+QString Convergence_csv(const Run_log& log);
+
+// A CSV field, quoted where it must be.
+QString Csv_field(const QString& text);
+
+}  // namespace tervano

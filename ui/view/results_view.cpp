@@ -1,0 +1,76 @@
+#include "results_view.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "main_parameters.h"
+
+namespace tervano {
+
+Results_view::Results_view(QLabel* empty_state, QWidget* parent) : QTabWidget(parent) {
+  setObjectName("results");
+  maps_ = new Map_view(empty_state, this);
+  maps_->setObjectName("mapView");
+  charts_ = new Charts_view(this);
+  charts_->setObjectName("chartsView");
+  validation_ = new Validation_view(this);
+  validation_->setObjectName("validationView");
+  addTab(maps_, "Map");
+  addTab(charts_, "Charts");
+  validation_tab_ = addTab(validation_, "Validation");
+  Show_run(".");
+}
+
+void Results_view::Show_run(const QString& directory) {
+  maps_->Show_run(directory);
+  charts_->Show_run(maps_->Run());
+  setTabEnabled(validation_tab_, validation_->Show_run(directory));
+}
+
+void Results_view::Run_started(int first_year) {
+  first_year_ = first_year;
+  // The log's echo may not have reached the file yet: the units and the
+  // tolerances come from "main.1", which the run has just read.
+  QFile file("main.1");
+  Main_parameters parameters;
+  if (file.open(QIODevice::ReadOnly))
+    parameters = Label_main_parameters(QString::fromLatin1(file.readAll()));
+  maps_->Refresh(true);
+  const Run_directory& run = maps_->Run();
+  run_classes_ = run.Classes();
+  if (!parameters.cover_codes.empty() && run_classes_.empty())
+    run_classes_ = Classes_for(parameters.cover_codes, {});
+  charts_->Start_run(run_classes_, run.Area_unit(),
+                     parameters.iteration_mode == 0 ? QString("%") : run.Area_unit(),
+                     parameters.largest_allowed, parameters.average_allowed);
+}
+
+void Results_view::Year_started(int year) { charts_->Start_year(year); }
+
+void Results_view::Pass_done(int pass, double largest, double average) {
+  charts_->Add_pass(pass, largest, average);
+}
+
+void Results_view::Year_solved(int year, const std::vector<int>& types,
+                               const std::vector<double>& allocated,
+                               const std::vector<double>& demand) {
+  std::vector<double> by_class_allocated(run_classes_.size(), 0.0);
+  std::vector<double> by_class_demand(run_classes_.size(), 0.0);
+  for (size_t i = 0; i < types.size(); ++i)
+    for (size_t k = 0; k < run_classes_.size(); ++k)
+      if (run_classes_[k].type == types[i]) {
+        by_class_allocated[k] += allocated[i];
+        by_class_demand[k] += demand[i];
+      }
+  charts_->Add_year(year, by_class_allocated, by_class_demand);
+}
+
+void Results_view::Maps_written() { maps_->Refresh(true); }
+
+void Results_view::Run_ended() {
+  charts_->Flush();
+  // The log is complete now: the charts take its figures.
+  Show_run(".");
+}
+
+}  // namespace tervano

@@ -1,0 +1,48 @@
+// The results of the run directory in the main window: the map view, the
+// charts and the validation figures, as tabs; shown from the files of a
+// finished run and followed live during a run.
+#pragma once
+
+#include <QTabWidget>
+#include <string>
+#include <vector>
+
+#include "charts_view.h"
+#include "map_view.h"
+#include "validation_view.h"
+
+namespace tervano {
+
+class Results_view : public QTabWidget {
+  Q_OBJECT
+ public:
+  // `empty_state` is the map view's picture while there is no map.
+  explicit Results_view(QLabel* empty_state, QWidget* parent = nullptr);
+
+  // Shows the run directory's files afresh.
+  void Show_run(const QString& directory);
+
+  // A run under way, as its events tell it. The years are calendar years.
+  void Run_started(int first_year);
+  void Year_started(int year);
+  void Pass_done(int pass, double largest, double average);
+  // Allocated area and demand per type number, summed over the regions.
+  void Year_solved(int year, const std::vector<int>& types, const std::vector<double>& allocated,
+                   const std::vector<double>& demand);
+  void Maps_written();
+  void Run_ended();
+
+  Map_view* Maps() const { return maps_; }
+  Charts_view* Charts() const { return charts_; }
+  Validation_view* Validation() const { return validation_; }
+
+ private:
+  Map_view* maps_;
+  Charts_view* charts_;
+  Validation_view* validation_;
+  int validation_tab_ = -1;
+  int first_year_ = 0;
+  std::vector<Cover_class> run_classes_;
+};
+
+}  // namespace tervano

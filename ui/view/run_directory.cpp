@@ -1,0 +1,195 @@
+#include "run_directory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "input/classes.h"
+#include "input/text_grid.h"
+
+namespace tervano {
+
+QString Kind_name(Map_kind kind) {
+  switch (kind) {
+    case Map_kind::land_cover:
+      return "Land cover";
+    case Map_kind::change:
+      return "Change";
+    case Map_kind::age:
+      return "Age";
+    case Map_kind::probability:
+      return "Probability";
+    case Map_kind::influence:
+      return "Neighbourhood influence";
+  }
+  return {};
+}
+
+Run_directory::Run_directory(const QString& path) : path_(path) { Rescan(); }
+
+void Run_directory::Rescan() {
+  files_.clear();
+  loaded_.clear();
+  const QDir dir(path_);
+  std::string error;
+  log_ = Read_run_log(QFile::encodeName(dir.filePath("log.fil")).toStdString(), error);
+
+  static const QRegularExpression COVER("^cov_all\\.(\\d+)$"), AGE("^age\\.(\\d+)$"),
+      PROBABILITY("^prob1_(\\d+)\\.(\\d+)$"), INFLUENCE("^infl_(\\d+)\\.(\\d+)$");
+  for (const QString& name : dir.entryList(QDir::Files)) {
+    if (const auto m = COVER.match(name); m.hasMatch())
+      files_[{Map_kind::land_cover, 0}].push_back(m.captured(1).toInt());
+    else if (const auto m = AGE.match(name); m.hasMatch())
+      files_[{Map_kind::age, 0}].push_back(m.captured(1).toInt());
+    else if (const auto m = PROBABILITY.match(name); m.hasMatch())
+      files_[{Map_kind::probability, m.captured(1).toInt()}].push_back(m.captured(2).toInt());
+    else if (const auto m = INFLUENCE.match(name); m.hasMatch())
+      files_[{Map_kind::influence, m.captured(1).toInt()}].push_back(m.captured(2).toInt());
+  }
+  for (auto& [key, years] : files_) std::sort(years.begin(), years.end());
+  Read_classes();
+}
+
+void Run_directory::Read_classes() {
+  classes_problem_.clear();
+  std::vector<Cover_class> listed;
+  const QString file = QDir(path_).filePath("classes.csv");
+  if (QFile::exists(file)) {
+    std::vector<CoverClass> read;
+    if (const auto problem = Read_classes(QFile::encodeName(file).toStdString(), read)) {
+      classes_problem_ = QString::fromStdString(Describe(*problem));
+    } else {
+      for (const CoverClass& c : read)
+        listed.push_back({c.type, QString::fromStdString(c.name),
+                          QColor(c.colour.red, c.colour.green, c.colour.blue)});
+    }
+  }
+  std::vector<int> types;
+  if (log_ && !log_->cover_codes.empty())
+    types = log_->cover_codes;
+  else
+    for (const Cover_class& c : listed) types.push_back(c.type);
+  classes_ = Classes_for(types, listed);
+}
+
+std::vector<int> Run_directory::Years(Map_kind kind, int type) const {
+  if (kind == Map_kind::change) kind = Map_kind::land_cover;
+  if (kind == Map_kind::land_cover || kind == Map_kind::age) type = 0;
+  const auto found = files_.find({kind, type});
+  return found == files_.end() ? std::vector<int>{} : found->second;
+}
+
+std::vector<int> Run_directory::Types(Map_kind kind) const {
+  std::vector<int> types;
+  for (const auto& [key, years] : files_)
+    if (key.kind == kind) types.push_back(key.type);
+  return types;
+}
+
+QString Run_directory::File_name(Map_kind kind, int year, int type) const {
+  switch (kind) {
+    case Map_kind::land_cover:
+    case Map_kind::change:
+      return QStringLiteral("cov_all.%1").arg(year);
+    case Map_kind::age:
+      return QStringLiteral("age.%1").arg(year);
+    case Map_kind::probability:
+      return QStringLiteral("prob1_%1.%2").arg(type).arg(year);
+    case Map_kind::influence:
+      return QStringLiteral("infl_%1.%2").arg(type).arg(year);
+  }
+  return {};
+}
+
+QString Run_directory::Year_label(int year) const {
+  if (log_ && log_->start_year != 0) return QString::number(log_->Calendar_year(year));
+  return QStringLiteral("year %1").arg(year);
+}
+
+QString Run_directory::Area_unit() const {
+  if (!log_ || !(log_->gridsize > 0) || !(log_->cellsize > 0)) return "cell areas";
+  const double square = log_->gridsize * log_->gridsize;
+  auto near = [&](double area) { return std::fabs(area - log_->cellsize) <= 1e-4 * area; };
+  if (near(square / 10000)) return "ha";
+  if (near(square / 1e6)) return QString::fromUtf8("km\u00b2");
+  if (near(square)) return QString::fromUtf8("m\u00b2");
+  return "area units";
+}
+
+QString Run_directory::Deviation_unit() const {
+  return log_ && !log_->percentage_deviations ? Area_unit() : "%";
+}
+
+std::optional<Map_grid> Run_directory::Load(const QString& name, QString& error) const {
+  if (const auto found = loaded_.find(name); found != loaded_.end()) return found->second;
+  GridRequest request;
+  request.header = HeaderRule::keywords;
+  TextGrid<double> text;
+  const std::string file = QFile::encodeName(QDir(path_).filePath(name)).toStdString();
+  // A grid without a header takes its shape from the run's parameters.
+  if (auto problem = Read_text_grid(file, request, text)) {
+    if (!log_ || log_->nrows < 1) {
+      error = QString::fromStdString(Describe(*problem));
+      return std::nullopt;
+    }
+    request.nrows = log_->nrows;
+    request.ncols = log_->ncols;
+    if (problem = Read_text_grid(file, request, text); problem) {
+      error = QString::fromStdString(Describe(*problem));
+      return std::nullopt;
+    }
+  }
+  Map_grid grid;
+  grid.rows = static_cast<int>(text.nrows);
+  grid.cols = static_cast<int>(text.ncols);
+  grid.values = std::move(text.values);
+  if (text.header.cellsize) {
+    grid.cell_side = *text.header.cellsize;
+    grid.xll = text.header.xll.value_or(0) - (text.header.xll_is_centre ? grid.cell_side / 2 : 0);
+    grid.yll = text.header.yll.value_or(0) - (text.header.yll_is_centre ? grid.cell_side / 2 : 0);
+  } else if (log_) {
+    grid.cell_side = log_->gridsize;
+    grid.xll = log_->xll;
+    grid.yll = log_->yll;
+  }
+  if (text.header.nodata && !std::isnan(*text.header.nodata) && *text.header.nodata != NO_DATA)
+    for (double& value : grid.values)
+      if (value == *text.header.nodata) value = NO_DATA;
+  loaded_[name] = grid;
+  return grid;
+}
+
+Rendered_map Run_directory::Render(Map_kind kind, int year, int type, int from,
+                                   QString& error) const {
+  const QString name = File_name(kind, year, type);
+  const std::optional<Map_grid> grid = Load(name, error);
+  if (!grid) return {};
+  switch (kind) {
+    case Map_kind::land_cover:
+      return Render_land_cover(*grid, classes_,
+                               QStringLiteral("Land cover %1").arg(Year_label(year)));
+    case Map_kind::change: {
+      const std::optional<Map_grid> first = Load(File_name(kind, from, type), error);
+      if (!first) return {};
+      return Render_change(
+          *first, *grid, classes_,
+          QString::fromUtf8("Change %1 \u2192 %2").arg(Year_label(from), Year_label(year)));
+    }
+    case Map_kind::age:
+      return Render_continuous(*grid, QStringLiteral("Age %1").arg(Year_label(year)));
+    case Map_kind::probability:
+    case Map_kind::influence: {
+      const Cover_class* c = Find_class(classes_, type);
+      const QString name_of_type = c ? c->name : QStringLiteral("type %1").arg(type);
+      return Render_continuous(
+          *grid,
+          QStringLiteral("%1 of %2, %3").arg(Kind_name(kind), name_of_type, Year_label(year)));
+    }
+  }
+  return {};
+}
+
+}  // namespace tervano

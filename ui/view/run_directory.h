@@ -1,0 +1,79 @@
+// A run directory as the views see it: its log, its classes and the maps
+// it holds (land cover and age of every year, probability and influence
+// maps of every type), loaded and drawn on request.
+#pragma once
+
+#include <QString>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "classes.h"
+#include "map_grid.h"
+#include "map_render.h"
+#include "run_log.h"
+
+namespace tervano {
+
+enum class Map_kind { land_cover, change, age, probability, influence };
+
+// The name of a kind for menus and titles ("Land cover").
+QString Kind_name(Map_kind kind);
+
+class Run_directory {
+ public:
+  explicit Run_directory(const QString& path = ".");
+
+  // Reads the directory again: its map files, its log and its classes.
+  void Rescan();
+
+  const QString& Path() const { return path_; }
+  const std::optional<Run_log>& Log() const { return log_; }
+  // The classes of the run's types: from classes.csv where it names them.
+  const std::vector<Cover_class>& Classes() const { return classes_; }
+  // Why classes.csv was not used, "" when it was or is absent.
+  const QString& Classes_problem() const { return classes_problem_; }
+  bool Has_maps() const { return !files_.empty(); }
+
+  // The years (indices) for which a map of this kind (and type) exists;
+  // for land cover including 0, the initial map.
+  std::vector<int> Years(Map_kind kind, int type = 0) const;
+  // The types that have probability or influence maps.
+  std::vector<int> Types(Map_kind kind) const;
+  QString File_name(Map_kind kind, int year, int type = 0) const;
+
+  // The calendar year of a year index ("year 3" without a log).
+  QString Year_label(int year) const;
+  // The area unit of the demand and of the charts ("ha" when the cell
+  // side in metres gives the logged cell area in hectares).
+  QString Area_unit() const;
+  // The unit of the deviations: "%" or the area unit.
+  QString Deviation_unit() const;
+
+  // A map of the directory; nothing when it cannot be read (why in error).
+  std::optional<Map_grid> Load(const QString& name, QString& error) const;
+  // The picture of a map; an empty image (and why in error) when a file
+  // cannot be read. `from` is the first year of a change map.
+  Rendered_map Render(Map_kind kind, int year, int type, int from, QString& error) const;
+
+  // Forgets the loaded grids (their files may have been rewritten).
+  void Forget_loaded() { loaded_.clear(); }
+
+ private:
+  struct Key {
+    Map_kind kind;
+    int type;
+    bool operator<(const Key& other) const {
+      return kind != other.kind ? kind < other.kind : type < other.type;
+    }
+  };
+  void Read_classes();
+  QString path_;
+  std::optional<Run_log> log_;
+  std::vector<Cover_class> classes_;
+  QString classes_problem_;
+  std::map<Key, std::vector<int>> files_;  // years by kind and type
+  mutable std::map<QString, Map_grid> loaded_;
+};
+
+}  // namespace tervano
