@@ -473,6 +473,12 @@ def main():
     ]
     out.text("main.1", "".join(main1))
 
+    # Names and colours of the types for the legends (Okabe and Ito's
+    # colour-blind-safe colours).
+    colours = ["#0072b2", "#d55e00", "#009e73", "#f0e442", "#cc79a7"]
+    out.text("classes.csv", "type,name,colour\n" +
+             "".join("%d,%s,%s\n" % (t, TYPE_NAMES[t], colours[t]) for t in range(5)))
+
     # Summary for the README and the log of the build.
     print("grid %d x %d, %d land cells (%d protected), sea %d" %
           (NROWS, NCOLS, n_land, int(protected.sum()), int(sea.sum())))
