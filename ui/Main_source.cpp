@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -12,7 +14,9 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +29,9 @@
 #include "finish.h"
 #include "help.h"
 #include "input_check.h"
+#include "main_parameters_view.h"
 #include "pictures.h"
+#include "results_view.h"
 #include "run/run.h"
 #include "state/state.h"
 
@@ -35,10 +41,13 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-// The client area below the menu and above the status bar.
+// The original client area below the menu: the panel, the run's buttons
+// and bars. The results area below it takes the rest of the window.
 constexpr int CLIENT_WIDTH = 773;
 constexpr int CLIENT_HEIGHT = 292;
 constexpr int STATUS_BAR_HEIGHT = 22;
+constexpr int RESULTS_HEIGHT = 470;
+constexpr int WINDOW_WIDTH = 1000;
 
 // Pending messages are handled at most this often during a run: often enough
 // for the bars to move smoothly and Stop to answer at once, rarely enough
@@ -85,10 +94,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
   Create_controls();
   Create_menu();
+  Create_results();
   Connect_handlers();
 
   move(287, 172);
-  resize(CLIENT_WIDTH, MainMenu1->sizeHint().height() + CLIENT_HEIGHT + STATUS_BAR_HEIGHT);
+  resize(WINDOW_WIDTH,
+         MainMenu1->sizeHint().height() + CLIENT_HEIGHT + RESULTS_HEIGHT + STATUS_BAR_HEIGHT);
   Set_host(this);
 }
 
@@ -97,10 +108,17 @@ TForm1::~TForm1() {
 }
 
 void TForm1::Create_controls() {
-  auto* client = new QWidget(this);
+  auto* centre = new QWidget(this);
+  centre->setObjectName("centre");
+  auto* client = new QWidget(centre);
   client->setObjectName("client");
   client->setFixedSize(CLIENT_WIDTH, CLIENT_HEIGHT);
-  setCentralWidget(client);
+  client_ = client;
+  auto* layout = new QVBoxLayout(centre);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+  layout->addWidget(client, 0, Qt::AlignLeft);
+  setCentralWidget(centre);
 
   // Declared order of the form.
   Button1 = Make_button("Button1", "Run Tervano", client, 12, 205, 143, 41);
@@ -166,7 +184,7 @@ void TForm1::Create_controls() {
 }
 
 void TForm1::Create_panel() {
-  Panel1 = new QFrame(centralWidget());
+  Panel1 = new QFrame(client_);
   Panel1->setObjectName("Panel1");
   Panel1->setGeometry(2, 0, 761, 201);
   Panel1->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -228,6 +246,10 @@ void TForm1::Create_panel() {
 void TForm1::Create_menu() {
   MainMenu1 = new QMenuBar(this);
   MainMenu1->setObjectName("MainMenu1");
+  File1 = MainMenu1->addMenu("File");
+  File1->setObjectName("File1");
+  OpenFolder1 = File1->addAction("Open study area folder...");
+  OpenFolder1->setObjectName("OpenFolder1");
   Help1 = MainMenu1->addMenu("Help");
   Help1->setObjectName("Help1");
   Help2 = Help1->addAction("Help");
@@ -235,6 +257,25 @@ void TForm1::Create_menu() {
   About1 = Help1->addAction("About");
   About1->setObjectName("About1");
   setMenuBar(MainMenu1);
+}
+
+// The results below the original client area: the editor (grown from its
+// place in the panel), the form view of "main.1" and the results' tabs,
+// whose map view shows the panel's picture while there is no map.
+void TForm1::Create_results() {
+  auto* splitter = new QSplitter(Qt::Horizontal, centralWidget());
+  splitter->setObjectName("resultsSplitter");
+  splitter->setChildrenCollapsible(false);
+  RichEdit1->setParent(splitter);
+  splitter->addWidget(RichEdit1);
+  RichEdit1->setMinimumWidth(279);
+  MainForm = new Main_parameters_view(splitter);
+  MainForm->hide();
+  splitter->addWidget(MainForm);
+  Results = new Results_view(Image2, splitter);
+  splitter->addWidget(Results);
+  splitter->setStretchFactor(2, 1);
+  static_cast<QVBoxLayout*>(centralWidget()->layout())->addWidget(splitter, 1);
 }
 
 void TForm1::Connect_handlers() {
@@ -258,6 +299,11 @@ void TForm1::Connect_handlers() {
           [this] { Run_handler([this] { CheckBox1Click(); }); });
   connect(Help2, &QAction::triggered, this, [this] { Run_handler([this] { Help2Click(); }); });
   connect(About1, &QAction::triggered, this, [this] { Run_handler([this] { About1Click(); }); });
+  connect(OpenFolder1, &QAction::triggered, this,
+          [this] { Run_handler([this] { OpenFolder1Click(); }); });
+  connect(RichEdit1, &QPlainTextEdit::textChanged, this, [this] {
+    if (MainForm->isVisible()) MainForm->Show_text(RichEdit1->toPlainText());
+  });
 }
 
 // ---- Window events --------------------------------------------------------
@@ -283,11 +329,17 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 // ---- The run's handlers ---------------------------------------------------
 
-void TForm1::Button1Click() { Run_simulation(); }
+void TForm1::Button1Click() {
+  Run_simulation();
+  Results->Show_run(".");
+}
 
 void TForm1::BitBtn1Click() { ::tervano::BitBtn1Click(); }
 
-void TForm1::calcprobClick() { ::tervano::calcprobClick(); }
+void TForm1::calcprobClick() {
+  ::tervano::calcprobClick();
+  Results->Show_run(".");
+}
 
 void TForm1::testcommandline() { ::tervano::testcommandline(); }
 
@@ -325,6 +377,13 @@ void TForm1::Open_parameter_file(const char* name) {
   state.edit_file_name = name;
   SaveButton->show();
   CancelButton->show();
+  Show_form_view();
+}
+
+void TForm1::Show_form_view() {
+  const bool main_parameters = RichEdit1->isVisible() && state.edit_file_name == "main.1";
+  MainForm->setVisible(main_parameters);
+  if (main_parameters) MainForm->Show_text(RichEdit1->toPlainText());
 }
 
 void TForm1::Button2Click() { Open_parameter_file("main.1"); }
@@ -338,6 +397,7 @@ void TForm1::Button4Click() {
   RichEdit1->Load_from_file("log.fil");
   state.edit_file_name = "log.fil";
   CancelButton->show();
+  Show_form_view();
 }
 
 void TForm1::SaveButtonClick() {
@@ -347,12 +407,38 @@ void TForm1::SaveButtonClick() {
   CancelButton->hide();
   bbar->Set_simple_text(" ");
   Button4->hide();
+  Show_form_view();
 }
 
 void TForm1::CancelButtonClick() {
   RichEdit1->hide();
   CancelButton->hide();
   SaveButton->hide();
+  Show_form_view();
+}
+
+// ---- The study area folder ------------------------------------------------
+
+bool TForm1::Open_folder(const QString& directory) {
+  if (Run_in_progress()) {
+    bbar->Set_simple_text("A run is under way: stop it before opening another folder");
+    return false;
+  }
+  if (!QDir::setCurrent(directory)) {
+    bbar->Set_simple_text("Cannot open the folder " + directory);
+    return false;
+  }
+  FileListBox1->Refill();
+  FileListBox2->Refill();
+  Results->Show_run(".");
+  bbar->Set_simple_text("Study area: " + QDir::toNativeSeparators(QDir::currentPath()));
+  return true;
+}
+
+void TForm1::OpenFolder1Click() {
+  const QString directory =
+      QFileDialog::getExistingDirectory(this, "Open study area folder", QDir::currentPath());
+  if (!directory.isEmpty()) Open_folder(directory);
 }
 
 // ---- Help menu ------------------------------------------------------------

@@ -21,7 +21,9 @@ class QPushButton;
 namespace tervano {
 
 class FileListBox;
+class Main_parameters_view;
 class PlainTextEditor;
+class Results_view;
 class SimpleStatusBar;
 class TrackBar;
 
@@ -68,6 +70,18 @@ class TForm1 : public QMainWindow, public Host {
   QLabel* Image1;
   QLabel* Image2;
 
+  // Beyond the original form: the study area folder's menu, the results
+  // (maps, charts, validation) and the form view of "main.1".
+  QMenu* File1;
+  QAction* OpenFolder1;
+  Results_view* Results;
+  Main_parameters_view* MainForm;
+
+  // Makes a folder the current directory: the file lists and the results
+  // follow it. Refused during a run; false when it cannot be entered.
+  bool Open_folder(const QString& directory);
+  void OpenFolder1Click();
+
   // Event handlers. A handler may throw File_error; the connection shows it
   // in a message box and the program goes on.
   void Button1Click();
@@ -111,8 +125,13 @@ class TForm1 : public QMainWindow, public Host {
   void Create_controls();
   void Create_panel();
   void Create_menu();
+  void Create_results();
   void Connect_handlers();
   void Open_parameter_file(const char* name);
+  // Shows the form view beside the editor while it holds "main.1".
+  void Show_form_view();
+
+  QWidget* client_ = nullptr;
 
   QStringList arguments_;
   QElapsedTimer since_messages_;

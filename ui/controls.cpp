@@ -24,17 +24,41 @@ QLabel* Make_label(const char* name, const QString& text, QWidget* parent, int l
 
 FileListBox::FileListBox(const QString& mask, QWidget* parent) : QListWidget(parent), mask_(mask) {
   setSelectionMode(QAbstractItemView::SingleSelection);
-  Fill();
+  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &FileListBox::Refill);
+  Refill();
 }
 
-void FileListBox::Fill() {
+bool FileListBox::Is_sidecar(const QString& name) {
+  for (const char* suffix : {".aux.xml", ".prj", ".ovr", ".qml"})
+    if (name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive)) return true;
+  return false;
+}
+
+void FileListBox::Refill() {
+  const QString selected = Selected_item();
   // Ordinary files only: no directories, no hidden files; masks match
   // without regard to case, as the names are sorted.
-  const QStringList names =
+  QStringList names =
       QDir::current().entryList(QStringList{mask_}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-  addItems(names);
-  setCurrentRow(-1);
-  clearSelection();
+  names.removeIf(Is_sidecar);
+  const QStringList listed = [this] {
+    QStringList texts;
+    for (int i = 0; i < count(); ++i) texts << item(i)->text();
+    return texts;
+  }();
+  if (names != listed) {
+    clear();
+    addItems(names);
+    setCurrentRow(-1);
+    clearSelection();
+    const QList<QListWidgetItem*> again = findItems(selected, Qt::MatchExactly);
+    if (!selected.isEmpty() && again.size() == 1) setCurrentItem(again.first());
+  }
+  const QString directory = QDir::currentPath();
+  if (watcher_.directories() != QStringList{directory}) {
+    if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
+    watcher_.addPath(directory);
+  }
 }
 
 QString FileListBox::Selected_item() const {

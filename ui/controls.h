@@ -3,6 +3,7 @@
 // with one text, and a plain-text editor that loads and saves whole files.
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -17,7 +18,10 @@ QLabel* Make_label(const char* name, const QString& text, QWidget* parent, int l
 
 // The ordinary files of the current directory whose names match a mask
 // ("*" any run of characters, "?" one character), sorted by name, one
-// selectable at a time. Filled once, when created.
+// selectable at a time, without the sidecar files of GDAL and GIS programs
+// (*.aux.xml, *.prj, *.ovr, *.qml). Filled when created and again whenever
+// a file of the directory appears or vanishes, or the current directory
+// changes (Refill); the selection stays on its name while that is listed.
 class FileListBox : public QListWidget {
   Q_OBJECT
  public:
@@ -25,10 +29,15 @@ class FileListBox : public QListWidget {
   QString Mask() const { return mask_; }
   // The text of the selected item, "" when none is selected.
   QString Selected_item() const;
+  // Lists the current directory afresh and watches it.
+  void Refill();
+
+  // True for the names of sidecar files, which are never listed.
+  static bool Is_sidecar(const QString& name);
 
  private:
-  void Fill();
   QString mask_;
+  QFileSystemWatcher watcher_;
 };
 
 // A horizontal track bar whose range from the selection start (always 0) to

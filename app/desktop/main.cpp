@@ -1,10 +1,15 @@
 // tervano: the desktop program. Started with two or more arguments (demand
 // file, region file) it runs them as soon as its window is activated and
-// ends with the run.
+// ends with the run. "--dir DIR" opens the study area folder DIR first.
+#include <unistd.h>
+
 #include <QApplication>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Main_source.h"
 #include "application.h"
@@ -16,12 +21,49 @@ namespace {
 
 void Print_help() {
   std::puts(
-      "Usage: tervano [DEMAND_FILE REGION_FILE]\n"
+      "Usage: tervano [--dir DIR] [DEMAND_FILE REGION_FILE]\n"
       "The Tervano model's desktop program. Run it in the directory that holds\n"
-      "main.1 and the other input files. With a demand file and a region file it\n"
-      "runs them as soon as its window opens and ends with the run (exit status\n"
-      "0 completed, 1 fatal error, 2 no solution or stopped). The Help menu opens\n"
-      "the manual; tervano-batch runs a scenario without a window.");
+      "main.1 and the other input files, give that directory with --dir, or open\n"
+      "it with File > Open study area folder. With a demand file and a region file\n"
+      "it runs them as soon as its window opens and ends with the run (exit status\n"
+      "0 completed, 1 fatal error, 2 no solution or stopped). The window shows the\n"
+      "run's maps and charts; the Help menu opens the manual; tervano-batch runs a\n"
+      "scenario without a window.\n"
+      "\n"
+      "Example:\n"
+      "  tervano --dir /tmp/olinda-run");
+}
+
+// Takes "--dir DIR" (or "--dir=DIR") out of the arguments and changes into
+// DIR, so that the run sees only its own arguments. False (with a message)
+// when DIR cannot be entered or is missing.
+bool Take_directory_option(std::vector<char*>& arguments) {
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    const std::string argument = arguments[i];
+    std::string directory;
+    size_t taken = 1;
+    if (argument == "--dir") {
+      if (i + 1 >= arguments.size()) {
+        std::fputs("tervano: --dir needs a directory\n", stderr);
+        return false;
+      }
+      directory = arguments[i + 1];
+      taken = 2;
+    } else if (argument.rfind("--dir=", 0) == 0) {
+      directory = argument.substr(6);
+    } else {
+      continue;
+    }
+    if (chdir(directory.c_str()) != 0) {
+      std::fprintf(stderr, "tervano: cannot change into %s: %s\n", directory.c_str(),
+                   std::strerror(errno));
+      return false;
+    }
+    arguments.erase(arguments.begin() + static_cast<long>(i),
+                    arguments.begin() + static_cast<long>(i + taken));
+    return true;
+  }
+  return true;
 }
 
 int Run_program(int argc, char** argv) {
@@ -53,5 +95,9 @@ int main(int argc, char** argv) {
     Print_help();
     return 0;
   }
-  return Run_program(argc, argv);
+  std::vector<char*> arguments(argv, argv + argc);
+  if (!Take_directory_option(arguments)) return EXIT_FATAL;
+  int count = static_cast<int>(arguments.size());
+  arguments.push_back(nullptr);
+  return Run_program(count, arguments.data());
 }

@@ -66,8 +66,10 @@ const ControlCase CONTROLS[] = {
     {"calcprob", "QPushButton", "Panel1", {9, 170, 310, 21}, "Calculate probability maps", true},
     {"CancelButton", "QPushButton", "Panel1", {321, 170, 150, 21}, "Cancel", false},
     {"checkbutton", "QPushButton", "Panel1", {321, 120, 150, 21}, "Check inputs", true},
-    {"Image2", "QLabel", "Panel1", {496, 8, 273, 193}, "", true},
-    {"RichEdit1", "QPlainTextEdit", "Panel1", {474, 2, 279, 191}, "", false},
+    // The picture is the map view's empty state, the editor the left pane of
+    // the results area below: both grow with the window.
+    {"Image2", "QLabel", "mapPages", {0, 0, 0, 0}, "", true},
+    {"RichEdit1", "QPlainTextEdit", "resultsSplitter", {0, 0, 0, 0}, "", false},
     {"bbar", "QStatusBar", "Form1", {0, 0, 0, 0}, "Welcome.....", true},
 };
 // clang-format on
@@ -85,7 +87,7 @@ TEST_F(WindowStateTest, EveryControlStartsAsTheFormDescribesIt) {
   EXPECT_EQ(form_->windowTitle(), "Tervano v2.3");
   EXPECT_EQ(Application_title(), "Tervano v2.3");
   EXPECT_EQ(Help_file(), "tervanohelp.hlp");
-  EXPECT_EQ(form_->centralWidget()->size(), QSize(773, 292));
+  EXPECT_EQ(form_->findChild<QWidget*>("client")->size(), QSize(773, 292));
   EXPECT_EQ(form_->bbar->height(), 22);
 
   for (const ControlCase& c : CONTROLS) {

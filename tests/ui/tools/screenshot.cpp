@@ -1,9 +1,13 @@
-// Takes a picture of the main window after a completed run, for the README:
-//   tervano_screenshot RUN_DIR DEMAND_FILE REGION_FILE PICTURE.png
+// Takes a picture of the main window after a completed run, for the README
+// and the manual:
+//   tervano_screenshot RUN_DIR DEMAND_FILE REGION_FILE PICTURE.png [VIEW]
 // It runs the study area in RUN_DIR as a user would (both files selected in
-// the lists, "Run Tervano" pressed, the "Finished" dialog closed) and saves
-// what the screen shows of the window. Run it under an X server (Xvfb) for a
-// real screen picture; elsewhere the window is drawn into the picture.
+// the lists, "Run Tervano" pressed, the "Finished" dialog closed), shows
+// VIEW ("map", the default: the last year's land cover; "change": the
+// change from the first to the last year; "charts"; "main": "main.1" in the
+// editor with its form view) and saves what the screen shows of the window.
+// Run it under an X server (Xvfb) for a real screen picture; elsewhere the
+// window is drawn into the picture.
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -19,6 +23,7 @@
 #include "Main_source.h"
 #include "controls.h"
 #include "program.h"
+#include "results_view.h"
 
 namespace {
 
@@ -38,10 +43,12 @@ void Wait(int milliseconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fputs("Usage: tervano_screenshot RUN_DIR DEMAND_FILE REGION_FILE PICTURE.png\n", stderr);
+  if (argc != 5 && argc != 6) {
+    std::fputs("Usage: tervano_screenshot RUN_DIR DEMAND_FILE REGION_FILE PICTURE.png [VIEW]\n",
+               stderr);
     return 64;
   }
+  const QString view = argc == 6 ? QString::fromLocal8Bit(argv[5]) : QString("map");
   QApplication application(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   const QString picture = QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[4]));
@@ -67,6 +74,15 @@ int main(int argc, char** argv) {
   closer.start(200);
   window->Button1->click();
   closer.stop();
+  if (view == "change") {
+    const std::vector<int> years = window->Results->Maps()->Run().Years(Map_kind::land_cover);
+    window->Results->Maps()->Select(Map_kind::change);
+    if (!years.empty()) window->Results->Maps()->Set_change_from(years.front());
+  } else if (view == "charts") {
+    window->Results->setCurrentWidget(window->Results->Charts());
+  } else if (view == "main") {
+    window->Button2->click();
+  }
   Wait(500);
 
   QPixmap shot;

@@ -1,0 +1,217 @@
+// The run's figures as the log gives them: its reading, the charts and the
+// report's CSV, each against an independent reading of the log.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStringList>
+#include <cctype>
+#include <filesystem>
+#include <sstream>
+
+#include "charts_view.h"
+#include "report.h"
+#include "run_log.h"
+#include "view_fixture.h"
+
+namespace tervano::testing {
+namespace {
+
+using RunFiguresTest = TempDirTest;
+
+TEST_F(RunFiguresTest, LogGivesTheParametersTheDemandAndEveryPass) {
+  Write_small_run();
+  const Run_log log = Parse_run_log(Read_file("log.fil"));
+  EXPECT_EQ(log.n_cover, 2);
+  EXPECT_EQ(log.cover_codes, (std::vector<int>{0, 1}));
+  EXPECT_EQ(log.start_year, 2000);
+  EXPECT_EQ(log.end_year, 2002);
+  EXPECT_EQ(log.nrows, 3);
+  EXPECT_EQ(log.ncols, 4);
+  EXPECT_DOUBLE_EQ(log.gridsize, 100);
+  EXPECT_DOUBLE_EQ(log.average_allowed, 5);
+  EXPECT_DOUBLE_EQ(log.largest_allowed, 10);
+  EXPECT_TRUE(log.percentage_deviations);
+  EXPECT_TRUE(log.finished);
+  EXPECT_EQ(log.demand_file, "demand.in1");
+  ASSERT_EQ(log.years.size(), 2u);
+  EXPECT_EQ(log.years[1].demand, (std::vector<std::vector<double>>{{4.0, 7.0}}));
+  ASSERT_EQ(log.years[1].passes.size(), 3u);
+  EXPECT_EQ(log.years[1].passes[1].pass, 2);
+  EXPECT_EQ(log.years[1].passes[1].allocated, (std::vector<std::vector<double>>{{4.5, 6.5}}));
+  EXPECT_DOUBLE_EQ(log.years[1].passes[1].largest_deviation, 12.5);
+  EXPECT_DOUBLE_EQ(log.years[1].passes[1].average_deviation, 8.93);
+}
+
+TEST_F(RunFiguresTest, LogWithRegionSetsAndALineStillBeingWritten) {
+  // Region-specific regressions with two regions: two areas and two
+  // iteration variables per type; the last line has no end yet.
+  const std::string log_text =
+      " number of cover types: 2\n number of regions: 2\n"
+      " region specific regression switch: 1\n start: 1990 end: 1991 \n"
+      "__++__   simulation for year 1  __+__ \n"
+      " cover type: 0\n\n demand direction for region 0 is 1; demand:     10.0\n"
+      " demand direction for region 1 is 0; demand:     20.0\n"
+      " cover type: 1\n\n demand direction for region 0 is 1; demand:     30.0\n"
+      " demand direction for region 1 is -1; demand:     40.0\n"
+      "\n1         9.0       21.0  -       31.0       39.0  -  0.500  0.400    -  0.600  0.450"
+      "    -  10.00 5.00 \n2        10.0";
+  const Run_log log = Parse_run_log(log_text);
+  ASSERT_EQ(log.Sets(), 2);
+  ASSERT_EQ(log.years.size(), 1u);
+  EXPECT_EQ(log.years[0].demand, (std::vector<std::vector<double>>{{10, 30}, {20, 40}}));
+  ASSERT_EQ(log.years[0].passes.size(), 1u);
+  EXPECT_EQ(log.years[0].passes[0].allocated,
+            (std::vector<std::vector<double>>{{9, 31}, {21, 39}}));
+  const Year_totals totals = Totals_of(log.years[0], 2);
+  EXPECT_EQ(totals.allocated, (std::vector<double>{30, 70}));
+  EXPECT_EQ(totals.demand, (std::vector<double>{30, 70}));
+  EXPECT_FALSE(log.finished);
+}
+
+TEST_F(RunFiguresTest, OlindaLogReadsAsAnIndependentReadingDoes) {
+  Copy_olinda_run();
+  const std::string text = Read_file("log.fil");
+  const Run_log log = Parse_run_log(text);
+  const std::vector<Logged_year> expected = Logged_years(text, 5);
+  ASSERT_EQ(log.years.size(), 15u);
+  ASSERT_EQ(expected.size(), 15u);
+  for (size_t y = 0; y < expected.size(); ++y) {
+    SCOPED_TRACE(y);
+    const Year_totals totals = Totals_of(log.years[y], log.n_cover);
+    EXPECT_EQ(totals.passes, expected[y].passes);
+    EXPECT_EQ(static_cast<int>(log.years[y].passes.size()), expected[y].passes);
+    EXPECT_EQ(totals.allocated, expected[y].allocated);
+    EXPECT_EQ(totals.demand, expected[y].demand);
+    EXPECT_EQ(totals.largest_deviation, expected[y].largest);
+    EXPECT_EQ(totals.average_deviation, expected[y].average);
+  }
+}
+
+TEST_F(RunFiguresTest, ChartSeriesHoldTheLoggedAreasDemandsAndDeviations) {
+  Copy_olinda_run();
+  const std::vector<Logged_year> expected = Logged_years(Read_file("log.fil"), 5);
+  Charts_view charts;
+  const Run_directory run(".");
+  charts.Show_run(run);
+  ASSERT_EQ(charts.Areas()->Classes(), 5);
+  for (int k = 0; k < 5; ++k) {
+    const QList<QPointF> allocated = charts.Areas()->Allocated(k)->points();
+    const QList<QPointF> demand = charts.Areas()->Demand(k)->points();
+    ASSERT_EQ(allocated.size(), 15);
+    ASSERT_EQ(demand.size(), 15);
+    for (int y = 0; y < 15; ++y) {
+      EXPECT_EQ(allocated[y].x(), 2001 + y);
+      EXPECT_EQ(allocated[y].y(), expected[y].allocated[k]) << k << " " << y;
+      EXPECT_EQ(demand[y].y(), expected[y].demand[k]) << k << " " << y;
+    }
+  }
+  // The convergence chart shows the last year's every pass.
+  const QList<QPointF> largest = charts.Convergence()->Largest()->points();
+  const QList<QPointF> average = charts.Convergence()->Average()->points();
+  ASSERT_EQ(largest.size(), expected.back().passes);
+  EXPECT_EQ(largest.back(), QPointF(expected.back().passes, expected.back().largest));
+  EXPECT_EQ(average.back(), QPointF(expected.back().passes, expected.back().average));
+  // Another year chosen: its passes.
+  charts.Convergence_year()->setCurrentIndex(0);
+  EXPECT_EQ(charts.Convergence()->Largest()->points().size(), expected.front().passes);
+}
+
+TEST_F(RunFiguresTest, AreasCsvHoldsTheLoggedFiguresOfEveryYearAndType) {
+  Copy_olinda_run();
+  const std::vector<Logged_year> expected = Logged_years(Read_file("log.fil"), 5);
+  const QStringList lines = Areas_csv(Run_directory(".")).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 1 + 15 * 5);
+  EXPECT_EQ(lines[0],
+            "year,region,type,class,demand,allocated,passes,largest_deviation,average_deviation");
+  for (int y = 0; y < 15; ++y)
+    for (int k = 0; k < 5; ++k) {
+      const QStringList fields = lines[1 + y * 5 + k].split(',');
+      ASSERT_EQ(fields.size(), 9);
+      EXPECT_EQ(fields[0].toInt(), 2001 + y);
+      EXPECT_EQ(fields[1], "0");
+      EXPECT_EQ(fields[2].toInt(), k);
+      EXPECT_EQ(fields[3], QStringLiteral("type %1").arg(k));
+      EXPECT_EQ(fields[4].toDouble(), expected[y].demand[k]);
+      EXPECT_EQ(fields[5].toDouble(), expected[y].allocated[k]);
+      EXPECT_EQ(fields[6].toInt(), expected[y].passes);
+      EXPECT_EQ(fields[7].toDouble(), expected[y].largest);
+      EXPECT_EQ(fields[8].toDouble(), expected[y].average);
+    }
+  const QStringList passes =
+      Convergence_csv(*Run_directory(".").Log()).split('\n', Qt::SkipEmptyParts);
+  int total = 0;
+  for (const Logged_year& year : expected) total += year.passes;
+  EXPECT_EQ(passes.size(), 1 + total);
+}
+
+TEST_F(RunFiguresTest, AreasCsvQuotesClassNamesAndTakesMapAreasWithoutIterationLines) {
+  Write_small_run();
+  // A quiet log (output switch 2) has no iteration lines: the areas come
+  // from the maps, the passes stay empty.
+  std::string log = Read_file("log.fil");
+  std::string quiet;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);)
+    if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0])) ||
+        line.find(" - ") == std::string::npos)
+      quiet += line + "\n";
+  Write_file("log.fil", quiet);
+  const QString csv = Areas_csv(Run_directory("."));
+  EXPECT_EQ(csv,
+            "year,region,type,class,demand,allocated,passes,largest_deviation,average_deviation\n"
+            "2001,0,0,Forest,5.0,5.0,,,\n"
+            "2001,0,1,\"Crops, irrigated\",6.0,6.0,,,\n"
+            "2002,0,0,Forest,4.0,4.0,,,\n"
+            "2002,0,1,\"Crops, irrigated\",7.0,7.0,,,\n");
+}
+
+TEST_F(RunFiguresTest, ReportProgramWritesEveryFileThatItsPageShows) {
+  Copy_olinda_run();
+  Write_file("classes.csv",
+             "type,name,colour\n0,water,#0072b2\n1,built-up,#d55e00\n2,dense vegetation,#009e73\n"
+             "3,other vegetation,#f0e442\n4,bare soil,#e69f00\n");
+  QProcess report;
+  report.start(TERVANO_REPORT_PROGRAM, {"-q", "."});
+  ASSERT_TRUE(report.waitForFinished(120000));
+  ASSERT_EQ(report.exitCode(), 0) << report.readAllStandardError().toStdString();
+  for (const char* file :
+       {"areas.csv", "convergence.csv", "areas.png", "change_2000_2015.png", "landcover_2000.png",
+        "landcover_2015.png", "convergence_2015.png", "index.html"})
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path("report") / file)) << file;
+  const std::string html = Read_file("report/index.html");
+  size_t images = 0;
+  for (size_t at = html.find("<img src=\""); at != std::string::npos;
+       at = html.find("<img src=\"", at + 1)) {
+    const size_t start = at + 10;
+    const std::string name = html.substr(start, html.find('"', start) - start);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path("report") / name)) << name;
+    ++images;
+  }
+  EXPECT_EQ(images, 1 + 1 + 16 + 15u);  // areas, change, land cover 0-15, convergence 1-15
+  EXPECT_NE(html.find("bare soil"), std::string::npos);
+  EXPECT_NE(html.find("gridsize"), std::string::npos);
+  EXPECT_NE(html.find("<td>ha</td>"), std::string::npos);
+  EXPECT_NE(Read_file("report/areas.csv").find("2015,0,1,built-up,"), std::string::npos);
+  const QImage map("report/landcover_2015.png");
+  EXPECT_GT(map.width(), 110 * 4);
+}
+
+TEST_F(RunFiguresTest, ReportProgramFailsWithOneLineWithoutALog) {
+  QProcess report;
+  report.start(TERVANO_REPORT_PROGRAM, {"."});
+  ASSERT_TRUE(report.waitForFinished(60000));
+  EXPECT_EQ(report.exitCode(), 1);
+  const QString message = QString::fromLocal8Bit(report.readAllStandardError());
+  EXPECT_EQ(message.count('\n'), 1);
+  EXPECT_TRUE(message.contains("log.fil")) << message.toStdString();
+  report.start(TERVANO_REPORT_PROGRAM, {"--bogus", "."});
+  ASSERT_TRUE(report.waitForFinished(60000));
+  EXPECT_EQ(report.exitCode(), 64);
+}
+
+}  // namespace
+}  // namespace tervano::testing
