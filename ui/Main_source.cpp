@@ -47,7 +47,7 @@ constexpr int CLIENT_WIDTH = 773;
 constexpr int CLIENT_HEIGHT = 292;
 constexpr int STATUS_BAR_HEIGHT = 22;
 constexpr int RESULTS_HEIGHT = 470;
-constexpr int WINDOW_WIDTH = 1000;
+constexpr int WINDOW_WIDTH = 1100;
 
 // Pending messages are handled at most this often during a run: often enough
 // for the bars to move smoothly and Stop to answer at once, rarely enough

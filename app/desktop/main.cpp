@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::vector<char*> arguments(argv, argv + argc);
-  if (!Take_directory_option(arguments)) return EXIT_FATAL;
+  if (!Take_directory_option(arguments)) return tervano::EXIT_FATAL;
   int count = static_cast<int>(arguments.size());
   arguments.push_back(nullptr);
   return Run_program(count, arguments.data());

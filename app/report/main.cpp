@@ -35,6 +35,14 @@ void Print_help() {
       "  chromium /tmp/olinda-run/report/index.html");
 }
 
+// Qt's notices about the desktop session (no runtime directory, no
+// display) mean nothing to a program without a window.
+void Quiet_session_notices(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtDebugMsg || type == QtInfoMsg) return;
+  if (type == QtWarningMsg && message.startsWith("QStandardPaths:")) return;
+  std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 int Usage_error(const char* message) {
   std::fprintf(stderr, "tervano-report: %s (see --help)\n", message);
   return EXIT_USAGE;
@@ -79,6 +87,7 @@ int main(int argc, char** argv) {
 
   // No window: the pictures are drawn offscreen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler(Quiet_session_notices);
   QApplication application(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
 

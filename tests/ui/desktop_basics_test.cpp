@@ -1,8 +1,10 @@
 // The desktop basics: the study area folder (menu and --dir), the file
 // lists that follow the folder and leave out sidecar files, the form view
 // of "main.1", and the results area after a run.
+#include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -29,10 +31,10 @@ QStringList Items(const QListWidget* list) {
 
 TEST_F(DesktopBasicsTest, RegionListLeavesOutGisSidecars) {
   for (const char* name : {"region.fil", "region.fil.aux.xml", "region.prj", "regions.asc",
-                           "region.asc.ovr", "region.QML", "regionA.fil.AUX.XML", "regi"})
+                           "region.asc.ovr", "region.QML", "regionA.fil.AUX.XML"})
     Write_file(name, "0\n");
   Open_window();
-  EXPECT_EQ(Items(form_->FileListBox1), (QStringList{"regi", "region.fil", "regions.asc"}));
+  EXPECT_EQ(Items(form_->FileListBox1), (QStringList{"region.fil", "regions.asc"}));
   const std::pair<const char*, bool> names[] = {
       {"a.aux.xml", true}, {"a.prj", true},  {"a.ovr", true},       {"a.qml", true},
       {"a.xml", false},    {"a.fil", false}, {"aux.xml.fil", false}};

@@ -206,7 +206,7 @@ TEST_F(RunFiguresTest, ReportProgramFailsWithOneLineWithoutALog) {
   ASSERT_TRUE(report.waitForFinished(60000));
   EXPECT_EQ(report.exitCode(), 1);
   const QString message = QString::fromLocal8Bit(report.readAllStandardError());
-  EXPECT_EQ(message.count('\n'), 1);
+  EXPECT_EQ(message.count('\n'), 1) << message.toStdString();
   EXPECT_TRUE(message.contains("log.fil")) << message.toStdString();
   report.start(TERVANO_REPORT_PROGRAM, {"--bogus", "."});
   ASSERT_TRUE(report.waitForFinished(60000));

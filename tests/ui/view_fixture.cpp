@@ -70,6 +70,8 @@ void Write_small_run() {
 void Copy_olinda_run() {
   for (const auto& entry : std::filesystem::directory_iterator(TERVANO_OLINDA_RUN))
     std::filesystem::copy_file(entry.path(), entry.path().filename());
+  std::filesystem::copy_file(std::filesystem::path(TERVANO_OLINDA_EXAMPLE) / "cov_all.0",
+                             "cov_all.0");
 }
 
 std::vector<Logged_year> Logged_years(const std::string& log_text, int n_cover) {

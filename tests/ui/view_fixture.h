@@ -18,8 +18,8 @@ namespace tervano::testing {
 //   0 0 1 X    0 0 1 X    0 0 1 X
 void Write_small_run();
 
-// The finished Olinda run (15 years of 108 x 110 cells) copied into the
-// current directory.
+// The finished Olinda run (15 years of 108 x 110 cells, the outputs of
+// its golden case and the initial map) copied into the current directory.
 void Copy_olinda_run();
 
 // A year's figures as the log gives them, read by a reading of its own:

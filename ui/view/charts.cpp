@@ -94,8 +94,12 @@ void Area_chart::Add_year(int year, const std::vector<double>& allocated,
 void Area_chart::Fit_axes() {
   auto* x = static_cast<QValueAxis*>(chart()->axes(Qt::Horizontal).first());
   auto* y = static_cast<QValueAxis*>(chart()->axes(Qt::Vertical).first());
-  x->setRange(low_year_ - 0.5, std::max(high_year_, low_year_ + 1) + 0.5);
-  x->setTickCount(std::clamp(static_cast<int>(high_year_ - low_year_) + 2, 2, 9));
+  // A tick on every year, or every few years on a long run.
+  const double span = std::max(high_year_ - low_year_, 1.0);
+  x->setRange(low_year_, low_year_ + span);
+  x->setTickType(QValueAxis::TicksDynamic);
+  x->setTickAnchor(low_year_);
+  x->setTickInterval(std::ceil(span / 10));
   y->setRange(0, high_area_ > 0 ? high_area_ * 1.08 : 1);
   y->applyNiceNumbers();
 }

@@ -142,12 +142,20 @@ struct Page {
 
 void Add_parameters(Page& page, const Run_directory& run) {
   page.Add("<h2>Parameters</h2>\n<table class=\"parameters\">");
-  for (const auto& [name, value] : run.Log()->parameters)
-    page.Add(QStringLiteral("<tr><th>%1</th><td>%2</td></tr>")
-                 .arg(Html(QString::fromStdString(name)), Html(QString::fromStdString(value))));
+  for (const auto& [name, value] : run.Log()->parameters) {
+    QString shown_name = QString::fromStdString(name), shown_value = QString::fromStdString(value);
+    if (shown_name == "start") {  // "start: 2000 end: 2015"
+      shown_name = "years";
+      shown_value.replace(" end:", " to");
+    }
+    page.Add(
+        QStringLiteral("<tr><th>%1</th><td>%2</td></tr>").arg(Html(shown_name), Html(shown_value)));
+  }
   page.Add(QStringLiteral("<tr><th>area unit</th><td>%1</td></tr>").arg(Html(run.Area_unit())));
   page.Add("</table>");
-  page.Add("<h2>Classes</h2>\n<table><tr><th>type</th><th>class</th><th>colour</th></tr>");
+  page.Add(
+      "<h2>Classes</h2>\n<table class=\"classes\"><tr><th>type</th><th>class</th><th>colour</th>"
+      "</tr>");
   for (const Cover_class& c : run.Classes())
     page.Add(QStringLiteral("<tr><td>%1</td><td>%2</td><td><span class=\"swatch\" "
                             "style=\"background:%3\"></span> %3</td></tr>")
@@ -204,7 +212,7 @@ const char* STYLE = R"(body { font-family: "DejaVu Sans", sans-serif; margin: 2e
 h1 { font-size: 1.6em; } h2 { font-size: 1.25em; margin-top: 1.6em; }
 table { border-collapse: collapse; margin: 0.5em 0; font-size: 0.9em; }
 th, td { border: 1px solid #ccc; padding: 0.25em 0.6em; text-align: left; }
-td { text-align: right; } .parameters td { text-align: left; }
+td { text-align: right; } .parameters td, .classes td { text-align: left; }
 .swatch { display: inline-block; width: 1em; height: 1em; border: 1px solid #444;
   vertical-align: middle; }
 .maps { display: flex; flex-wrap: wrap; gap: 1em; }

@@ -50,16 +50,16 @@ void Run_directory::Rescan() {
       files_[{Map_kind::influence, m.captured(1).toInt()}].push_back(m.captured(2).toInt());
   }
   for (auto& [key, years] : files_) std::sort(years.begin(), years.end());
-  Read_classes();
+  Read_class_file();
 }
 
-void Run_directory::Read_classes() {
+void Run_directory::Read_class_file() {
   classes_problem_.clear();
   std::vector<Cover_class> listed;
   const QString file = QDir(path_).filePath("classes.csv");
   if (QFile::exists(file)) {
     std::vector<CoverClass> read;
-    if (const auto problem = Read_classes(QFile::encodeName(file).toStdString(), read)) {
+    if (const auto problem = ::tervano::Read_classes(QFile::encodeName(file).toStdString(), read)) {
       classes_problem_ = QString::fromStdString(Describe(*problem));
     } else {
       for (const CoverClass& c : read)

@@ -67,7 +67,7 @@ class Run_directory {
       return kind != other.kind ? kind < other.kind : type < other.type;
     }
   };
-  void Read_classes();
+  void Read_class_file();
   QString path_;
   std::optional<Run_log> log_;
   std::vector<Cover_class> classes_;
