@@ -42,6 +42,7 @@ void Map_canvas::Fit() {
                                   static_cast<double>(height()) / image_.height()));
   origin_ =
       QPointF((width() - image_.width() * zoom_) / 2, (height() - image_.height() * zoom_) / 2);
+  fitted_zoom_ = zoom_;
   fitted_ = true;
   update();
 }
@@ -74,7 +75,9 @@ void Map_canvas::resizeEvent(QResizeEvent*) { Fit(); }
 void Map_canvas::wheelEvent(QWheelEvent* event) {
   if (image_.isNull()) return;
   const double factor = std::pow(1.0015, event->angleDelta().y());
-  const double zoom = std::clamp(zoom_ * factor, 0.05, LARGEST_ZOOM);
+  // From a quarter of the fitted size to a few cells across the view.
+  const double zoom =
+      std::clamp(zoom_ * factor, fitted_zoom_ / 4, std::max(LARGEST_ZOOM, fitted_zoom_ * 16));
   // The point under the pointer stays where it is.
   const QPointF pointer = event->position();
   origin_ = pointer - (pointer - origin_) * (zoom / zoom_);
@@ -219,16 +222,16 @@ void Map_view::Build() {
   auto redraw = [this] {
     if (!filling_) Draw(true);
   };
-  connect(kind_box_, &QComboBox::currentIndexChanged, this, [this] {
+  // Another kind or type keeps the year where it has a map of that year.
+  auto choose = [this](bool keep_view) {
     if (filling_) return;
+    const int year = shown_year_;
     Fill_choices();
-    Draw(false);
-  });
-  connect(type_box_, &QComboBox::currentIndexChanged, this, [this] {
-    if (filling_) return;
-    Fill_choices();
-    Draw(true);
-  });
+    Keep_year(year);
+    Draw(keep_view);
+  };
+  connect(kind_box_, &QComboBox::currentIndexChanged, this, [choose] { choose(false); });
+  connect(type_box_, &QComboBox::currentIndexChanged, this, [choose] { choose(true); });
   connect(from_box_, &QComboBox::currentIndexChanged, this, redraw);
   connect(year_slider_, &QSlider::valueChanged, this, redraw);
   connect(export_button_, &QPushButton::clicked, this, &Map_view::Export_png);
@@ -258,6 +261,15 @@ void Map_view::Show_run(const QString& directory) {
   Fill_choices();
   year_slider_->setValue(year_slider_->maximum());
   Draw(false);
+}
+
+void Map_view::Follow_new_maps() {
+  run_->Rescan_maps();
+  Fill_choices();
+  filling_ = true;
+  year_slider_->setValue(year_slider_->maximum());
+  filling_ = false;
+  Draw(true);
 }
 
 void Map_view::Refresh(bool follow) {
@@ -310,6 +322,7 @@ void Map_view::Fill_choices() {
 
 void Map_view::Draw(bool keep_view) {
   const int year = Year();
+  shown_year_ = year;
   QString error;
   shown_ = {};
   shown_grid_.reset();
@@ -367,6 +380,15 @@ void Map_view::Select(Map_kind kind, int type) {
   kind_box_->setCurrentIndex(kind_box_->findData(static_cast<int>(kind)));
   const int at = type_box_->findData(type);
   if (at >= 0) type_box_->setCurrentIndex(at);
+}
+
+void Map_view::Keep_year(int year) {
+  const std::vector<int> years = Years_of_choice();
+  const auto at = std::find(years.begin(), years.end(), year);
+  filling_ = true;
+  year_slider_->setValue(at != years.end() ? static_cast<int>(at - years.begin())
+                                           : year_slider_->maximum());
+  filling_ = false;
 }
 
 void Map_view::Set_year(int year) {

@@ -47,7 +47,8 @@ class Map_canvas : public QWidget {
  private:
   QImage image_;
   double zoom_ = 1;  // pixels per cell
-  QPointF origin_;   // where the map's top-left corner is drawn
+  double fitted_zoom_ = 1;
+  QPointF origin_;  // where the map's top-left corner is drawn
   QPointF drag_from_;
   bool fitted_ = false;
 };
@@ -79,6 +80,8 @@ class Map_view : public QWidget {
   // Reads the directory afresh (its maps may have changed), keeping the
   // choice; `follow` moves to the last year.
   void Refresh(bool follow);
+  // During a run: the map files again (not the log), and the last year.
+  void Follow_new_maps();
 
   const Run_directory& Run() const { return *run_; }
   const Rendered_map& Shown() const { return shown_; }
@@ -110,6 +113,8 @@ class Map_view : public QWidget {
   void Build();
   void Fill_choices();
   void Draw(bool keep_view);
+  // Puts the slider on a year, or on the last one where it has no map.
+  void Keep_year(int year);
   void Describe_cell(int row, int col);
   std::vector<int> Years_of_choice() const;
 
@@ -131,6 +136,7 @@ class Map_view : public QWidget {
   QLabel* problem_;
   QPushButton* export_button_;
   bool filling_ = false;
+  int shown_year_ = -1;
 };
 
 }  // namespace tervano

@@ -37,9 +37,9 @@ void Results_view::Run_started(int first_year) {
     parameters = Label_main_parameters(QString::fromLatin1(file.readAll()));
   maps_->Refresh(true);
   const Run_directory& run = maps_->Run();
-  run_classes_ = run.Classes();
-  if (!parameters.cover_codes.empty() && run_classes_.empty())
-    run_classes_ = Classes_for(parameters.cover_codes, {});
+  run_classes_ = parameters.cover_codes.empty()
+                     ? run.Classes()
+                     : Classes_for(parameters.cover_codes, run.Classes());
   charts_->Start_run(run_classes_, run.Area_unit(),
                      parameters.iteration_mode == 0 ? QString("%") : run.Area_unit(),
                      parameters.largest_allowed, parameters.average_allowed);
@@ -65,7 +65,7 @@ void Results_view::Year_solved(int year, const std::vector<int>& types,
   charts_->Add_year(year, by_class_allocated, by_class_demand);
 }
 
-void Results_view::Maps_written() { maps_->Refresh(true); }
+void Results_view::Maps_written() { maps_->Follow_new_maps(); }
 
 void Results_view::Run_ended() {
   charts_->Flush();

@@ -31,11 +31,16 @@ QString Kind_name(Map_kind kind) {
 Run_directory::Run_directory(const QString& path) : path_(path) { Rescan(); }
 
 void Run_directory::Rescan() {
+  std::string error;
+  log_ = Read_run_log(QFile::encodeName(QDir(path_).filePath("log.fil")).toStdString(), error);
+  Rescan_maps();
+  Read_class_file();
+}
+
+void Run_directory::Rescan_maps() {
   files_.clear();
   loaded_.clear();
   const QDir dir(path_);
-  std::string error;
-  log_ = Read_run_log(QFile::encodeName(dir.filePath("log.fil")).toStdString(), error);
 
   static const QRegularExpression COVER("^cov_all\\.(\\d+)$"), AGE("^age\\.(\\d+)$"),
       PROBABILITY("^prob1_(\\d+)\\.(\\d+)$"), INFLUENCE("^infl_(\\d+)\\.(\\d+)$");
@@ -50,7 +55,6 @@ void Run_directory::Rescan() {
       files_[{Map_kind::influence, m.captured(1).toInt()}].push_back(m.captured(2).toInt());
   }
   for (auto& [key, years] : files_) std::sort(years.begin(), years.end());
-  Read_class_file();
 }
 
 void Run_directory::Read_class_file() {

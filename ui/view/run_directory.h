@@ -26,6 +26,9 @@ class Run_directory {
 
   // Reads the directory again: its map files, its log and its classes.
   void Rescan();
+  // Lists the map files again and forgets the loaded maps (a run under way
+  // writes them), without reading the log anew.
+  void Rescan_maps();
 
   const QString& Path() const { return path_; }
   const std::optional<Run_log>& Log() const { return log_; }
