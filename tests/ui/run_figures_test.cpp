@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QStringList>
+#include <QTableWidget>
 #include <cctype>
 #include <filesystem>
 #include <sstream>
@@ -15,6 +16,8 @@
 #include "charts_view.h"
 #include "report.h"
 #include "run_log.h"
+#include "validation.h"
+#include "validation_view.h"
 #include "view_fixture.h"
 
 namespace tervano::testing {
@@ -198,6 +201,32 @@ TEST_F(RunFiguresTest, ReportProgramWritesEveryFileThatItsPageShows) {
   EXPECT_NE(Read_file("report/areas.csv").find("2015,0,1,built-up,"), std::string::npos);
   const QImage map("report/landcover_2015.png");
   EXPECT_GT(map.width(), 110 * 4);
+}
+
+TEST_F(RunFiguresTest, ValidationFiguresShowInTheDocumentedOrderWhereAResultExists) {
+  Validation_view view;
+  EXPECT_FALSE(view.Show_run("."));
+  Write_file("calibration.json", "{\"equations\": []}");  // another tool's JSON
+  EXPECT_FALSE(Find_validation(".").has_value());
+  Write_file("olinda_2015.json",
+             "{\"measures\": {\"kappa\": 0.75, \"cells\": 10089, \"figure_of_merit\": null,"
+             " \"agreement\": 0.9},\n \"per_type\": [{\"users_accuracy\": 0.5, \"type\": 0},"
+             " {\"type\": 1, \"users_accuracy\": 0.25}], \"windows\": []}");
+  ASSERT_TRUE(view.Show_run("."));
+  QTableWidget* measures = view.Measures();
+  ASSERT_EQ(measures->rowCount(), 4);
+  const QStringList names = {"cells", "agreement", "kappa", "figure_of_merit"};
+  const QStringList values = {"10089", "0.9", "0.75", "undefined"};
+  for (int row = 0; row < 4; ++row) {
+    EXPECT_EQ(measures->item(row, 0)->text(), names[row]);
+    EXPECT_EQ(measures->item(row, 1)->text(), values[row]);
+  }
+  QTableWidget* per_type = view.Per_type();
+  ASSERT_EQ(per_type->columnCount(), 2);
+  EXPECT_EQ(per_type->horizontalHeaderItem(0)->text(), "type");
+  ASSERT_EQ(per_type->rowCount(), 2);
+  EXPECT_EQ(per_type->item(1, 0)->text(), "1");
+  EXPECT_EQ(per_type->item(1, 1)->text(), "0.25");
 }
 
 TEST_F(RunFiguresTest, ReportProgramFailsWithOneLineWithoutALog) {
