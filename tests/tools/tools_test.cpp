@@ -59,7 +59,9 @@ TEST_F(ToolsTest, OlindaCalibrateRunDemandValidate) {
   const Outcome calibrate = Run(TERVANO_CALIBRATE, "-C run");
   ASSERT_EQ(calibrate.status, 0) << calibrate.err;
   EXPECT_NE(calibrate.out.find("ROC AUC"), std::string::npos);
-  EXPECT_NE(calibrate.out.find("Location regression of type 1 in region 0"), std::string::npos);
+  // The example's classes.csv names the types.
+  EXPECT_NE(calibrate.out.find("Location regression of type 1 (built-up) in region 0"),
+            std::string::npos);
   for (const char* file : {"alloc1.reg", "alloc2.reg", "calibrate.csv", "calibrate.json",
                            "calibrate_roc.csv", "calibrate_toc.csv"})
     EXPECT_TRUE(File_exists("run/" + std::string(file))) << file;
