@@ -360,6 +360,10 @@ void TForm1::checkbuttonClick() {
   QMessageBox::information(this, "Check inputs", text);
 }
 
+void TForm1::Model_message(const ModelMessage& message) {
+  if (message.kind == MessageKind::warning) Set_status("Warning: " + message.text);
+}
+
 void TForm1::CheckBox1Click() {
   const bool checked = CheckBox1->isChecked();
   influencebutton->setVisible(checked);

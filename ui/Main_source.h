@@ -116,6 +116,8 @@ class TForm1 : public QMainWindow, public Host {
   void Show_finished_dialog() override;
   void Terminate() override;
   [[noreturn]] void End_process(int status) override;
+  // A warning about an input shows in the status bar.
+  void Model_message(const ModelMessage& message) override;
 
  protected:
   void changeEvent(QEvent* event) override;

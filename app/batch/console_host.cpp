@@ -82,6 +82,10 @@ void ConsoleHost::Set_status(const std::string& text) {
   }
 }
 
+void ConsoleHost::Model_message(const ModelMessage& message) {
+  if (message.kind == MessageKind::warning) Print_line("warning: " + message.text);
+}
+
 void ConsoleHost::Process_messages() {
   if (interrupt_requested && !stop_taken_) Take_interrupt();
   if (terminal_ && progress_stale_) Draw_progress_if_due();

@@ -30,6 +30,8 @@ class ConsoleHost : public Host {
   void Show_finished_dialog() override;
   void Terminate() override { terminated_ = true; }
   [[noreturn]] void End_process(int status) override;
+  // A warning about an input goes out as a line of its own.
+  void Model_message(const ModelMessage& message) override;
 
   // True once the run has asked for the program's end.
   bool Terminated() const { return terminated_; }

@@ -33,7 +33,7 @@ void Update_driver(int factor) {
   if (!Read_whole_file(year_name, bytes)) Fatal("\n\n\n\n NO NEW FILE %s \n\n", year_name.c_str());
   if (!Replace_file(standing_name, bytes)) Fail_standing_file(standing_name);
   TokenReader reader;
-  if (!Open_grid_file(reader, standing_name)) Fail_standing_file(standing_name);
+  if (!Open_grid_file(reader, standing_name, year_name)) Fail_standing_file(standing_name);
   Read_grid(reader, state.grids[factor]);
 }
 

@@ -13,7 +13,9 @@
 #include <system_error>
 #include <type_traits>
 
+#include "host/run_events.h"
 #include "input/files.h"
+#include "input/text_grid.h"
 #include "run/log.h"
 
 namespace tervano {
@@ -228,8 +230,15 @@ void Read_grid(TokenReader& reader, RealGrid& grid) {
     for (int c = 0; c < state.ncols; ++c) grid[r][c] = reader.Read_real();
 }
 
-bool Open_grid_file(TokenReader& reader, const std::string& file_name) {
+bool Open_grid_file(TokenReader& reader, const std::string& file_name,
+                    const std::string& yearly_source) {
   if (!reader.Open(file_name)) return false;
+  if (state.year <= 1 || !yearly_source.empty()) {
+    const std::string disagreement =
+        Grid_shape_disagreement(reader.text(), state.nrows, state.ncols, state.output_switch > 0);
+    if (!disagreement.empty())
+      Report_warning((yearly_source.empty() ? file_name : yearly_source) + ": " + disagreement);
+  }
   if (state.output_switch > 0) reader.Skip_header();
   return true;
 }

@@ -32,6 +32,8 @@ class TokenReader {
   static bool Parse_double(std::string_view token, double& value);
 
   const std::string& file_name() const { return file_name_; }
+  // The whole text of the file.
+  std::string_view text() const { return text_; }
   // Number of values read so far (header lines not counted).
   long values_read() const { return values_read_; }
 
@@ -64,7 +66,12 @@ bool Read_whole_file(const std::string& file_name, std::string& bytes);
 void Read_grid(TokenReader& reader, IntGrid& grid);
 void Read_grid(TokenReader& reader, RealGrid& grid);
 
-// Opens a grid file and passes its header when output_switch > 0.
-bool Open_grid_file(TokenReader& reader, const std::string& file_name);
+// Opens a grid file and passes its header when output_switch > 0. A grid
+// whose header or length disagrees with main.1 is read all the same and
+// reported as a warning: in the first year, when the run reads the file
+// first, or every year for a file of the year (yearly_source, the name of
+// the file whose copy is read).
+bool Open_grid_file(TokenReader& reader, const std::string& file_name,
+                    const std::string& yearly_source = "");
 
 }  // namespace tervano

@@ -269,5 +269,50 @@ TEST_F(BatchProgramTest, CheckReportsWithoutWriting) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), files_before);
 }
 
+// A grid whose header or length disagrees with main.1 is read as before
+// and named in a warning on standard error, once for a file read every
+// year; the log and the maps are those of the same run without the fault.
+TEST_F(BatchProgramTest, GridsThatDisagreeWithMainAreWarnedOf) {
+  const std::string header =
+      "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 100\nNODATA_value -9999\n";
+  const std::string values = "1 2 3 4\n5 6 7 8\n9 10 11 12\n";
+  Write_file("main.1",
+             "2 1 1 1\n3 4\n1\n0 0\n0 1\n0.5 0.5\n0 1.0 1.0\n2000 2002\n0\n1\n0\n1 3\n0\n0\n");
+  Write_file("cov_all.0", header + "0 0 1 1\n0 0 1 1\n0 1 1 1\n");
+  Write_file("sc1gr0.fil", header + values);
+  Write_file("region.fil", header + "0 0 0 0\n0 0 0 0\n0 0 0 0\n");
+  Write_file("alloc1.reg", "0 0.5 1\n -0.1 0\n1 -0.5 1\n 0.1 0\n");
+  Write_file("allow.txt", ALLOW);
+  Write_file("demand.in1", "2\n5 7\n5 7\n5 7\n");
+  const auto outputs = [] {
+    // The log without its start and end times.
+    const std::string log = Read_file("log.fil");
+    const auto start = log.find('\n'), end = log.find("-- End of simulation");
+    return std::vector<std::string>{log.substr(start, end - start), Read_file("cov_all.2"),
+                                    Read_file("age.2")};
+  };
+  const Outcome clean = Run({"demand.in1", "region.fil"});
+  ASSERT_EQ(clean.status, 0) << clean.err;
+  EXPECT_EQ(clean.err.find("warning"), std::string::npos);
+  const auto clean_outputs = outputs();
+
+  Write_file(
+      "sc1gr0.fil",
+      "ncols 5\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 100\nNODATA_value -9999\n" + values);
+  Write_file("region.fil", header + "0 0 0 0\n0 0 0 0\n0 0 0 0\n0\n");
+  const Outcome warned = Run({"demand.in1", "region.fil"});
+  ASSERT_EQ(warned.status, 0) << warned.err;
+  EXPECT_NE(warned.err.find("warning: sc1gr0.fil: the header gives 3 x 5 cells (rows x columns), "
+                            "main.1 3 x 4\n"),
+            std::string::npos)
+      << warned.err;
+  const std::string region_warning =
+      "warning: region.fil: it holds 13 values, more than the 3 x 4 cells of main.1\n";
+  const auto first = warned.err.find(region_warning);
+  EXPECT_NE(first, std::string::npos) << warned.err;
+  EXPECT_EQ(warned.err.find(region_warning, first + 1), std::string::npos) << warned.err;
+  EXPECT_EQ(outputs(), clean_outputs);
+}
+
 }  // namespace
 }  // namespace tervano::testing

@@ -63,6 +63,21 @@ TEST_F(RunFromWindowTest, RunShowsProgressAndEndsWithTheFinishedDialog) {
   EXPECT_NE(Read_file("log.fil").find("-- End of simulation at:"), std::string::npos);
 }
 
+// A grid longer than main.1's grid is read as before; the status names it.
+TEST_F(RunFromWindowTest, GridThatDisagreesWithMainShowsAWarningInTheStatus) {
+  Write_study_area();
+  Write_file("region.fil", "0 0 0 0\n0 0 0 0\n0 0 0 0\n0\n");
+  Open_window();
+  Select(form_->FileListBox1, "region.fil");
+  Select(form_->FileListBox2, "demand.in1");
+  form_->Button1->click();
+  EXPECT_EQ(std::count(form_->statuses.begin(), form_->statuses.end(),
+                       "Warning: region.fil: it holds 13 values, more than the 3 x 4 cells of "
+                       "main.1"),
+            1);
+  EXPECT_EQ(closer_->seen, std::vector<std::string>{"Finished | " + form_->statuses.back()});
+}
+
 TEST_F(RunFromWindowTest, RunWithoutDemandChoiceStopsAtTheFileChoice) {
   Write_study_area();
   Open_window();
