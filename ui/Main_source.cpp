@@ -512,6 +512,37 @@ void TForm1::Terminate() {
   QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
+// ---- The run's events: the live results ------------------------------------
+
+void TForm1::Run_started(const RunStart& start) {
+  first_year_ = start.first_year;
+  if (live_view_) Results->Run_started(start.first_year);
+}
+
+void TForm1::Year_started(const YearStart& year) {
+  if (live_view_) Results->Year_started(first_year_ + year.year);
+}
+
+void TForm1::Pass_done(const PassReport& pass) {
+  if (live_view_) Results->Pass_done(pass.pass, pass.largest_deviation, pass.average_deviation);
+}
+
+void TForm1::Year_solved(const YearReport& year) {
+  if (!live_view_) return;
+  std::vector<int> types;
+  std::vector<double> allocated, demand;
+  for (const TypeArea& area : year.areas) {
+    types.push_back(area.type);
+    allocated.push_back(area.allocated);
+    demand.push_back(area.demand);
+  }
+  Results->Year_solved(first_year_ + year.year, types, allocated, demand);
+}
+
+void TForm1::Maps_written(const MapsReport&) {
+  if (live_view_) Results->Maps_written();
+}
+
 void TForm1::End_process(int status) {
   std::fflush(nullptr);
   std::exit(status);

@@ -81,6 +81,8 @@ class TForm1 : public QMainWindow, public Host {
   // follow it. Refused during a run; false when it cannot be entered.
   bool Open_folder(const QString& directory);
   void OpenFolder1Click();
+  // Whether the map and the charts follow a run as it goes (on by default).
+  void Set_live_view(bool live) { live_view_ = live; }
 
   // Event handlers. A handler may throw File_error; the connection shows it
   // in a message box and the program goes on.
@@ -119,6 +121,14 @@ class TForm1 : public QMainWindow, public Host {
   // A warning about an input shows in the status bar.
   void Model_message(const ModelMessage& message) override;
 
+  // The run's events that the results follow: the charts pass by pass and
+  // year by year, the map as each year's maps are written.
+  void Run_started(const RunStart& start) override;
+  void Year_started(const YearStart& year) override;
+  void Pass_done(const PassReport& pass) override;
+  void Year_solved(const YearReport& year) override;
+  void Maps_written(const MapsReport& maps) override;
+
  protected:
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -134,6 +144,8 @@ class TForm1 : public QMainWindow, public Host {
   void Show_form_view();
 
   QWidget* client_ = nullptr;
+  bool live_view_ = true;
+  int first_year_ = 0;
 
   QStringList arguments_;
   QElapsedTimer since_messages_;

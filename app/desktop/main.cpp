@@ -21,14 +21,15 @@ namespace {
 
 void Print_help() {
   std::puts(
-      "Usage: tervano [--dir DIR] [DEMAND_FILE REGION_FILE]\n"
+      "Usage: tervano [--dir DIR] [--no-live-view] [DEMAND_FILE REGION_FILE]\n"
       "The Tervano model's desktop program. Run it in the directory that holds\n"
       "main.1 and the other input files, give that directory with --dir, or open\n"
       "it with File > Open study area folder. With a demand file and a region file\n"
       "it runs them as soon as its window opens and ends with the run (exit status\n"
       "0 completed, 1 fatal error, 2 no solution or stopped). The window shows the\n"
       "run's maps and charts; the Help menu opens the manual; tervano-batch runs a\n"
-      "scenario without a window.\n"
+      "scenario without a window. --no-live-view shows the maps and charts only\n"
+      "at the end of a run instead of year by year.\n"
       "\n"
       "Example:\n"
       "  tervano --dir /tmp/olinda-run");
@@ -66,7 +67,17 @@ bool Take_directory_option(std::vector<char*>& arguments) {
   return true;
 }
 
-int Run_program(int argc, char** argv) {
+// Takes a flag out of the arguments; true when it was there.
+bool Take_flag(std::vector<char*>& arguments, const char* flag) {
+  for (size_t i = 1; i < arguments.size(); ++i)
+    if (std::strcmp(arguments[i], flag) == 0) {
+      arguments.erase(arguments.begin() + static_cast<long>(i));
+      return true;
+    }
+  return false;
+}
+
+int Run_program(int argc, char** argv, bool live_view) {
   QApplication application(argc, argv);
   // Qt sets the C library's locale from the environment; the model's files
   // always use a '.' as decimal point.
@@ -74,7 +85,9 @@ int Run_program(int argc, char** argv) {
   using namespace tervano;
   try {
     // The main window is created first; the dialogs follow.
-    Start_program(new TForm1);
+    auto* window = new TForm1;
+    window->Set_live_view(live_view);
+    Start_program(window);
     const int status = QApplication::exec();
     Close_program();
     return status;
@@ -97,7 +110,8 @@ int main(int argc, char** argv) {
   }
   std::vector<char*> arguments(argv, argv + argc);
   if (!Take_directory_option(arguments)) return tervano::EXIT_FATAL;
+  const bool live_view = !Take_flag(arguments, "--no-live-view");
   int count = static_cast<int>(arguments.size());
   arguments.push_back(nullptr);
-  return Run_program(count, arguments.data());
+  return Run_program(count, arguments.data(), live_view);
 }
