@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -97,9 +98,16 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   Create_results();
   Connect_handlers();
 
-  move(287, 172);
   resize(WINDOW_WIDTH,
          MainMenu1->sizeHint().height() + CLIENT_HEIGHT + RESULTS_HEIGHT + STATUS_BAR_HEIGHT);
+  // The form's place, unless the larger window would reach past the screen.
+  move(287, 172);
+  if (const QScreen* shown_on = screen()) {
+    const QRect area = shown_on->availableGeometry();
+    if (!area.contains(QRect(pos(), size())))
+      move(area.left() + std::max(0, (area.width() - width()) / 2),
+           area.top() + std::max(0, (area.height() - height()) / 2));
+  }
   Set_host(this);
 }
 
@@ -270,6 +278,7 @@ void TForm1::Create_results() {
   splitter->addWidget(RichEdit1);
   RichEdit1->setMinimumWidth(279);
   MainForm = new Main_parameters_view(splitter);
+  MainForm->setMinimumWidth(340);
   MainForm->hide();
   splitter->addWidget(MainForm);
   Results = new Results_view(Image2, splitter);

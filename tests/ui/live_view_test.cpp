@@ -28,6 +28,7 @@ TEST_F(LiveViewTest, ChartsAndMapFollowTheEventsOfARun) {
   Charts_view* charts = form_->Results->Charts();
   Map_view* maps = form_->Results->Maps();
   EXPECT_EQ(maps->Shown().title, "Land cover 2001");
+  form_->Results->Set_follow_interval(0);  // every event drawn at once
 
   form_->Run_started({"demand.in1", "region.fil", 2000, 2002, 2});
   form_->Year_started({1, 2});
@@ -40,17 +41,32 @@ TEST_F(LiveViewTest, ChartsAndMapFollowTheEventsOfARun) {
   EXPECT_EQ(charts->Convergence_year()->currentText(), "2001");
 
   form_->Year_solved({1, 2, 3, 50, {{0, 0, 5.0f, 5.0}, {1, 0, 6.0f, 6.0}}});
+  charts->Flush();
   ASSERT_EQ(charts->Areas()->Allocated(1)->count(), 1);
   EXPECT_EQ(charts->Areas()->Allocated(1)->at(0), QPointF(2001, 6.0));
   EXPECT_EQ(charts->Areas()->Demand(0)->at(0), QPointF(2001, 5.0));
 
   // The second year: its maps appear and the view moves to them.
   form_->Year_started({2, 2});
+  charts->Flush();
   EXPECT_EQ(charts->Convergence()->Largest()->count(), 0) << "a new year starts afresh";
   Write_file("cov_all.2", Read_file("cov_all.1"));
   form_->Maps_written({2, {"cov_all.2", "age.2"}});
   EXPECT_EQ(maps->Shown().title, "Land cover 2002");
   EXPECT_EQ(maps->Year_slider()->value(), maps->Year_slider()->maximum());
+}
+
+TEST_F(LiveViewTest, MapFollowsAtMostOnceAnIntervalAndTheRunEndShowsTheLastYear) {
+  Write_small_run();
+  std::filesystem::remove("cov_all.2");
+  Open_window();
+  form_->Results->Set_follow_interval(60 * 60 * 1000);
+  form_->Run_started({"demand.in1", "region.fil", 2000, 2002, 2});
+  Write_file("cov_all.2", Read_file("cov_all.1"));
+  form_->Maps_written({2, {"cov_all.2"}});
+  EXPECT_EQ(form_->Results->Maps()->Shown().title, "Land cover 2001") << "not within the interval";
+  form_->Results->Run_ended();
+  EXPECT_EQ(form_->Results->Maps()->Shown().title, "Land cover 2002");
 }
 
 TEST_F(LiveViewTest, WithoutTheLiveViewTheEventsLeaveTheResultsAlone) {

@@ -13,7 +13,7 @@
 namespace tervano {
 
 namespace {
-constexpr int FLUSH_INTERVAL_MS = 250;
+constexpr int FLUSH_INTERVAL_MS = 1000;
 }
 
 Charts_view::Charts_view(QWidget* parent) : QWidget(parent) {
@@ -61,13 +61,14 @@ Charts_view::Charts_view(QWidget* parent) : QWidget(parent) {
   connect(export_convergence, &QPushButton::clicked, this,
           [this] { Export(convergence_, "convergence.png"); });
   flush_timer_.setInterval(FLUSH_INTERVAL_MS);
-  connect(&flush_timer_, &QTimer::timeout, this, &Charts_view::Flush);
+  connect(&flush_timer_, &QTimer::timeout, this, [this] {
+    if (isVisible()) Flush();
+  });
 }
 
 void Charts_view::Show_run(const Run_directory& run) {
   flush_timer_.stop();
-  pending_largest_.clear();
-  pending_average_.clear();
+  pending_ = Pending{};
   directory_ = run.Path();
   log_ = run.Log();
   deviation_unit_ = run.Deviation_unit();
@@ -103,6 +104,9 @@ void Charts_view::Show_convergence(int index) {
   convergence_->Add_passes(largest, average);
 }
 
+// During a run nothing is drawn at once: the figures wait in `pending_`
+// and go into the charts once a second while they are shown (and when they
+// come into view), so that following a run costs it next to nothing.
 void Charts_view::Start_run(const std::vector<Cover_class>& classes, const QString& area_unit,
                             const QString& deviation_unit, double largest_allowed,
                             double average_allowed) {
@@ -111,41 +115,58 @@ void Charts_view::Start_run(const std::vector<Cover_class>& classes, const QStri
   log_->largest_allowed = largest_allowed;
   log_->average_allowed = average_allowed;
   deviation_unit_ = deviation_unit;
-  areas_->Start(classes, area_unit);
-  year_box_->blockSignals(true);
-  year_box_->clear();
-  year_box_->blockSignals(false);
-  pending_largest_.clear();
-  pending_average_.clear();
+  pending_ = Pending{};
+  pending_.restart = true;
+  pending_.classes = classes;
+  pending_.area_unit = area_unit;
   flush_timer_.start();
 }
 
 void Charts_view::Start_year(int year) {
-  Flush();
-  year_box_->blockSignals(true);
-  year_box_->addItem(QString::number(year), -1);
-  year_box_->setCurrentIndex(year_box_->count() - 1);
-  year_box_->blockSignals(false);
-  convergence_->Start_year(year, log_ ? log_->largest_allowed : 0, log_ ? log_->average_allowed : 0,
-                           deviation_unit_);
+  // The passes of a year not yet drawn are of no more use.
+  pending_.year = year;
+  pending_.largest.clear();
+  pending_.average.clear();
 }
 
 void Charts_view::Add_pass(int pass, double largest, double average) {
-  pending_largest_.append(QPointF(pass, largest));
-  pending_average_.append(QPointF(pass, average));
+  pending_.largest.append(QPointF(pass, largest));
+  pending_.average.append(QPointF(pass, average));
 }
 
 void Charts_view::Add_year(int year, const std::vector<double>& allocated,
                            const std::vector<double>& demand) {
-  Flush();
-  areas_->Add_year(year, allocated, demand);
+  pending_.years.push_back({year, allocated, demand});
 }
 
 void Charts_view::Flush() {
-  if (pending_largest_.isEmpty()) return;
-  convergence_->Add_passes(pending_largest_, pending_average_);
-  pending_largest_.clear();
-  pending_average_.clear();
+  if (pending_.restart) {
+    areas_->Start(pending_.classes, pending_.area_unit);
+    year_box_->blockSignals(true);
+    year_box_->clear();
+    year_box_->blockSignals(false);
+    pending_.restart = false;
+  }
+  for (const Pending::Year& year : pending_.years)
+    areas_->Add_year(year.year, year.allocated, year.demand);
+  pending_.years.clear();
+  if (pending_.year) {
+    year_box_->blockSignals(true);
+    year_box_->addItem(QString::number(*pending_.year), -1);
+    year_box_->setCurrentIndex(year_box_->count() - 1);
+    year_box_->blockSignals(false);
+    convergence_->Start_year(*pending_.year, log_ ? log_->largest_allowed : 0,
+                             log_ ? log_->average_allowed : 0, deviation_unit_);
+    pending_.year.reset();
+  }
+  if (!pending_.largest.isEmpty()) convergence_->Add_passes(pending_.largest, pending_.average);
+  pending_.largest.clear();
+  pending_.average.clear();
+}
+
+void Charts_view::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  Flush();
 }
 
 bool Charts_view::Save_png(QChartView* chart, const QString& file) const {

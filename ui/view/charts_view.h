@@ -29,18 +29,22 @@ class Charts_view : public QWidget {
   void Start_run(const std::vector<Cover_class>& classes, const QString& area_unit,
                  const QString& deviation_unit, double largest_allowed, double average_allowed);
   void Start_year(int year);
-  // Passes are drawn in batches (a few times a second), so that a pass
-  // costs the run next to nothing.
+  // Passes are drawn in batches (once a second), so that a pass costs the
+  // run next to nothing.
   void Add_pass(int pass, double largest, double average);
   void Add_year(int year, const std::vector<double>& allocated, const std::vector<double>& demand);
-  // Draws the passes not yet drawn.
+  // Draws the figures not yet drawn.
   void Flush();
+  void Set_flush_interval(int milliseconds) { flush_timer_.setInterval(milliseconds); }
 
   Area_chart* Areas() const { return areas_; }
   Convergence_chart* Convergence() const { return convergence_; }
   QComboBox* Convergence_year() const { return year_box_; }
 
   bool Save_png(QChartView* chart, const QString& file) const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   void Show_convergence(int index);
@@ -51,7 +55,19 @@ class Charts_view : public QWidget {
   QComboBox* year_box_;
   std::optional<Run_log> log_;
   QString deviation_unit_ = "%";
-  QList<QPointF> pending_largest_, pending_average_;
+  struct Pending {
+    bool restart = false;
+    std::vector<Cover_class> classes;
+    QString area_unit;
+    struct Year {
+      int year;
+      std::vector<double> allocated, demand;
+    };
+    std::vector<Year> years;
+    std::optional<int> year;  // a year started
+    QList<QPointF> largest, average;
+  };
+  Pending pending_;
   QTimer flush_timer_;
   QString directory_ = ".";
 };

@@ -21,7 +21,13 @@ Results_view::Results_view(QLabel* empty_state, QWidget* parent) : QTabWidget(pa
   Show_run(".");
 }
 
+void Results_view::Set_follow_interval(int milliseconds) {
+  follow_interval_ms_ = milliseconds;
+  charts_->Set_flush_interval(milliseconds);
+}
+
 void Results_view::Show_run(const QString& directory) {
+  maps_pending_ = false;
   maps_->Show_run(directory);
   charts_->Show_run(maps_->Run());
   setTabEnabled(validation_tab_, validation_->Show_run(directory));
@@ -35,7 +41,8 @@ void Results_view::Run_started(int first_year) {
   Main_parameters parameters;
   if (file.open(QIODevice::ReadOnly))
     parameters = Label_main_parameters(QString::fromLatin1(file.readAll()));
-  maps_->Refresh(true);
+  // The directory as last shown: rereading it (and its old log) now would
+  // cost the run.
   const Run_directory& run = maps_->Run();
   run_classes_ = parameters.cover_codes.empty()
                      ? run.Classes()
@@ -43,6 +50,8 @@ void Results_view::Run_started(int first_year) {
   charts_->Start_run(run_classes_, run.Area_unit(),
                      parameters.iteration_mode == 0 ? QString("%") : run.Area_unit(),
                      parameters.largest_allowed, parameters.average_allowed);
+  since_follow_.start();
+  maps_pending_ = false;
 }
 
 void Results_view::Year_started(int year) { charts_->Start_year(year); }
@@ -65,7 +74,13 @@ void Results_view::Year_solved(int year, const std::vector<int>& types,
   charts_->Add_year(year, by_class_allocated, by_class_demand);
 }
 
-void Results_view::Maps_written() { maps_->Follow_new_maps(); }
+void Results_view::Maps_written() {
+  maps_pending_ = true;
+  if (since_follow_.isValid() && since_follow_.elapsed() < follow_interval_ms_) return;
+  maps_->Follow_new_maps();
+  maps_pending_ = false;
+  since_follow_.start();
+}
 
 void Results_view::Run_ended() {
   charts_->Flush();

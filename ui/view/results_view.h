@@ -3,6 +3,7 @@
 // finished run and followed live during a run.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTabWidget>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ class Results_view : public QTabWidget {
   void Maps_written();
   void Run_ended();
 
+  // The live view redraws at most this often, so that following a run
+  // costs it next to nothing however fast its years go (0: at every event).
+  void Set_follow_interval(int milliseconds);
+
   Map_view* Maps() const { return maps_; }
   Charts_view* Charts() const { return charts_; }
   Validation_view* Validation() const { return validation_; }
@@ -41,6 +46,9 @@ class Results_view : public QTabWidget {
   Charts_view* charts_;
   Validation_view* validation_;
   int validation_tab_ = -1;
+  int follow_interval_ms_ = 1000;
+  QElapsedTimer since_follow_;
+  bool maps_pending_ = false;
   int first_year_ = 0;
   std::vector<Cover_class> run_classes_;
 };
