@@ -110,7 +110,7 @@ struct RunFailure {
 struct RunStop {
   int status = 0;
   std::string reason;  // in words, for the user
-  int year = 0;  // the year it ended in
+  int year = 0;        // the year it ended in
   int years = 0;
 };
 
