@@ -7,9 +7,11 @@
 // same choices to the bit; the fastest form the processor runs is chosen
 // once at the first pass.
 // GCC 12 takes the undefined upper lanes inside some of these intrinsics
-// for uninitialised values.
+// for uninitialised values (clang knows no -Wmaybe-uninitialized).
 #pragma GCC diagnostic push
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 #pragma GCC diagnostic pop
