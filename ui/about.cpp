@@ -31,6 +31,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   ProgramIcon->setPixmap(Program_icon_pixmap(64));
 
   ProductName = Make_label("ProductName", "Tervano", Panel1, 64, 24);
+  // "Version 2.2b" is the About text's own, not the program files' version
+  // (the project's VERSION, generated into version.h): it stays as it reads.
   Version = Make_label("Version", "Version 2.2b", Panel1, 64, 48);
   Copyright =
       Make_label("Copyright", "A land-use change model for a raster study area", Panel1, 8, 80);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStringList>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -36,11 +37,19 @@ QWidget* Make_help_window() {
   return window;
 }
 
+// Beside the program (a build), in the installed program's data directory,
+// and in the current directory (the run directory).
+QStringList Help_directories() {
+  const QDir program_dir(QCoreApplication::applicationDirPath());
+  return {program_dir.path(), QDir::cleanPath(program_dir.filePath(TERVANO_DATADIR_FROM_PROGRAM)),
+          QDir::currentPath()};
+}
+
 }  // namespace
 
 QString Find_help_file(const QString& name) {
-  for (const QDir& dir : {QDir(QCoreApplication::applicationDirPath()), QDir::current()}) {
-    const QFileInfo file(dir.filePath(name));
+  for (const QString& dir : Help_directories()) {
+    const QFileInfo file(QDir(dir).filePath(name));
     if (file.isFile()) return file.absoluteFilePath();
   }
   return {};
@@ -49,12 +58,12 @@ QString Find_help_file(const QString& name) {
 void Show_help_contents(QWidget* parent) {
   const QString path = Find_help_file(Help_file());
   if (path.isEmpty()) {
-    QMessageBox::warning(
-        parent, Application_title(),
-        QStringLiteral("The help file \"%1\" cannot be found.\n\nIt is looked for beside the "
-                       "program (%2) and in the current directory (%3).")
-            .arg(Help_file(), QDir::toNativeSeparators(QCoreApplication::applicationDirPath()),
-                 QDir::toNativeSeparators(QDir::currentPath())));
+    QStringList places;
+    for (const QString& dir : Help_directories()) places << QDir::toNativeSeparators(dir);
+    QMessageBox::warning(parent, Application_title(),
+                         QStringLiteral("The help file \"%1\" cannot be found.\n\nIt is looked "
+                                        "for in:\n%2")
+                             .arg(Help_file(), places.join('\n')));
     return;
   }
   if (help_window.isNull()) help_window = Make_help_window();
