@@ -36,7 +36,7 @@ void BM_CalcNeigh(benchmark::State& st) {
       return;
     }
   } else {
-    Set_up_study_area(MAX_ROWS, MAX_COLS);
+    Set_up_study_area(CLASSIC_CAPACITIES.rows, CLASSIC_CAPACITIES.cols);
     for (int t = 0; t < 5; ++t) state.fraction[t] = 0.2f;
     Write_neighmat(st.range(0) == 0);
   }
@@ -53,7 +53,7 @@ BENCHMARK(BM_CalcNeigh)->ArgName("area")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark
 // decimals, 1 integer codes.
 void BM_ReadGrid(benchmark::State& st) {
   TempDir dir;
-  Set_up_study_area(MAX_ROWS, MAX_COLS);
+  Set_up_study_area(CLASSIC_CAPACITIES.rows, CLASSIC_CAPACITIES.cols);
   state.output_switch = 1;
   const bool reals = st.range(0) == 0;
   std::FILE* file = std::fopen("grid.txt", "w");
@@ -61,8 +61,8 @@ void BM_ReadGrid(benchmark::State& st) {
                "ncols 128\nnrows 108\nxllcorner 0\nyllcorner 0\ncellsize 90\n"
                "NODATA_value -9999\n");
   std::mt19937 random(3);
-  for (int r = 0; r < MAX_ROWS; ++r) {
-    for (int c = 0; c < MAX_COLS; ++c) {
+  for (int r = 0; r < CLASSIC_CAPACITIES.rows; ++r) {
+    for (int c = 0; c < CLASSIC_CAPACITIES.cols; ++c) {
       if (reals)
         std::fprintf(file, "%.3f ", random() % 100000 / 1000.0);
       else

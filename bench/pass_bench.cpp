@@ -107,7 +107,8 @@ void BM_WorstCaseYear(benchmark::State& st) {
   TempDir dir;
   for (auto _ : st) {
     st.PauseTiming();
-    Set_up_study_area(MAX_ROWS, MAX_COLS, st.range(0) == 1 ? "log.fil" : nullptr);
+    Set_up_study_area(CLASSIC_CAPACITIES.rows, CLASSIC_CAPACITIES.cols,
+                      st.range(0) == 1 ? "log.fil" : nullptr);
     st.ResumeTiming();
     while (state.iteration < WORST_CASE_PASSES) Pass();
   }

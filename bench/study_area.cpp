@@ -150,7 +150,7 @@ FloorInput Floor_input_of_state() {
   FloorInput in;
   in.nrows = state.nrows;
   in.ncols = state.ncols;
-  in.stride = MAX_COLS;
+  in.stride = state.ncols;
   in.cover = state.cover_map.data();
   for (int k = 0; k < FLOOR_TYPES && k < state.n_cover; ++k) {
     const int c = state.cover_codes[k];

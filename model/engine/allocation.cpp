@@ -15,11 +15,16 @@
 // plain pass (allocation_reference.cpp) to the bit; where the prepared pass
 // does not apply, and for a cell that no rule can place, the plain pass
 // runs.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <vector>
 
 #include "engine/allocation_plan.h"
 #include "engine/engine.h"
+#include "engine/parallel.h"
 #include "state/state.h"
 
 namespace tervano {
@@ -31,33 +36,55 @@ AllocationPlan& Plan_of_this_pass() {
   if (!slot) slot = std::make_shared<AllocationPlan>();
   AllocationPlan& plan = *slot;
   const bool follows = state.iteration > 1 && plan.last_pass == state.iteration - 1;
-  if (!follows) Prepare_allocation(plan);
+  if (!follows) {
+    try {
+      Prepare_allocation(plan);
+    } catch (const std::bad_alloc&) {
+      slot.reset();
+      Out_of_memory();
+    }
+  }
   plan.last_pass = state.iteration;
   return plan;
 }
 
-OpenCells Open_cells_of(AllocationPlan& plan) {
+OpenCells Open_cells_of(AllocationPlan& plan, const OpenPiece& piece) {
   OpenCells cells;
-  cells.n = plan.n_open;
+  const int j = piece.begin;
+  cells.n = piece.end - piece.begin;
   cells.n_cover = plan.n_cover;
   for (int k = 0; k < plan.n_cover; ++k) {
-    cells.prob[k] = plan.prob[k].data();
-    cells.iter[k] = state.iter[0][plan.codes[k]];
+    cells.prob[k] = plan.prob[k].data() + j;
+    cells.iter[k] = state.iter[piece.set][plan.codes[k]];
     cells.bonus[k] = plan.bonus[k];
   }
-  cells.present_prob = plan.present_prob.data();
-  cells.present = plan.present.data();
-  cells.choice = plan.choice[plan.current].data();
-  cells.previous = plan.choice[plan.current ^ 1].data();
-  cells.changed = plan.changed.data();
+  cells.present_prob = plan.present_prob.data() + j;
+  cells.present = plan.present.data() + j;
+  cells.choice = plan.choice[plan.current].data() + j;
+  cells.previous = plan.choice[plan.current ^ 1].data() + j;
+  cells.changed = plan.changed.data() + j;
   return cells;
 }
 
+// Runs the per-pass work piece by piece, the pieces spread over the
+// threads; each piece lists its changed cells in its own part of the list.
+void Choose_in_pieces(AllocationPlan& plan) {
+  const BestOfTotals best = Best_of_totals();
+  const long pieces = static_cast<long>(plan.pieces.size());
+  Parallel_for(pieces, Threads_for(pieces), [&](long p) {
+    plan.changed_in_piece[p] = best(Open_cells_of(plan, plan.pieces[p]));
+  });
+}
+
 // A cell without a choice always differs from the last pass.
-bool Some_cell_unplaced(const AllocationPlan& plan, int n_changed) {
+bool Some_cell_unplaced(const AllocationPlan& plan) {
   const std::uint8_t* choice = plan.choice[plan.current].data();
-  for (int i = 0; i < n_changed; ++i) {
-    if (choice[plan.changed[i]] == NO_CHOICE) return true;
+  for (std::size_t p = 0; p < plan.pieces.size(); ++p) {
+    const OpenPiece& piece = plan.pieces[p];
+    const std::int32_t* changed = plan.changed.data() + piece.begin;
+    for (int i = 0; i < plan.changed_in_piece[p]; ++i) {
+      if (choice[piece.begin + changed[i]] == NO_CHOICE) return true;
+    }
   }
   return false;
 }
@@ -68,36 +95,65 @@ void Write_cell(const AllocationPlan& plan, int cell, int position) {
   }
 }
 
+void Write_fixed_cells(const AllocationPlan& plan) {
+  const long n = static_cast<long>(plan.fixed_cell.size());
+  Parallel_for(n, Threads_for(n / OPEN_PIECE),
+               [&](long i) { Write_cell(plan, plan.fixed_cell[i], plan.fixed_choice[i]); });
+}
+
+// Every open cell's grids, and the count of open cells per set and chosen
+// position.
 void Write_every_cell(AllocationPlan& plan) {
-  for (std::size_t i = 0; i < plan.fixed_cell.size(); ++i) {
-    Write_cell(plan, plan.fixed_cell[i], plan.fixed_choice[i]);
-  }
+  Write_fixed_cells(plan);
   const std::uint8_t* choice = plan.choice[plan.current].data();
-  for (int k = 0; k < plan.n_cover; ++k) plan.open_count[k] = 0;
-  for (int j = 0; j < plan.n_open; ++j) {
-    Write_cell(plan, plan.open_cell[j], plan.keep_all ? plan.present[j] : choice[j]);
-    ++plan.open_count[choice[j]];
+  plan.open_count.Clear();
+  // Counted per piece, then added up: the counts are integers.
+  const long pieces = static_cast<long>(plan.pieces.size());
+  std::vector<int>& piece_counts = plan.piece_counts;
+  std::fill(piece_counts.begin(), piece_counts.end(), 0);
+  Parallel_for(pieces, Threads_for(pieces), [&](long p) {
+    const OpenPiece& piece = plan.pieces[p];
+    const bool keep = plan.keep_all[piece.set] != 0;
+    int* counts = piece_counts.data() + p * MAX_COVER;
+    for (int j = piece.begin; j < piece.end; ++j) {
+      if (plan.present[j] < 0) continue;  // padding
+      Write_cell(plan, plan.open_cell[j], keep ? plan.present[j] : choice[j]);
+      ++counts[choice[j]];
+    }
+  });
+  for (long p = 0; p < pieces; ++p) {
+    int* counts = plan.open_count[plan.pieces[p].set];
+    for (int k = 0; k < plan.n_cover; ++k) counts[k] += piece_counts[p * MAX_COVER + k];
   }
 }
 
-void Write_changed_cells(AllocationPlan& plan, int n_changed) {
+void Write_changed_cells(AllocationPlan& plan) {
   const std::uint8_t* choice = plan.choice[plan.current].data();
   const std::uint8_t* previous = plan.choice[plan.current ^ 1].data();
-  for (int i = 0; i < n_changed; ++i) {
-    const int j = plan.changed[i];
-    const int cell = plan.open_cell[j];
-    state.alloc_map[plan.codes[previous[j]]].data()[cell] = 0;
-    state.alloc_map[plan.codes[choice[j]]].data()[cell] = 1;
-    --plan.open_count[previous[j]];
-    ++plan.open_count[choice[j]];
+  for (std::size_t p = 0; p < plan.pieces.size(); ++p) {
+    const OpenPiece& piece = plan.pieces[p];
+    if (plan.keep_all[piece.set] != 0) continue;
+    int* counts = plan.open_count[piece.set];
+    const std::int32_t* changed = plan.changed.data() + piece.begin;
+    for (int i = 0; i < plan.changed_in_piece[p]; ++i) {
+      const int j = piece.begin + changed[i];
+      const int cell = plan.open_cell[j];
+      state.alloc_map[plan.codes[previous[j]]].data()[cell] = 0;
+      state.alloc_map[plan.codes[choice[j]]].data()[cell] = 1;
+      --counts[previous[j]];
+      ++counts[choice[j]];
+    }
   }
 }
 
 void Count_cells(AllocationPlan& plan) {
   if (!plan.counts_apply) return;
-  for (int k = 0; k < plan.n_cover; ++k) {
-    const int open = plan.keep_all ? plan.present_count[k] : plan.open_count[k];
-    plan.count[plan.codes[k]] = plan.fixed_count[plan.codes[k]] + open;
+  for (int e = 0; e < plan.sets; ++e) {
+    const int* open = plan.keep_all[e] != 0 ? plan.present_count[e] : plan.open_count[e];
+    for (int k = 0; k < plan.n_cover; ++k) {
+      const int c = plan.codes[k];
+      plan.count[e][c] = plan.fixed_count[e][c] + open[k];
+    }
   }
   plan.counted_pass = state.iteration;
 }
@@ -110,8 +166,8 @@ void Allocate() {
     Allocate_reference();
     return;
   }
-  const int n_changed = Best_of_totals()(Open_cells_of(plan));
-  if (Some_cell_unplaced(plan, n_changed)) {
+  Choose_in_pieces(plan);
+  if (Some_cell_unplaced(plan)) {
     // The plain pass ends the run at the first such cell, with the grids
     // as far as it got.
     state.allocation_plan.reset();
@@ -121,8 +177,8 @@ void Allocate() {
   if (!plan.written) {
     Write_every_cell(plan);
     plan.written = true;
-  } else if (!plan.keep_all) {
-    Write_changed_cells(plan, n_changed);
+  } else {
+    Write_changed_cells(plan);
   }
   Count_cells(plan);
   plan.current ^= 1;

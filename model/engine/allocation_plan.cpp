@@ -3,13 +3,15 @@
 // staticity 1 while its type's demand does not fall) is fixed; every other
 // allocatable cell is open and keeps, per candidate, its probability where
 // the conversion matrix, the masks, the ages and the demand directions admit
-// the candidate and NaN where they do not.
+// the candidate and NaN where they do not. The open cells are grouped by
+// iteration set, each set in grid order.
 #include "engine/allocation_plan.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "engine/conversion_rules.h"
 #include "state/state.h"
@@ -18,8 +20,6 @@ namespace tervano {
 
 namespace {
 
-static_assert(MAX_REGIONS == 1, "the prepared pass handles one iteration set");
-
 constexpr float NOT_ADMITTED = std::numeric_limits<float>::quiet_NaN();
 
 struct PresentRules {
@@ -27,12 +27,16 @@ struct PresentRules {
   CandidateRule candidate[MAX_COVER];
 };
 
+// The rules of present type f in iteration set e: rules[e * n_cover + f].
+using SetRules = std::vector<PresentRules>;
+
 bool Codes_fit() {
   if (state.n_cover < 1 || state.n_cover > MAX_COVER) return false;
+  if (static_cast<int>(state.prob_map.size()) < state.n_cover) return false;
   bool seen[MAX_COVER] = {};
   for (int k = 0; k < state.n_cover; ++k) {
     const int c = state.cover_codes[k];
-    if (c < 0 || c >= MAX_COVER || seen[c]) return false;
+    if (c < 0 || c >= state.n_cover || seen[c]) return false;
     seen[c] = true;
   }
   return true;
@@ -41,22 +45,27 @@ bool Codes_fit() {
 // The layout the prepared pass covers; outside it the plain pass runs.
 bool Inputs_fit() {
   if (!Codes_fit()) return false;
-  if (state.nrows < 0 || state.nrows > MAX_ROWS || state.ncols < 0 || state.ncols > MAX_COLS)
-    return false;
-  if (Iteration_sets() != 1) return false;
+  if (state.nrows < 0 || state.ncols < 0) return false;
+  if (Iteration_sets() > state.iter.regions()) return false;
+  const int slots = static_cast<int>(state.grids.size());
   for (int f = 0; f < state.n_cover; ++f) {
     for (int k = 0; k < state.n_cover; ++k) {
       const int v = state.allow[f][k];
-      if (v > 1 && v < 100 && v >= MAX_SLOTS) return false;
+      if (v > 1 && v < 100 && v >= slots) return false;
     }
   }
   return true;
 }
 
-void Build_rules(PresentRules rules[MAX_COVER]) {
-  for (int f = 0; f < state.n_cover; ++f) {
-    rules[f].keep = Keeps_present_type(0, f);
-    for (int k = 0; k < state.n_cover; ++k) rules[f].candidate[k] = Candidate_rule(0, f, k);
+void Build_rules(SetRules& rules, int sets) {
+  const int n = state.n_cover;
+  rules.resize(static_cast<std::size_t>(sets) * n);
+  for (int e = 0; e < sets; ++e) {
+    for (int f = 0; f < n; ++f) {
+      PresentRules& present = rules[e * n + f];
+      present.keep = Keeps_present_type(e, f);
+      for (int k = 0; k < n; ++k) present.candidate[k] = Candidate_rule(e, f, k);
+    }
   }
 }
 
@@ -64,8 +73,13 @@ void Build_rules(PresentRules rules[MAX_COVER]) {
 // takes it.
 int Counted_set(int region) { return state.region_switch == 1 ? Region_of(region) : 0; }
 
+// The iteration set an allocatable cell is allocated in.
+int Allocated_set(int region) { return state.region_switch == 1 ? region : 0; }
+
+int Whole_groups(int cells) { return (cells + OPEN_GROUP - 1) / OPEN_GROUP * OPEN_GROUP; }
+
 void Size_open_cells(AllocationPlan& plan, int cells) {
-  for (int k = 0; k < MAX_COVER; ++k) plan.prob[k].Resize(cells);
+  for (int k = 0; k < plan.n_cover; ++k) plan.prob[k].Resize(cells);
   plan.present_prob.Resize(cells);
   plan.present.Resize(cells);
   plan.open_cell.Resize(cells);
@@ -74,68 +88,118 @@ void Size_open_cells(AllocationPlan& plan, int cells) {
   plan.changed.Resize(cells);
 }
 
-// Open cells are padded to whole groups with cells that admit nothing (and
-// so never change). Before the first pass every open cell counts as changed.
-void Pad_open_cells(AllocationPlan& plan) {
-  const int padded = (plan.n_open + OPEN_GROUP - 1) / OPEN_GROUP * OPEN_GROUP;
-  for (int j = plan.n_open; j < padded; ++j) {
-    for (int k = 0; k < plan.n_cover; ++k) plan.prob[k][j] = NOT_ADMITTED;
-    plan.present_prob[j] = NOT_ADMITTED;
-    plan.present[j] = -1;
-  }
-  for (int j = 0; j < padded; ++j) {
-    plan.choice[0][j] = plan.choice[1][j] = j < plan.n_open ? NOT_YET_CHOSEN : NO_CHOICE;
-  }
+// What the sorting needs of a cell: -1 when it lies outside what the
+// prepared pass covers, 0 when it is not open, 1 when it is.
+int Open_cell_kind(const SetRules& rules, int sets, int region, int cover, int& set) {
+  if (region < FIRST_ALLOCATABLE) return 0;
+  set = Allocated_set(region);
+  if (set < 0 || set >= sets || cover < 0 || cover >= state.n_cover) return -1;
+  return rules[set * state.n_cover + cover].keep ? 0 : 1;
 }
 
-void Add_open_cell(AllocationPlan& plan, const PresentRules& rules, int f, int cell) {
-  const int j = plan.n_open++;
+// The first open cell of each set's block; false when a cell lies outside
+// what the prepared pass covers.
+bool Lay_out_blocks(const SetRules& rules, int sets, std::vector<int>& begin) {
+  std::vector<int> open(sets, 0);
+  const std::int32_t* region = state.region_map.data();
+  const std::int32_t* cover = state.cover_map.data();
+  const int cells = state.nrows * state.ncols;
+  for (int cell = 0; cell < cells; ++cell) {
+    int set = 0;
+    const int kind = Open_cell_kind(rules, sets, region[cell], cover[cell], set);
+    if (kind < 0) return false;
+    open[set] += kind;
+  }
+  begin.assign(sets + 1, 0);
+  for (int e = 0; e < sets; ++e) begin[e + 1] = begin[e] + Whole_groups(open[e]);
+  return true;
+}
+
+void Add_open_cell(AllocationPlan& plan, const PresentRules& rules, int j, int f, int cell) {
   plan.present[j] = static_cast<std::int8_t>(f);
   plan.open_cell[j] = cell;
+  const std::int32_t age = state.age_map.data()[cell];
   for (int k = 0; k < plan.n_cover; ++k) {
-    const float prob = Admits(rules.candidate[k], state.age_map.data()[cell], cell)
+    const float prob = Admits(rules.candidate[k], age, cell)
                            ? state.prob_map[plan.codes[k]].data()[cell]
                            : NOT_ADMITTED;
     plan.prob[k][j] = k == f ? NOT_ADMITTED : prob;
     if (k == f) plan.present_prob[j] = prob;
   }
-  ++plan.present_count[f];
 }
 
-void Add_fixed_cell(AllocationPlan& plan, int cell, int position) {
+void Add_fixed_cell(AllocationPlan& plan, int cell, int position, int counted_set) {
   plan.fixed_cell.push_back(cell);
   plan.fixed_choice.push_back(static_cast<std::int8_t>(position));
-  if (position >= 0) ++plan.fixed_count[plan.codes[position]];
+  if (position < 0) return;
+  if (counted_set < 0 || counted_set >= plan.sets) {
+    plan.counts_apply = false;
+    return;
+  }
+  ++plan.fixed_count[counted_set][plan.codes[position]];
 }
 
 // A cell the pass leaves untouched counts with what its grids hold.
-void Count_untouched_cell(AllocationPlan& plan, int cell) {
+void Count_untouched_cell(AllocationPlan& plan, int cell, int counted_set) {
+  if (counted_set < 0 || counted_set >= plan.sets) {
+    plan.counts_apply = false;
+    return;
+  }
   for (int k = 0; k < plan.n_cover; ++k) {
     const int c = plan.codes[k];
-    if (state.alloc_map[c].data()[cell] != 0) ++plan.fixed_count[c];
+    if (state.alloc_map[c].data()[cell] != 0) ++plan.fixed_count[counted_set][c];
   }
 }
 
-// Sorts one cell; false when it lies outside what the prepared pass covers.
-bool Sort_cell(AllocationPlan& plan, const PresentRules rules[MAX_COVER], int cell) {
-  const int region = state.region_map.data()[cell];
-  const int cover = state.cover_map.data()[cell];
-  const bool counted = region != NODATA;
-  if (counted && Counted_set(region) != 0) plan.counts_apply = false;
-  if (region >= FIRST_ALLOCATABLE) {
-    const int set = state.region_switch == 1 ? region : 0;
-    if (set != 0 || cover < 0 || cover >= plan.n_cover) return false;
-    if (rules[cover].keep) {
-      Add_fixed_cell(plan, cell, cover);
-    } else {
-      Add_open_cell(plan, rules[cover], cover, cell);
+// Fills the blocks in grid order; next[e] is the next free place of set e.
+void Sort_cells(AllocationPlan& plan, const SetRules& rules, std::vector<int> next) {
+  const std::int32_t* region_map = state.region_map.data();
+  const std::int32_t* cover_map = state.cover_map.data();
+  const int n = plan.n_cover;
+  const int cells = state.nrows * state.ncols;
+  for (int cell = 0; cell < cells; ++cell) {
+    const int region = region_map[cell];
+    const int cover = cover_map[cell];
+    if (region >= FIRST_ALLOCATABLE) {
+      const int set = Allocated_set(region);
+      const PresentRules& present = rules[set * n + cover];
+      if (present.keep) {
+        Add_fixed_cell(plan, cell, cover, Counted_set(region));
+      } else {
+        const int j = next[set]++;
+        Add_open_cell(plan, present, j, cover, cell);
+        ++plan.present_count[set][cover];
+      }
+    } else if (Is_protected(region)) {
+      Add_fixed_cell(plan, cell, cover >= 0 && cover < n ? cover : -1, Counted_set(region));
+    } else if (region != NODATA) {
+      Count_untouched_cell(plan, cell, Counted_set(region));
     }
-  } else if (Is_protected(region)) {
-    Add_fixed_cell(plan, cell, cover >= 0 && cover < plan.n_cover ? cover : -1);
-  } else if (counted) {
-    Count_untouched_cell(plan, cell);
   }
-  return true;
+}
+
+// Each block is padded to whole groups with cells that admit nothing (and
+// so never change); before the first pass every open cell counts as
+// changed. The blocks are cut into pieces for the threads.
+void Pad_blocks(AllocationPlan& plan, const std::vector<int>& begin, const std::vector<int>& end) {
+  plan.pieces.clear();
+  for (int e = 0; e < plan.sets; ++e) {
+    for (int j = begin[e]; j < begin[e + 1]; ++j) {
+      const bool open = j < end[e];
+      if (!open) {
+        for (int k = 0; k < plan.n_cover; ++k) plan.prob[k][j] = NOT_ADMITTED;
+        plan.present_prob[j] = NOT_ADMITTED;
+        plan.present[j] = -1;
+        plan.open_cell[j] = -1;
+      }
+      plan.choice[0][j] = plan.choice[1][j] = open ? NOT_YET_CHOSEN : NO_CHOICE;
+    }
+    for (int j = begin[e]; j < begin[e + 1]; j += OPEN_PIECE) {
+      plan.pieces.push_back({j, std::min(j + OPEN_PIECE, begin[e + 1]), e});
+    }
+  }
+  plan.changed_in_piece.assign(plan.pieces.size(), 0);
+  plan.piece_counts.assign(plan.pieces.size() * MAX_COVER, 0);
 }
 
 void Prepare_bonus(AllocationPlan& plan) {
@@ -147,18 +211,40 @@ void Prepare_bonus(AllocationPlan& plan) {
 
 bool Same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// The areas of 0 to every cell of the grid, as cell-by-cell sums.
+// The areas of every whole group of cells up to every cell of the grid,
+// as cell-by-cell sums.
 void Prepare_areas(AllocationPlan& plan) {
-  const std::size_t cells = static_cast<std::size_t>(state.nrows) * state.ncols;
-  if (Same_bits(plan.cellsize, state.cellsize) && plan.area_of_cells.size() > cells) return;
+  const std::size_t groups = static_cast<std::size_t>(state.nrows) * state.ncols / OPEN_GROUP + 1;
+  if (Same_bits(plan.cellsize, state.cellsize) && plan.area_every_group.size() >= groups) return;
   plan.cellsize = state.cellsize;
-  plan.area_of_cells.resize(cells + 1);
+  plan.area_every_group.resize(groups);
   float area = 0;
-  plan.area_of_cells[0] = area;
-  for (std::size_t n = 1; n <= cells; ++n) {
-    area += state.cellsize;
-    plan.area_of_cells[n] = area;
+  for (std::size_t m = 0; m < groups; ++m) {
+    plan.area_every_group[m] = area;
+    for (int i = 0; i < OPEN_GROUP; ++i) area += state.cellsize;
   }
+}
+
+float Area_of_cells(const AllocationPlan& plan, int n) {
+  float area = plan.area_every_group[n / OPEN_GROUP];
+  for (int i = n % OPEN_GROUP; i > 0; --i) area += plan.cellsize;
+  return area;
+}
+
+void Start_plan(AllocationPlan& plan, int sets) {
+  plan.n_cover = state.n_cover;
+  plan.sets = sets;
+  for (int k = 0; k < plan.n_cover; ++k) plan.codes[k] = state.cover_codes[k];
+  plan.keep_all.assign(sets, 0);
+  for (int e = 0; e < sets; ++e) plan.keep_all[e] = state.n_unchanged[e] == state.n_cover;
+  plan.counts_apply = true;
+  plan.fixed_cell.clear();
+  plan.fixed_choice.clear();
+  for (SetCounts* counts :
+       {&plan.fixed_count, &plan.present_count, &plan.open_count, &plan.count}) {
+    counts->Resize(sets);
+  }
+  Prepare_bonus(plan);
 }
 
 }  // namespace
@@ -168,42 +254,40 @@ void Prepare_allocation(AllocationPlan& plan) {
   plan.written = false;
   plan.counted_pass = -1;
   if (!Inputs_fit()) return;
+  const int sets = Iteration_sets();
+  SetRules rules;
+  Build_rules(rules, sets);
+  std::vector<int> begin;
+  if (!Lay_out_blocks(rules, sets, begin)) return;
 
-  plan.n_cover = state.n_cover;
-  for (int k = 0; k < plan.n_cover; ++k) plan.codes[k] = state.cover_codes[k];
-  plan.keep_all = state.n_unchanged[0] == state.n_cover;
-  plan.counts_apply = true;
-  plan.n_open = 0;
-  plan.fixed_cell.clear();
-  plan.fixed_choice.clear();
-  for (int c = 0; c < MAX_COVER; ++c) plan.fixed_count[c] = plan.present_count[c] = 0;
-  Prepare_bonus(plan);
-
-  PresentRules rules[MAX_COVER];
-  Build_rules(rules);
-  const int most_open = (state.nrows * state.ncols + OPEN_GROUP - 1) / OPEN_GROUP * OPEN_GROUP;
-  Size_open_cells(plan, most_open);
-  for (int row = 0; row < state.nrows; ++row) {
-    for (int col = 0; col < state.ncols; ++col) {
-      if (!Sort_cell(plan, rules, row * MAX_COLS + col)) return;
-    }
+  Start_plan(plan, sets);
+  Size_open_cells(plan, begin[sets]);
+  std::vector<int> next(begin.begin(), begin.end() - 1);
+  Sort_cells(plan, rules, next);
+  std::vector<int> end(sets);
+  for (int e = 0; e < sets; ++e) {
+    end[e] = begin[e];
+    for (int k = 0; k < plan.n_cover; ++k) end[e] += plan.present_count[e][k];
   }
-  Pad_open_cells(plan);
+  Pad_blocks(plan, begin, end);
   Prepare_areas(plan);
   plan.current = 0;
   plan.applies = true;
 }
 
-bool Areas_of_last_pass(float areas[MAX_COVER]) {
+bool Areas_of_last_pass(float areas[][MAX_COVER]) {
   const AllocationPlan* plan = state.allocation_plan.get();
   if (plan == nullptr || !plan->applies || !plan->counts_apply ||
       plan->counted_pass != state.iteration || plan->last_pass != state.iteration ||
-      plan->n_cover != state.n_cover || !Same_bits(plan->cellsize, state.cellsize)) {
+      plan->n_cover != state.n_cover || plan->sets != Iteration_sets() ||
+      !Same_bits(plan->cellsize, state.cellsize)) {
     return false;
   }
-  for (int k = 0; k < plan->n_cover; ++k) {
-    const int c = plan->codes[k];
-    areas[c] = plan->area_of_cells[plan->count[c]];
+  for (int e = 0; e < plan->sets; ++e) {
+    for (int k = 0; k < plan->n_cover; ++k) {
+      const int c = plan->codes[k];
+      areas[e][c] = Area_of_cells(*plan, plan->count[e][c]);
+    }
   }
   return true;
 }

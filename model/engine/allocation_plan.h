@@ -8,6 +8,7 @@
 // are kept. Every pass then only picks the best total of each open cell.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -93,16 +94,45 @@ int Best_of_totals_portable(const OpenCells& cells);
 int Best_of_totals_avx2(const OpenCells& cells);
 int Best_of_totals_avx512(const OpenCells& cells);
 
-struct AllocationPlan {
-  int last_pass = -1;     // iteration of the last pass that used the plan
-  bool applies = false;   // the prepared pass covers the year's inputs
-  bool written = false;   // the allocation grids hold the last pass's choices
-  bool keep_all = false;  // no type's demand changes: every cell keeps its type
-  int n_cover = 0;
-  int codes[MAX_COVER] = {};
+// Open cells are handed to the threads in pieces of this many (a whole
+// number of groups); a study area of fewer open cells runs as one piece.
+inline constexpr int OPEN_PIECE = 32768;
 
-  // Open cells, in grid order.
-  int n_open = 0;
+// A run of open cells of one iteration set, [begin, end) in the blocks.
+struct OpenPiece {
+  int begin = 0;
+  int end = 0;
+  int set = 0;
+};
+
+// Cell counts by iteration set and cover code.
+class SetCounts {
+ public:
+  void Resize(int sets) { counts_.assign(static_cast<std::size_t>(sets) * MAX_COVER, 0); }
+  void Clear() { std::fill(counts_.begin(), counts_.end(), 0); }
+  int* operator[](int set) { return counts_.data() + static_cast<std::size_t>(set) * MAX_COVER; }
+  const int* operator[](int set) const {
+    return counts_.data() + static_cast<std::size_t>(set) * MAX_COVER;
+  }
+  int* data() { return counts_.data(); }
+  int size() const { return static_cast<int>(counts_.size()); }
+
+ private:
+  std::vector<int> counts_;
+};
+
+struct AllocationPlan {
+  int last_pass = -1;    // iteration of the last pass that used the plan
+  bool applies = false;  // the prepared pass covers the year's inputs
+  bool written = false;  // the allocation grids hold the last pass's choices
+  int n_cover = 0;
+  int sets = 0;  // iteration sets
+  int codes[MAX_COVER] = {};
+  // No type's demand changes in the set: every cell keeps its type.
+  std::vector<char> keep_all;
+
+  // Open cells, in grid order within each iteration set; each set's block
+  // starts on a whole group.
   Lanes<float> prob[MAX_COVER];
   Lanes<float> present_prob;
   Lanes<std::int8_t> present;
@@ -110,7 +140,10 @@ struct AllocationPlan {
   float bonus[MAX_COVER] = {};
   Lanes<std::uint8_t> choice[2];  // this pass's and the last pass's choices, alternating
   int current = 0;
-  Lanes<std::int32_t> changed;
+  Lanes<std::int32_t> changed;  // per piece, from the piece's begin
+  std::vector<OpenPiece> pieces;
+  std::vector<int> changed_in_piece;
+  std::vector<int> piece_counts;  // [piece * MAX_COVER + position], the first pass's
 
   // Cells whose allocation is fixed for the year, and the position they
   // get (-1: none, all allocation grids 0).
@@ -120,23 +153,24 @@ struct AllocationPlan {
   // The demand comparison's cell counts: fixed for the year outside the
   // open cells; complete for the pass that counted_pass names.
   bool counts_apply = false;
-  int fixed_count[MAX_COVER] = {};    // by code
-  int present_count[MAX_COVER] = {};  // open cells by present position
-  int open_count[MAX_COVER] = {};     // open cells by chosen position
-  int count[MAX_COVER] = {};          // by code
+  SetCounts fixed_count;    // by code
+  SetCounts present_count;  // open cells by present position
+  SetCounts open_count;     // open cells by chosen position
+  SetCounts count;          // by code
   int counted_pass = -1;
 
-  // area_of_cells[n]: cellsize added n times in single precision, as the
-  // cell-by-cell sum gives the area of n allocated cells.
+  // The area of n allocated cells is cellsize added n times in single
+  // precision, as the cell-by-cell sum gives it; area_every_group[m] is
+  // the sum of m * OPEN_GROUP such additions.
   float cellsize = 0;
-  std::vector<float> area_of_cells;
+  std::vector<float> area_every_group;
 };
 
 // Sorts the cells for the year's inputs (state's fields as they are now).
 void Prepare_allocation(AllocationPlan& plan);
 
-// The cell counts of the pass just made, by code, with the areas they
-// amount to, when the prepared pass counted them; false otherwise.
-bool Areas_of_last_pass(float areas[MAX_COVER]);
+// The areas allocated by the pass just made, by iteration set and code,
+// from the cells it counted; false when it did not count them.
+bool Areas_of_last_pass(float areas[][MAX_COVER]);
 
 }  // namespace tervano

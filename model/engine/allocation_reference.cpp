@@ -5,7 +5,9 @@
 // present type. Protected cells keep their type. It is the reference that
 // the prepared pass (allocation.cpp) is checked against, and the pass that
 // runs wherever the prepared one does not apply.
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/conversion_rules.h"
 #include "engine/engine.h"
@@ -35,8 +37,8 @@ struct PresentType {
 struct PassRules {
   int n_cover = 0;
   bool by_region = false;
-  PresentType present[MAX_REGIONS][MAX_COVER];  // by iteration set, then present type
-  bool year_unchanged[MAX_REGIONS] = {};        // no type's demand changes in the set
+  std::vector<PresentType> present;       // [iteration set * n_cover + present type]
+  bool year_unchanged[MAX_REGIONS] = {};  // no type's demand changes in the set
   const std::int32_t* cover = nullptr;
   const std::int32_t* age = nullptr;
   std::int32_t* alloc[MAX_COVER] = {};  // allocation grid of each position
@@ -51,10 +53,11 @@ void Build_rules(PassRules& rules) {
   for (int k = 0; k < state.n_cover; ++k) {
     rules.alloc[k] = state.alloc_map[state.cover_codes[k]].data();
   }
+  rules.present.resize(static_cast<std::size_t>(sets) * state.n_cover);
   for (int e = 0; e < sets; ++e) {
     rules.year_unchanged[e] = state.n_unchanged[e] == state.n_cover;
     for (int f = 0; f < state.n_cover; ++f) {
-      PresentType& present = rules.present[e][f];
+      PresentType& present = rules.present[e * state.n_cover + f];
       present.keep = Keeps_present_type(e, f);
       for (int k = 0; k < state.n_cover; ++k) {
         const int c = state.cover_codes[k];
@@ -100,7 +103,7 @@ void Write_choice(const PassRules& rules, int cell, int position) {
 void Allocate_cell(const PassRules& rules, int cell, int region) {
   const int f = rules.cover[cell];
   const int e = rules.by_region ? region : 0;
-  const PresentType& present = rules.present[e][f];
+  const PresentType& present = rules.present[e * rules.n_cover + f];
   if (present.keep) {
     Write_choice(rules, cell, f);
     return;
@@ -122,7 +125,7 @@ void Allocate_reference() {
   const int ncols = state.ncols;
   for (int row = 0; row < nrows; ++row) {
     for (int col = 0; col < ncols; ++col) {
-      const int cell = row * MAX_COLS + col;
+      const int cell = row * ncols + col;
       const int value = region[cell];
       if (value >= FIRST_ALLOCATABLE) {
         Allocate_cell(rules, cell, value);

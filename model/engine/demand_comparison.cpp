@@ -2,6 +2,7 @@
 // allocation pass moved by a damped, randomised step towards the demand,
 // with the deviation measures of the convergence test and the iteration
 // line of the log.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -37,7 +38,7 @@ void Sum_areas_cell_by_cell(float areas[MAX_REGIONS][MAX_COVER]) {
     const std::int32_t* alloc = state.alloc_map[c].data();
     for (int row = 0; row < state.nrows; ++row) {
       for (int col = 0; col < state.ncols; ++col) {
-        const int cell = row * MAX_COLS + col;
+        const int cell = row * state.ncols + col;
         if (region[cell] == NODATA) continue;
         const int set = by_region ? Region_of(region[cell]) : 0;
         if (alloc[cell] != 0) areas[set][c] += state.cellsize;
@@ -49,7 +50,7 @@ void Sum_areas_cell_by_cell(float areas[MAX_REGIONS][MAX_COVER]) {
 // The areas as the pass just made counted them, when it did (the same
 // sums, taken from the count of cells); else cell by cell.
 void Measure_areas(float areas[MAX_REGIONS][MAX_COVER]) {
-  if (!Areas_of_last_pass(areas[0])) Sum_areas_cell_by_cell(areas);
+  if (!Areas_of_last_pass(areas)) Sum_areas_cell_by_cell(areas);
 }
 
 void Log_areas(const float areas[MAX_REGIONS][MAX_COVER]) {
@@ -143,6 +144,12 @@ void Compare_areas(const float areas[MAX_REGIONS][MAX_COVER]) {
   Set_iterbar_value(types_and_sets);
 }
 
+// The areas of the sets in use, from 0.
+using Areas = float[MAX_REGIONS][MAX_COVER];
+void Clear_areas(Areas& areas) {
+  for (int r = 0; r < Iteration_sets(); ++r) std::fill(areas[r], areas[r] + MAX_COVER, 0.0f);
+}
+
 }  // namespace
 
 void Reset_iteration() {
@@ -154,13 +161,15 @@ void Reset_iteration() {
 }
 
 void Compare_demand() {
-  float areas[MAX_REGIONS][MAX_COVER] = {};
+  Areas areas;
+  Clear_areas(areas);
   Measure_areas(areas);
   Compare_areas(areas);
 }
 
 void Compare_demand_reference() {
-  float areas[MAX_REGIONS][MAX_COVER] = {};
+  Areas areas;
+  Clear_areas(areas);
   Sum_areas_cell_by_cell(areas);
   Compare_areas(areas);
 }

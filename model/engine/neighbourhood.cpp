@@ -1,9 +1,12 @@
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
-#include <iterator>
+#include <new>
+#include <vector>
 
 #include "engine/engine.h"
+#include "engine/parallel.h"
 #include "input/neighmat.h"
 #include "state/state.h"
 
@@ -11,29 +14,51 @@ namespace tervano {
 
 namespace {
 
-// Which cells a window sums over, as all-ones / zero lanes, with MAX_HALF_WIDTH
-// zero columns on either side so that a window row needs no clipping:
-// counted = a neighbour with data (protected cells count), of_type[t] =
-// counted and of cover type t.
+// Which cells a window sums over, as all-ones / zero bytes, with
+// MAX_HALF_WIDTH zero columns on either side so that a window row needs no
+// clipping: counted = a neighbour with data (protected cells count),
+// of_type[t] = counted and of cover type t. Held from year to year (the
+// buffer only grows).
 constexpr int PAD = MAX_HALF_WIDTH;
-constexpr int PADDED_COLS = MAX_COLS + 2 * PAD;
-struct Masks {
-  std::int32_t counted[MAX_ROWS][PADDED_COLS];
-  std::int32_t of_type[MAX_COVER][MAX_ROWS][PADDED_COLS];
+class Masks {
+ public:
+  void Resize(int types, int nrows, int ncols) {
+    types_ = types;
+    nrows_ = nrows;
+    stride_ = static_cast<std::size_t>(ncols) + 2 * PAD;
+    bytes_.resize(static_cast<std::size_t>(types + 1) * nrows * stride_);
+  }
+  // The row's mask from its column -PAD on.
+  std::uint8_t* counted(int row) { return bytes_.data() + row * stride_; }
+  std::uint8_t* of_type(int type, int row) {
+    return bytes_.data() + (static_cast<std::size_t>(type + 1) * nrows_ + row) * stride_;
+  }
+
+ private:
+  int types_ = 0;
+  int nrows_ = 0;
+  std::size_t stride_ = 0;
+  std::vector<std::uint8_t> bytes_;
 };
 
 void Build_masks(Masks& masks) {
-  for (int r = 0; r < state.nrows; ++r) {
-    std::fill(std::begin(masks.counted[r]), std::end(masks.counted[r]), 0);
-    for (int t = 0; t < state.n_cover; ++t)
-      std::fill(std::begin(masks.of_type[t][r]), std::end(masks.of_type[t][r]), 0);
-    for (int c = 0; c < state.ncols; ++c) {
-      const bool counted = state.region_map[r][c] > NODATA;
-      masks.counted[r][PAD + c] = counted ? -1 : 0;
-      for (int t = 0; t < state.n_cover; ++t)
-        masks.of_type[t][r][PAD + c] = counted && state.cover_map[r][c] == t ? -1 : 0;
+  const int ncols = state.ncols;
+  masks.Resize(state.n_cover, state.nrows, ncols);
+  Parallel_rows(state.nrows, ncols, [&](int r) {
+    std::uint8_t* counted = masks.counted(r);
+    std::fill(counted, counted + ncols + 2 * PAD, 0);
+    for (int t = 0; t < state.n_cover; ++t) {
+      std::uint8_t* of_type = masks.of_type(t, r);
+      std::fill(of_type, of_type + ncols + 2 * PAD, 0);
     }
-  }
+    const std::int32_t* region = state.region_map[r];
+    const std::int32_t* cover = state.cover_map[r];
+    for (int c = 0; c < ncols; ++c) {
+      if (region[c] <= NODATA) continue;
+      counted[PAD + c] = 0xFF;
+      if (cover[c] >= 0 && cover[c] < state.n_cover) masks.of_type(cover[c], r)[PAD + c] = 0xFF;
+    }
+  });
 }
 
 // sums[c] = single(sums[c] + w) for every cell c whose neighbour at
@@ -41,7 +66,7 @@ void Build_masks(Masks& masks) {
 // is: a sum that starts at +0 never becomes -0, so the skipped neighbours
 // need no branch and the loop runs over many cells at once.
 __attribute__((target_clones("avx2", "default"))) void Add_weight(float* sums,
-                                                                  const std::int32_t* mask, float w,
+                                                                  const std::uint8_t* mask, float w,
                                                                   int n) {
   for (int c = 0; c < n; ++c) sums[c] += mask[c] != 0 ? w : 0.0f;
 }
@@ -64,14 +89,15 @@ bool Same_kernel(const Kernels& kernels, int t, int u) {
 // each cell's total and part are rounded after the same additions in the
 // same order as one cell at a time would. total does not depend on the
 // type and is summed once for the group.
-void Compute_group(const Kernels& kernels, const Masks& masks, const int* types, int count) {
+// sums holds room for count + 1 rows of cells: total, then each part.
+void Compute_rows(const Kernels& kernels, Masks& masks, const int* types, int count, int first,
+                  int last, float* sums) {
   const int s = kernels.half_width[types[0]];
   const int n = state.ncols;
-  float total[MAX_COLS];
-  float part[MAX_COVER][MAX_COLS];
-  for (int r = 0; r < state.nrows; ++r) {
-    std::fill(total, total + n, 0.0f);
-    for (int k = 0; k < count; ++k) std::fill(part[k], part[k] + n, 0.0f);
+  float* total = sums;
+  float* part = sums + n;
+  for (int r = first; r < last; ++r) {
+    std::fill(sums, sums + static_cast<std::size_t>(count + 1) * n, 0.0f);
     // A negative half-width has no window: the sums stay 0.
     if (s >= 0) {
       const int a_first = std::max(-s, -r);
@@ -80,28 +106,43 @@ void Compute_group(const Kernels& kernels, const Masks& masks, const int* types,
         const float* weights = kernels.weight[types[0]][a + s];
         for (int b = -s; b <= s; ++b) {
           const float w = weights[b + s];
-          Add_weight(total, &masks.counted[r + a][PAD + b], w, n);
+          Add_weight(total, masks.counted(r + a) + PAD + b, w, n);
           for (int k = 0; k < count; ++k)
-            Add_weight(part[k], &masks.of_type[types[k]][r + a][PAD + b], w, n);
+            Add_weight(part + static_cast<std::size_t>(k) * n,
+                       masks.of_type(types[k], r + a) + PAD + b, w, n);
         }
       }
     }
     // The quotients in double, rounded to float once; 0 when no weight
     // counts.
+    const std::int32_t* region = state.region_map[r];
     for (int k = 0; k < count; ++k) {
       const int t = types[k];
+      const float* type_sums = part + static_cast<std::size_t>(k) * n;
       float* row = state.grids[Neighbourhood_slot(t)][r];
       for (int c = 0; c < n; ++c) {
-        if (state.region_map[r][c] == NODATA)
+        if (region[c] == NODATA)
           row[c] = static_cast<float>(NODATA);
         else if (total[c] > 0)
           row[c] =
-              static_cast<float>(static_cast<double>(part[k][c]) / total[c] / state.fraction[t]);
+              static_cast<float>(static_cast<double>(type_sums[c]) / total[c] / state.fraction[t]);
         else
           row[c] = 0;
       }
     }
   }
+}
+
+// The rows in one band per thread.
+void Compute_group(const Kernels& kernels, Masks& masks, const int* types, int count) {
+  const int nrows = state.nrows;
+  const int bands = Threads_for(static_cast<long>(nrows) * state.ncols / 65536);
+  const std::size_t band_sums = static_cast<std::size_t>(count + 1) * state.ncols;
+  std::vector<float> sums(bands * band_sums);
+  Parallel_for(bands, bands, [&](long b) {
+    Compute_rows(kernels, masks, types, count, static_cast<int>(b * nrows / bands),
+                 static_cast<int>((b + 1) * nrows / bands), sums.data() + b * band_sums);
+  });
 }
 
 // Each type's grid: the weighted share of the type in the window around a
@@ -128,10 +169,14 @@ void Compute_grids(const Kernels& kernels) {
 }  // namespace
 
 void Calc_neigh() {
-  // A fixed table, filled anew by every call (nothing allocated per year).
+  // A fixed table, filled anew by every call.
   static Kernels kernels;
   Read_neighmat(kernels);
-  Compute_grids(kernels);
+  try {
+    Compute_grids(kernels);
+  } catch (const std::bad_alloc&) {
+    Out_of_memory();
+  }
 }
 
 }  // namespace tervano

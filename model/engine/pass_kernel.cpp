@@ -26,17 +26,22 @@ namespace tervano {
 
 namespace {
 
+// K is the number of candidates, or 0 for a count known at run time only
+// (more types than the vector forms take).
 template <int K>
 int Portable(const OpenCells& in) {
+  const int candidates = K > 0 ? K : in.n_cover;
   int n_changed = 0;
   for (int j = 0; j < in.n; ++j) {
     const int present = in.present[j];
-    const float own = static_cast<float>(static_cast<double>(in.present_prob[j]) -
-                                         static_cast<double>(in.iter[present]) +
-                                         static_cast<double>(in.bonus[present]));
+    // Padding cells (present -1) admit nothing.
+    const float own = present < 0 ? IMPOSSIBLE
+                                  : static_cast<float>(static_cast<double>(in.present_prob[j]) -
+                                                       static_cast<double>(in.iter[present]) +
+                                                       static_cast<double>(in.bonus[present]));
     float best = IMPOSSIBLE;
     std::uint8_t chosen = NO_CHOICE;
-    for (int k = 0; k < K; ++k) {
+    for (int k = 0; k < candidates; ++k) {
       const float total = k == present ? own : in.prob[k][j] - in.iter[k];
       if (total > best) {
         best = total;
@@ -171,6 +176,8 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"))) int Avx512(const O
   return n_changed;
 }
 
+// The vector forms take up to eight candidates; more go to the portable
+// form with the count taken at run time.
 template <template <int> class Form>
 int For_cover_count(const OpenCells& in) {
   switch (in.n_cover) {
@@ -182,8 +189,16 @@ int For_cover_count(const OpenCells& in) {
       return Form<3>::Run(in);
     case 4:
       return Form<4>::Run(in);
-    default:
+    case 5:
       return Form<5>::Run(in);
+    case 6:
+      return Form<6>::Run(in);
+    case 7:
+      return Form<7>::Run(in);
+    case 8:
+      return Form<8>::Run(in);
+    default:
+      return Portable<0>(in);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/parallel.h"
 #include "state/state.h"
 
 namespace tervano {
@@ -34,12 +35,12 @@ double Logistic(float z) {
 
 float Cell_probability(int k, int c, int cell, int region) {
   const int r = state.region_switch >= 1 ? region : 0;
-  const float z_loc = Predictor(state.loc_const[r][c], state.loc_nterms[r][c], state.loc_coef[r][c],
-                                state.loc_factor[r][c], cell);
+  const float z_loc = Predictor(state.loc_const[r][c], state.loc_nterms[r][c],
+                                state.loc_coef[r][c].data(), state.loc_factor[r][c].data(), cell);
   float prob;
   if (state.neigh_switch == 1) {
     const float z_nbh = Predictor(state.nbh_const[r][c], state.nbh_nterms[r][c],
-                                  state.nbh_coef[r][c], state.nbh_factor[r][c], cell);
+                                  state.nbh_coef[r][c].data(), state.nbh_factor[r][c].data(), cell);
     const double w = state.neigh_weight[k];
     prob = static_cast<float>(Logistic(z_loc) * (1.0 - w) + Logistic(z_nbh) * w);
   } else {
@@ -59,16 +60,17 @@ float Cell_probability(int k, int c, int cell, int region) {
 
 void Calc_prob() {
   const std::int32_t* region = state.region_map.data();
-  for (int k = 0; k < state.n_cover; ++k) {
-    const int c = state.cover_codes[k];
-    float* prob = state.prob_map[c].data();
-    for (int row = 0; row < state.nrows; ++row) {
-      for (int col = 0; col < state.ncols; ++col) {
-        const int cell = row * MAX_COLS + col;
+  const int ncols = state.ncols;
+  Parallel_rows(state.nrows, ncols, [&](int row) {
+    for (int k = 0; k < state.n_cover; ++k) {
+      const int c = state.cover_codes[k];
+      float* prob = state.prob_map[c].data();
+      for (int col = 0; col < ncols; ++col) {
+        const int cell = row * ncols + col;
         prob[cell] = region[cell] < 0 ? NODATA : Cell_probability(k, c, cell, region[cell]);
       }
     }
-  }
+  });
 }
 
 }  // namespace tervano

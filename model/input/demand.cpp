@@ -2,6 +2,7 @@
 // year, then each year's demand compared with the year before.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "input/input.h"
 #include "input/tokens.h"
@@ -14,7 +15,19 @@ namespace {
 
 // Demanded areas of the scenario by region, cover type and year, held in
 // single precision as read.
-using Scenario = float[MAX_REGIONS][MAX_COVER][MAX_DEMAND_YEARS];
+class Scenario {
+ public:
+  Scenario(int regions, int types, int years)
+      : types_(types), years_(years), values_(static_cast<std::size_t>(regions) * types * years) {}
+  float& operator()(int region, int type, int year) {
+    return values_[(static_cast<std::size_t>(region) * types_ + type) * years_ + year];
+  }
+
+ private:
+  int types_;
+  int years_;
+  std::vector<float> values_;
+};
 
 int Demand_regions() { return state.region_switch == 1 ? state.n_regions : 1; }
 
@@ -22,20 +35,21 @@ std::string Yearly_file_name(int year) { return "demand." + std::to_string(year)
 
 int Read_last_year(TokenReader& reader) {
   const int last = reader.Read_int();
-  if (last < 0 || last >= MAX_DEMAND_YEARS)
-    Fatal("\n ERROR in %s: last year %d is outside 0 to 100 -- Exit\n", reader.file_name().c_str(),
-          last);
+  const int most = Run_capacities().demand_years;
+  if (last < 0 || last > most)
+    Fatal("\n ERROR in %s: last year %d is outside 0 to %d -- Exit\n", reader.file_name().c_str(),
+          last, most);
   return last;
 }
 
 // One line per cover type: its number, then its demand in each region.
 // A file that cannot be created or completely written ends the run.
-void Write_yearly_file(const Scenario& scenario, int year, int regions) {
+void Write_yearly_file(Scenario& scenario, int year, int regions) {
   std::FILE* file = std::fopen(Yearly_file_name(year).c_str(), "w");
   if (file == nullptr) Fatal_without_log();
   for (int t = 0; t < state.n_cover; ++t) {
     std::fprintf(file, "%d ", t);
-    for (int r = 0; r < regions; ++r) std::fprintf(file, "%f\t", scenario[r][t][year]);
+    for (int r = 0; r < regions; ++r) std::fprintf(file, "%f\t", scenario(r, t, year));
     std::fprintf(file, "\n");
   }
   const bool written = std::ferror(file) == 0;
@@ -46,10 +60,10 @@ void Split_scenario(int regions) {
   TokenReader reader;
   if (!reader.Open(state.demand_file_name)) Fatal_without_log();
   const int last = Read_last_year(reader);
-  Scenario scenario = {};
+  Scenario scenario(regions, state.n_cover, last + 1);
   for (int r = 0; r < regions; ++r)
     for (int y = 0; y <= last; ++y)
-      for (int t = 0; t < state.n_cover; ++t) scenario[r][t][y] = reader.Read_real();
+      for (int t = 0; t < state.n_cover; ++t) scenario(r, t, y) = reader.Read_real();
   for (int y = 0; y <= last; ++y) Write_yearly_file(scenario, y, regions);
 }
 

@@ -15,6 +15,12 @@ namespace {
 
 int Feature_slots() { return state.n_total_factors + state.n_cover; }
 
+// The large capacities give every run the general slots it needs.
+bool Slots_exceeded(int slots) {
+  const int room = Run_capacities().grid_slots;
+  return room > 0 && slots > room;
+}
+
 void Write_start_line() {
   const TimeOfDay now = Time_of_day();
   Log("-- Start of simulation at: %2d:%02d:%02d.%02d -- \n\n\n", now.hour, now.minute, now.second,
@@ -43,9 +49,12 @@ bool Read_counts(TokenReader& in) {
   state.nrows = nrows;
   state.ncols = ncols;
   Log(" grid specification (rows, columns): %d, %d\n", nrows, ncols);
-  return state.n_cover > MAX_COVER || state.n_regions > MAX_REGIONS ||
-         state.n_factors > MAX_FACTORS || state.n_total_factors > MAX_SLOTS ||
-         state.nrows > MAX_ROWS || state.ncols > MAX_COLS;
+  const Capacities& cap = Run_capacities();
+  const bool too_many_cells =
+      cap.rows > 0 ? nrows > cap.rows || ncols > cap.cols
+                   : static_cast<long long>(nrows) * static_cast<long long>(ncols) > cap.cells;
+  return n_cover > cap.cover || n_regions > cap.regions || n_factors > cap.factors ||
+         n_total_factors > cap.total_factors || too_many_cells;
 }
 
 void Read_geometry(TokenReader& in) {
@@ -103,7 +112,7 @@ bool Read_changing_drivers(TokenReader& in) {
     if (i < MAX_CHANGING) state.changing_drivers[i] = driver;
     Log("%d ", driver);
   }
-  return state.n_changing > MAX_CHANGING;
+  return state.n_changing > Run_capacities().changing;
 }
 
 void Read_switches(TokenReader& in) {
@@ -137,7 +146,7 @@ bool Read_neighbourhood(TokenReader& in) {
     return false;
   }
   Log("on\n");
-  return Feature_slots() > MAX_SLOTS;
+  return Slots_exceeded(Feature_slots());
 }
 
 bool Read_location_specific(TokenReader& in) {
@@ -153,14 +162,14 @@ bool Read_location_specific(TokenReader& in) {
     const float weight = in.Read_real();
     if (i < MAX_COVER) state.locspec_weight[i] = weight;
     Log("%3.2f ", weight);
-    if (Feature_slots() > MAX_SLOTS) exceeded = true;
+    if (Slots_exceeded(Feature_slots())) exceeded = true;
   }
   return exceeded;
 }
 
 bool Both_features_exceed() {
   return state.neigh_switch >= 1 && state.locspec_switch >= 1 &&
-         state.n_total_factors + 2 * state.n_cover > MAX_SLOTS;
+         Slots_exceeded(state.n_total_factors + 2 * state.n_cover);
 }
 
 bool Cover_codes_in_order() {
@@ -198,6 +207,20 @@ void Refuse_invalid_values() {
     Fatal("\n INVALID main.1: maximum age must be 0 or more -- Exit");
 }
 
+// The per-region tables for the run's regions.
+void Size_tables() {
+  const int regions = state.n_regions;
+  for (auto* table : {&state.loc_const, &state.nbh_const}) table->Resize(regions);
+  for (auto* table : {&state.loc_nterms, &state.nbh_nterms, &state.demand_direction})
+    table->Resize(regions);
+  for (auto* table : {&state.demand_scale, &state.iter}) table->Resize(regions);
+  state.demand.Resize(regions);
+  state.loc_factor.Resize(regions);
+  state.nbh_factor.Resize(regions);
+  state.loc_coef.Resize(regions);
+  state.nbh_coef.Resize(regions);
+}
+
 }  // namespace
 
 void Read_main() {
@@ -216,6 +239,7 @@ void Read_main() {
   too_large |= Both_features_exceed();
   if (too_large) Fatal("\n MAXIMUM DIMENSIONS of attribute file EXCEEDED -- Exit");
   Refuse_invalid_values();
+  Size_tables();
   state.gridsize = static_cast<float>(std::sqrt(static_cast<double>(state.cellsize)) * 100.0);
   Log("\n gridsize: %f \n\n", state.gridsize);
 }

@@ -18,17 +18,18 @@ struct RegressionFile {
   const char* grid_kind;  // what a term's grid number must name
   int grid_count;         // grid numbers 0 to grid_count - 1 are valid
   int slot_offset;        // added to a grid number to make it a slot number
-  double (&constant)[MAX_REGIONS][MAX_COVER];
-  int (&nterms)[MAX_REGIONS][MAX_COVER];
-  int (&factor)[MAX_REGIONS][MAX_COVER][MAX_TERMS];
-  float (&coef)[MAX_REGIONS][MAX_COVER][MAX_TERMS];
+  RegionTable<double>& constant;
+  RegionTable<int>& nterms;
+  TermTable<int>& factor;
+  TermTable<float>& coef;
 };
 
 int Read_term_count(TokenReader& reader, int type) {
   const int n = reader.Read_int();
-  if (n < 0 || n > MAX_TERMS)
-    Fatal("\n ERROR in %s: cover type %d has %d terms (0 to 12 allowed) -- Exit\n",
-          reader.file_name().c_str(), type, n);
+  const int most = Run_capacities().terms;
+  if (n < 0 || n > most)
+    Fatal("\n ERROR in %s: cover type %d has %d terms (0 to %d allowed) -- Exit\n",
+          reader.file_name().c_str(), type, n, most);
   return n;
 }
 
@@ -51,6 +52,8 @@ void Read_block(TokenReader& reader, const RegressionFile& file, int region) {
     reader.Read_real();
   const int n = Read_term_count(reader, t);
   file.nterms[region][t] = n;
+  file.coef[region][t].resize(n);
+  file.factor[region][t].resize(n);
   for (int k = 0; k < n; ++k) {
     file.coef[region][t][k] = reader.Read_real();
     // The offset goes onto the number just read, so it never accumulates.

@@ -22,21 +22,33 @@ void For_each_grid(Visit visit) {
 
 }  // namespace
 
+const Capacities& Run_capacities() { return state.large ? LARGE_CAPACITIES : CLASSIC_CAPACITIES; }
+
 void Reset_state() {
   Close_log();
   state = ModelState{};
 }
 
+void Out_of_memory() { Fatal("Make_mat out of memory\n"); }
+
 void Make_mat() {
   try {
-    For_each_grid([](auto& grid) { grid.allocate(); });
+    Free_mat();
+    state.grids.resize(Slots_in_use());
+    state.prob_map.resize(state.n_cover);
+    state.alloc_map.resize(state.n_cover);
+    For_each_grid([](auto& grid) { grid.allocate(state.nrows, state.ncols); });
   } catch (const std::bad_alloc&) {
-    Fatal("Make_mat out of memory\n");
+    Free_mat();
+    Out_of_memory();
   }
 }
 
 void Free_mat() {
   For_each_grid([](auto& grid) { grid.release(); });
+  state.grids.clear();
+  state.prob_map.clear();
+  state.alloc_map.clear();
 }
 
 }  // namespace tervano

@@ -1,24 +1,46 @@
 // The one process-wide record of a simulation run and its grids.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace tervano {
 
-// Fixed capacities of the record.
-inline constexpr int MAX_COVER = 5;
-inline constexpr int MAX_REGIONS = 1;
-inline constexpr int MAX_FACTORS = 12;
-inline constexpr int MAX_SLOTS = 16;
-inline constexpr int MAX_ROWS = 108;
-inline constexpr int MAX_COLS = 128;
-inline constexpr int MAX_CHANGING = 12;
-inline constexpr int MAX_TERMS = 12;
-inline constexpr int MAX_DEMAND_YEARS = 101;
+// Capacities of a run. The classic ones hold unless the run is started
+// with the large study area option; the large ones bound what a run may
+// ask for, and every table and grid is then sized by the run's own counts.
+struct Capacities {
+  int cover;          // cover types
+  int regions;        // regions (the protected codes -9998 + r stay below -9900)
+  int factors;        // n_factors
+  int total_factors;  // location factor files
+  int grid_slots;     // general grid slots in use (0: as many as the run needs)
+  int rows;           // 0: rows x columns bounded by cells instead
+  int cols;
+  long long cells;   // rows x columns, taken in 64 bits
+  int changing;      // changing drivers
+  int terms;         // regression terms per region and type
+  int demand_years;  // last year of a demand scenario
+};
+inline constexpr Capacities CLASSIC_CAPACITIES = {5,   1,         12, 16, 16, 108,
+                                                  128, 108 * 128, 12, 12, 100};
+inline constexpr Capacities LARGE_CAPACITIES = {64, 98,         1024, 1024, 0,   0,
+                                                0,  2147483647, 1024, 1024, 1000};
+
+// The capacities of the run under way.
+const Capacities& Run_capacities();
+
+// Room of the small per-type tables, the largest count any run may have.
+inline constexpr int MAX_COVER = 64;
+inline constexpr int MAX_REGIONS = 98;
+inline constexpr int MAX_CHANGING = 1024;
 
 // Cell codes shared by every grid and the region map.
 inline constexpr int NODATA = -9999;
@@ -36,24 +58,68 @@ inline int Region_of(int region_value) {
   return region_value < PROTECTED_LIMIT ? region_value - PROTECTED_BASE : region_value;
 }
 
-// A full-size raster of 4-byte cells addressed [row][column]. Only the first
-// nrows rows and ncols columns are used. The rows lie back to back, so a
-// whole grid is one block of MAX_ROWS * MAX_COLS cells.
+// A raster of nrows x ncols 4-byte cells addressed [row][column], the rows
+// back to back in one block.
 template <class Cell>
 class Grid {
  public:
-  Cell* operator[](int row) { return cells_.get() + row * MAX_COLS; }
-  const Cell* operator[](int row) const { return cells_.get() + row * MAX_COLS; }
+  Cell* operator[](int row) { return cells_.get() + static_cast<std::size_t>(row) * cols_; }
+  const Cell* operator[](int row) const {
+    return cells_.get() + static_cast<std::size_t>(row) * cols_;
+  }
   Cell* data() { return cells_.get(); }
   const Cell* data() const { return cells_.get(); }
+  std::size_t size() const { return size_; }
   bool allocated() const { return cells_ != nullptr; }
   // Zero-filled allocation; throws std::bad_alloc when memory is exhausted.
-  void allocate() { cells_.reset(new Cell[MAX_ROWS * MAX_COLS]()); }
-  void release() { cells_.reset(); }
+  // calloc leaves fresh pages untouched until they are written.
+  void allocate(int rows, int cols) {
+    release();
+    const std::size_t size = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    Cell* cells = static_cast<Cell*>(std::calloc(size == 0 ? 1 : size, sizeof(Cell)));
+    if (cells == nullptr) throw std::bad_alloc();
+    cells_.reset(cells);
+    cols_ = cols;
+    size_ = size;
+  }
+  void release() {
+    cells_.reset();
+    cols_ = 0;
+    size_ = 0;
+  }
 
  private:
-  std::unique_ptr<Cell[]> cells_;
+  struct Free {
+    void operator()(Cell* cells) const { std::free(cells); }
+  };
+  std::unique_ptr<Cell, Free> cells_;
+  std::size_t cols_ = 0;
+  std::size_t size_ = 0;
 };
+
+// A table addressed [region][cover type], with room for the run's regions
+// (one until Read_main has sized it) and MAX_COVER types per region.
+template <class Value>
+class RegionTable {
+ public:
+  RegionTable() : values_(MAX_COVER) {}
+  Value* operator[](int region) {
+    return values_.data() + static_cast<std::size_t>(region) * MAX_COVER;
+  }
+  const Value* operator[](int region) const {
+    return values_.data() + static_cast<std::size_t>(region) * MAX_COVER;
+  }
+  int regions() const { return static_cast<int>(values_.size() / MAX_COVER); }
+  void Resize(int regions) { values_.resize(static_cast<std::size_t>(regions) * MAX_COVER); }
+  bool operator==(const RegionTable&) const = default;
+
+ private:
+  std::vector<Value> values_;
+};
+
+// The terms of a regression equation per region and type, [region][type][term].
+template <class Value>
+using TermTable = RegionTable<std::vector<Value>>;
 
 using RealGrid = Grid<float>;
 using IntGrid = Grid<std::int32_t>;
@@ -62,6 +128,11 @@ using IntGrid = Grid<std::int32_t>;
 struct AllocationPlan;
 
 struct ModelState {
+  // Settings of the run request: the large study area capacities, and the
+  // threads of the parallel steps (0: one per core).
+  bool large = false;
+  int threads = 0;
+
   // Main parameters, set by Read_main.
   int n_cover = 0;
   int n_regions = 0;
@@ -91,27 +162,27 @@ struct ModelState {
   float locspec_weight[MAX_COVER] = {};  // by position in cover_codes
 
   // Tables read from the other input files.
-  double loc_const[MAX_REGIONS][MAX_COVER] = {};
-  int loc_nterms[MAX_REGIONS][MAX_COVER] = {};
-  int loc_factor[MAX_REGIONS][MAX_COVER][MAX_TERMS] = {};
-  float loc_coef[MAX_REGIONS][MAX_COVER][MAX_TERMS] = {};
-  double nbh_const[MAX_REGIONS][MAX_COVER] = {};
-  int nbh_nterms[MAX_REGIONS][MAX_COVER] = {};
-  int nbh_factor[MAX_REGIONS][MAX_COVER][MAX_TERMS] = {};
-  float nbh_coef[MAX_REGIONS][MAX_COVER][MAX_TERMS] = {};
+  RegionTable<double> loc_const;
+  RegionTable<int> loc_nterms;
+  TermTable<int> loc_factor;
+  TermTable<float> loc_coef;
+  RegionTable<double> nbh_const;
+  RegionTable<int> nbh_nterms;
+  TermTable<int> nbh_factor;
+  TermTable<float> nbh_coef;
   int allow[MAX_COVER][MAX_COVER] = {};
   int cells_in_region[MAX_REGIONS] = {};
-  double demand[MAX_REGIONS][MAX_COVER] = {};
-  int demand_direction[MAX_REGIONS][MAX_COVER] = {};
+  RegionTable<double> demand;
+  RegionTable<int> demand_direction;
   int n_unchanged[MAX_REGIONS] = {};
-  float demand_scale[MAX_REGIONS][MAX_COVER] = {};
+  RegionTable<float> demand_scale;
   float fraction[MAX_COVER] = {};      // by cover type number
   float neigh_weight[MAX_COVER] = {};  // by position in cover_codes
 
   // Iteration and run status.
   int year = 0;
   int iteration = 0;
-  float iter[MAX_REGIONS][MAX_COVER] = {};
+  RegionTable<float> iter;
   float max_dev = 0;
   float total_dev = 0;
   int iterbar_value = 0;
@@ -122,10 +193,11 @@ struct ModelState {
   std::string region_file_name;
   std::string demand_file_name;
 
-  // The 29 grids.
-  RealGrid grids[MAX_SLOTS];
-  RealGrid prob_map[MAX_COVER];
-  IntGrid alloc_map[MAX_COVER];
+  // The grids, nrows x ncols each: the general slots in use, and one
+  // probability and one allocation grid per cover type.
+  std::vector<RealGrid> grids;
+  std::vector<RealGrid> prob_map;
+  std::vector<IntGrid> alloc_map;
   IntGrid cover_map;
   IntGrid region_map;
   IntGrid age_map;
@@ -157,13 +229,22 @@ inline int Locspec_slot(int type) {
          type;
 }
 
+// The general grid slots the run uses.
+inline int Slots_in_use() {
+  return state.n_total_factors + (state.neigh_switch > 0 ? state.n_cover : 0) +
+         (state.locspec_switch > 0 ? state.n_cover : 0);
+}
+
 // Number of iteration sets (regions taken apart) of the demand comparison.
 inline int Iteration_sets() { return state.region_switch == 1 ? state.n_regions : 1; }
 
 // A fresh record, as at process start (for tests that run many runs).
 void Reset_state();
 
+// The grids for the run's counts, every cell 0. Memory that runs out ends
+// the run with "Make_mat out of memory".
 void Make_mat();
+[[noreturn]] void Out_of_memory();
 void Free_mat();
 
 }  // namespace tervano

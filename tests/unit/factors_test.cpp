@@ -224,7 +224,7 @@ TEST_P(LocspecSlotTest, AdditionsLieBehindTheNeighbourhoodGridsWhenThoseAreOn) {
   Read_locspec();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "\r loading location specific additions" + kClearLine);
-  for (int slot = 0; slot < MAX_SLOTS; ++slot) {
+  for (int slot = 0; slot < static_cast<int>(state.grids.size()); ++slot) {
     std::vector<float> expected(6, 0.0f);
     if (slot == c.first_slot) expected = {1, 2, 3, 4, 5, 6};
     if (slot == c.first_slot + 1) expected = {-1, -2, -3, -4, -5, -6};

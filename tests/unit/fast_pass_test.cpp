@@ -16,6 +16,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "engine/allocation_plan.h"
 #include "engine/engine.h"
@@ -42,8 +43,8 @@ struct InputCase {
   int directions[MAX_COVER] = {1, -1, 1, 1, -1};  // by code
   int n_cover = 5;
   int codes[MAX_COVER] = {0, 1, 2, 3, 4};
-  int nrows = MAX_ROWS;
-  int ncols = MAX_COLS;
+  int nrows = CLASSIC_CAPACITIES.rows;
+  int ncols = CLASSIC_CAPACITIES.cols;
   int region_switch = 0;
   int iteration_mode = 0;
   int output_switch = 1;
@@ -116,12 +117,11 @@ void Draw_conversions(std::mt19937& gen, int n_cover) {
   }
 }
 
-// Every cell of the full grid, also those outside the study area (which
-// the pass must leave as they are); at first also what the allocation grids
-// held before.
+// Every cell of the grid; at first also what the allocation grids held
+// before.
 void Draw_cells(std::mt19937& gen, const InputCase& c, bool first) {
-  for (int row = 0; row < MAX_ROWS; ++row) {
-    for (int col = 0; col < MAX_COLS; ++col) {
+  for (int row = 0; row < c.nrows; ++row) {
+    for (int col = 0; col < c.ncols; ++col) {
       const int region = Draw_region(gen, c.region_switch == 1);
       state.region_map[row][col] = region;
       const bool no_type = region == PROTECTED_BASE && gen() % 10 == 0;
@@ -204,8 +204,8 @@ void Draw_year(std::mt19937& gen, const InputCase& c, bool first) {
 
 // What a pass and its comparison change, for the side not in the state.
 struct Side {
-  IntGrid alloc[MAX_COVER];
-  float iter[MAX_REGIONS][MAX_COVER] = {};
+  std::vector<IntGrid> alloc;
+  RegionTable<float> iter;
   float max_dev = 0;
   float total_dev = 0;
   int iterbar_value = 0;
@@ -214,12 +214,13 @@ struct Side {
 };
 
 void Copy_state_to(Side& side, const char* log_name) {
-  for (int c = 0; c < MAX_COVER; ++c) {
-    side.alloc[c].allocate();
+  side.alloc.resize(state.alloc_map.size());
+  for (std::size_t c = 0; c < side.alloc.size(); ++c) {
+    side.alloc[c].allocate(state.nrows, state.ncols);
     std::memcpy(side.alloc[c].data(), state.alloc_map[c].data(),
-                sizeof(std::int32_t) * MAX_ROWS * MAX_COLS);
+                sizeof(std::int32_t) * state.alloc_map[c].size());
   }
-  std::memcpy(side.iter, state.iter, sizeof side.iter);
+  side.iter = state.iter;
   side.max_dev = state.max_dev;
   side.total_dev = state.total_dev;
   side.iterbar_value = state.iterbar_value;
@@ -228,7 +229,7 @@ void Copy_state_to(Side& side, const char* log_name) {
 }
 
 void Exchange(Side& side) {
-  for (int c = 0; c < MAX_COVER; ++c) std::swap(state.alloc_map[c], side.alloc[c]);
+  std::swap(state.alloc_map, side.alloc);
   std::swap(state.iter, side.iter);
   std::swap(state.max_dev, side.max_dev);
   std::swap(state.total_dev, side.total_dev);
@@ -254,11 +255,11 @@ bool Same_bits(const void* a, const void* b, std::size_t size) {
 // The first cell where the allocation grids of the state and the side
 // differ, or "".
 std::string First_difference(const Side& side) {
-  for (int c = 0; c < MAX_COVER; ++c) {
-    for (int cell = 0; cell < MAX_ROWS * MAX_COLS; ++cell) {
+  for (std::size_t c = 0; c < side.alloc.size(); ++c) {
+    for (std::size_t cell = 0; cell < side.alloc[c].size(); ++cell) {
       if (state.alloc_map[c].data()[cell] != side.alloc[c].data()[cell]) {
-        return "code " + std::to_string(c) + ", row " + std::to_string(cell / MAX_COLS) +
-               ", column " + std::to_string(cell % MAX_COLS);
+        return "code " + std::to_string(c) + ", row " + std::to_string(cell / state.ncols) +
+               ", column " + std::to_string(cell % state.ncols);
       }
     }
   }
@@ -268,7 +269,9 @@ std::string First_difference(const Side& side) {
 void Expect_same_results(const Side& prepared, int year, int pass) {
   const std::string when = "year " + std::to_string(year) + ", pass " + std::to_string(pass);
   EXPECT_EQ(First_difference(prepared), "") << "allocation grids, " << when;
-  EXPECT_TRUE(Same_bits(state.iter, prepared.iter, sizeof prepared.iter)) << when;
+  EXPECT_TRUE(Same_bits(state.iter[0], prepared.iter[0],
+                        sizeof(float) * MAX_COVER * prepared.iter.regions()))
+      << when;
   EXPECT_TRUE(Same_bits(&state.max_dev, &prepared.max_dev, sizeof(float))) << when;
   EXPECT_TRUE(Same_bits(&state.total_dev, &prepared.total_dev, sizeof(float))) << when;
   EXPECT_EQ(state.iterbar_value, prepared.iterbar_value) << when;

@@ -34,7 +34,10 @@ class MapsTest : public TempDirTest {
     state.cellsize = 4;
     state.gridsize = 20;
     state.year = 1;
+    // Grids with the neighbourhood slots, which the influence maps show.
+    state.neigh_switch = 1;
     Make_mat();
+    state.neigh_switch = 0;
     state.region_map[0][1] = -9999;
     const int allocated[] = {2, -1, 0, 1, 1, 0};
     for (int i = 0; i < 6; ++i)

@@ -20,14 +20,16 @@ namespace {
 
 class NeighbourhoodTest : public TempDirTest {
  protected:
-  // A map of rows x cols cells, all in region 0, two cover types, the
-  // neighbourhood grids after one location factor (slots 1 and 2).
-  void Set_map(int rows, int cols, const std::vector<int>& cover) {
+  // A map of rows x cols cells, all in region 0, two cover types (or as
+  // many as asked), the neighbourhood grids after one location factor
+  // (slots 1 and 2).
+  void Set_map(int rows, int cols, const std::vector<int>& cover, int n_cover = 2) {
     state.nrows = rows;
     state.ncols = cols;
-    state.n_cover = 2;
-    state.cover_codes[1] = 1;
+    state.n_cover = n_cover;
+    for (int t = 0; t < n_cover; ++t) state.cover_codes[t] = t;
     state.n_total_factors = 1;
+    state.neigh_switch = 1;
     state.fraction[0] = 1;
     state.fraction[1] = 1;
     Make_mat();
@@ -235,9 +237,9 @@ TEST_F(NeighbourhoodTest, GridsMatchThePlainCellByCellComputationToTheBit) {
   };
   for (int round = 0; round < 12; ++round) {
     const bool full_size = round % 3 == 0;
-    Set_map(full_size ? MAX_ROWS : 1 + uniform(12), full_size ? MAX_COLS : 1 + uniform(15),
-            std::vector<int>(MAX_ROWS * MAX_COLS, 0));
-    state.n_cover = 5;
+    Set_map(full_size ? CLASSIC_CAPACITIES.rows : 1 + uniform(12),
+            full_size ? CLASSIC_CAPACITIES.cols : 1 + uniform(15),
+            std::vector<int>(CLASSIC_CAPACITIES.rows * CLASSIC_CAPACITIES.cols, 0), 5);
     for (int t = 0; t < 5; ++t) state.fraction[t] = 0.05f + 0.1f * uniform(10);
     for (int r = 0; r < state.nrows; ++r) {
       for (int c = 0; c < state.ncols; ++c) {

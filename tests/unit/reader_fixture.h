@@ -16,11 +16,29 @@
 
 namespace tervano::testing {
 
+// The grids of the largest classic study area (108 x 128 cells, 16 general
+// slots, 5 types), made before a test sets its own counts; the readers
+// address the cells by row and column, so a smaller area fits in them.
+inline void Make_classic_full_size_grids() {
+  const struct {
+    int nrows, ncols, n_cover, n_total_factors;
+  } counts = {state.nrows, state.ncols, state.n_cover, state.n_total_factors};
+  state.nrows = CLASSIC_CAPACITIES.rows;
+  state.ncols = CLASSIC_CAPACITIES.cols;
+  state.n_cover = CLASSIC_CAPACITIES.cover;
+  state.n_total_factors = CLASSIC_CAPACITIES.grid_slots;
+  Make_mat();
+  state.nrows = counts.nrows;
+  state.ncols = counts.ncols;
+  state.n_cover = counts.n_cover;
+  state.n_total_factors = counts.n_total_factors;
+}
+
 class ReaderTest : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    Make_mat();
+    Make_classic_full_size_grids();
     state.log_file = std::fopen("log.fil", "w");
     ASSERT_NE(state.log_file, nullptr);
   }

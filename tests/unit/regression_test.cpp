@@ -11,11 +11,11 @@ namespace {
 
 using RegressionTest = ReaderTest;
 
-std::vector<int> Factors(const int (&table)[MAX_TERMS], int n) {
-  return std::vector<int>(table, table + n);
+std::vector<int> Factors(const std::vector<int>& table, int n) {
+  return std::vector<int>(table.begin(), table.begin() + n);
 }
-std::vector<float> Coefs(const float (&table)[MAX_TERMS], int n) {
-  return std::vector<float>(table, table + n);
+std::vector<float> Coefs(const std::vector<float>& table, int n) {
+  return std::vector<float>(table.begin(), table.begin() + n);
 }
 
 TEST_F(RegressionTest, ConstantsOfTheFirstYearHoldWhileTermsFollowTheFile) {

@@ -21,7 +21,10 @@ class SuitabilityTest : public TempDirTest {
     state.ncols = 4;
     state.cover_codes[0] = 0;
     state.cover_codes[1] = 1;
+    // Grids with the slots of both features, which the tests switch on.
+    state.neigh_switch = state.locspec_switch = 1;
     Make_mat();
+    state.neigh_switch = state.locspec_switch = 0;
   }
   static float Prob(int c, int col) { return state.prob_map[c][0][col]; }
 };
@@ -49,6 +52,8 @@ TEST_F(SuitabilityTest, PredictorIsRoundedToFloatAfterEveryTerm) {
   state.loc_const[0][0] = 1e8;
   state.loc_nterms[0][0] = 3;
   const float coefs[] = {1, 1, -1e8f};
+  state.loc_coef[0][0].resize(3);
+  state.loc_factor[0][0].resize(3);
   for (int l = 0; l < 3; ++l) {
     state.loc_coef[0][0][l] = coefs[l];
     state.loc_factor[0][0][l] = 0;

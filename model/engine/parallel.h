@@ -1,0 +1,40 @@
+// The loops that the steps of a year spread over threads. Each index is
+// one piece of work (rows of a grid, a piece of the open cells) whose
+// results do not depend on the others', so every thread count gives the
+// same bits; a single thread runs the plain loop.
+#pragma once
+
+#include <cstddef>
+
+namespace tervano {
+
+// The threads of the parallel steps: the run request's number, or one per
+// core.
+int Thread_count();
+
+// The threads for n pieces of work: at most one per piece.
+inline int Threads_for(long n) {
+  const int threads = Thread_count();
+  return n < threads ? static_cast<int>(n < 1 ? 1 : n) : threads;
+}
+
+template <class Body>
+void Parallel_for(long n, int threads, Body body) {
+  if (threads <= 1) {
+    for (long i = 0; i < n; ++i) body(i);
+    return;
+  }
+#pragma omp parallel for num_threads(threads) schedule(static)
+  for (long i = 0; i < n; ++i) body(i);
+}
+
+// Rows of a grid, in bands of about min_cells cells or more, so that a small
+// study area runs on one thread.
+template <class Body>
+void Parallel_rows(int nrows, int ncols, Body body, long min_cells = 65536) {
+  const long cells = static_cast<long>(nrows) * ncols;
+  const int threads = Threads_for(cells / min_cells);
+  Parallel_for(nrows, threads, [&](long row) { body(static_cast<int>(row)); });
+}
+
+}  // namespace tervano
