@@ -136,7 +136,7 @@ void Compute_rows(const Kernels& kernels, Masks& masks, const int* types, int co
 // The rows in one band per thread.
 void Compute_group(const Kernels& kernels, Masks& masks, const int* types, int count) {
   const int nrows = state.nrows;
-  const int bands = Threads_for(static_cast<long>(nrows) * state.ncols / 65536);
+  const int bands = Threads_for(static_cast<long>(nrows) * state.ncols / MIN_CELLS_PER_THREAD);
   const std::size_t band_sums = static_cast<std::size_t>(count + 1) * state.ncols;
   std::vector<float> sums(bands * band_sums);
   Parallel_for(bands, bands, [&](long b) {

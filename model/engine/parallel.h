@@ -28,12 +28,14 @@ void Parallel_for(long n, int threads, Body body) {
   for (long i = 0; i < n; ++i) body(i);
 }
 
-// Rows of a grid, in bands of about min_cells cells or more, so that a small
-// study area runs on one thread.
+// The fewest cells a thread is given: a classic study area runs on one.
+inline constexpr long MIN_CELLS_PER_THREAD = 16384;
+
+// Rows of a grid, spread over the threads.
 template <class Body>
-void Parallel_rows(int nrows, int ncols, Body body, long min_cells = 65536) {
+void Parallel_rows(int nrows, int ncols, Body body) {
   const long cells = static_cast<long>(nrows) * ncols;
-  const int threads = Threads_for(cells / min_cells);
+  const int threads = Threads_for(cells / MIN_CELLS_PER_THREAD);
   Parallel_for(nrows, threads, [&](long row) { body(static_cast<int>(row)); });
 }
 
