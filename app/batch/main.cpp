@@ -4,6 +4,7 @@
 #include "options.h"
 #include "run/log.h"
 #include "run/run.h"
+#include "state/state.h"
 
 int main(int argc, char** argv) {
   using namespace tervano::batch;
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
   if (!Change_directories(options.directories)) return tervano::EXIT_FATAL;
   if (options.check) return Report_check(options.files, options.large);
 
+  tervano::state.large = options.large;
+  tervano::state.threads = options.threads;
   ConsoleHost host(options.files, options.beep, options.probability_maps_only);
   tervano::Set_host(&host);
   Install_interrupt_handler();

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <system_error>
 
 #include "version.h"
 
@@ -29,7 +31,11 @@ void Print_help() {
       "      --beep      ring the terminal bell at the run's signals\n"
       "      --check     read every input of every year, write nothing, report every\n"
       "                  problem (file, row, column); status 0 when there is none\n"
-      "      --large     the capacities of large study areas\n"
+      "      --large     allow a large study area: up to 2147483647 cells, 64\n"
+      "                  cover types, 98 regions, 1024 factors (a study area\n"
+      "                  within the classic limits gives the same files)\n"
+      "      --threads N run the parallel steps on N threads (default: one per\n"
+      "                  core; every N gives the same files)\n"
       "      --help      show this help and exit\n"
       "      --version   show the version and exit\n"
       "\n"
@@ -39,7 +45,10 @@ void Print_help() {
       "\n"
       "Exit status: 0 completed run, 1 fatal error (see log.fil), 2 a year found\n"
       "no solution or the run was stopped during the iterations, 64 wrong usage,\n"
-      "130 ended by a second interrupt.\n",
+      "130 ended by a second interrupt.\n"
+      "\n"
+      "Example:\n"
+      "  tervano-batch -C examples/olinda-large --large --threads 2 demand.in1 region.fil\n",
       stdout);
 }
 
@@ -47,6 +56,15 @@ int Usage_error(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n%sTry '%s --help' for more information.\n", PROGRAM,
                message.c_str(), USAGE, PROGRAM);
   return EXIT_USAGE;
+}
+
+// A thread count of 1 or more; false otherwise.
+bool Parse_threads(std::string_view text, int& threads) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 1) return false;
+  threads = value;
+  return true;
 }
 
 }  // namespace
@@ -74,6 +92,17 @@ std::optional<int> Parse_options(int argc, char** argv, Options& options) {
       options.check = true;
     } else if (arg == "--large") {
       options.large = true;
+    } else if (arg == "--threads" || arg.starts_with("--threads=")) {
+      std::string_view count;
+      if (arg == "--threads") {
+        if (i + 1 == argc) return Usage_error("option '--threads' needs a number");
+        count = argv[++i];
+      } else {
+        count = arg.substr(10);
+      }
+      if (!Parse_threads(count, options.threads))
+        return Usage_error("option '--threads' needs a whole number of 1 or more, not '" +
+                           std::string(count) + "'");
     } else if (arg == "--help") {
       Print_help();
       return 0;

@@ -17,6 +17,7 @@ struct Options {
   bool beep = false;
   bool check = false;  // --check: check the inputs, run nothing
   bool large = false;  // --large: the capacities of large study areas
+  int threads = 0;     // threads of the parallel steps; 0: one per core
 };
 
 // Reads argv into options. Returns the program's exit status when it ends
