@@ -133,6 +133,67 @@ def write_case(name, with_header=False, main=None, dem=None, neigh=False, locspe
             write(os.path.join(d, "locspec%d.fil" % t), grid_text(loc, "%.2f", with_header))
 
 
+def two_regions():
+    """The north (rows 0 to 4) is region 0, the south region 1; the
+    protected block straddles the line (-9998 protects region 0, -9997
+    region 1)."""
+    g = region()
+    for r in range(ROWS):
+        for c in range(COLS):
+            if g[r][c] == -9998 and r >= 5:
+                g[r][c] = -9997
+            elif g[r][c] == 0 and r >= 5:
+                g[r][c] = 1
+    return g
+
+
+def counts_by_region(reg):
+    cov = cover()
+    n = [[0, 0, 0], [0, 0, 0]]
+    for r in range(ROWS):
+        for c in range(COLS):
+            if reg[r][c] != -9999:
+                region = reg[r][c] + 9998 if reg[r][c] < -9900 else reg[r][c]
+                n[region][cov[r][c]] += 1
+    return n
+
+
+def write_regions_case(name, region_switch):
+    """Two planning regions. Taken apart (region_switch 1) each region has
+    its own regression set and its own demand: built-up land grows by 2
+    cells a year in the north and by 3 in the south, at the cost of forest.
+    As one set (region_switch 0) the file holds one demand, the sum of
+    both."""
+    d = os.path.join(HERE, name, "input")
+    write_case(name)
+    reg = two_regions()
+    write(os.path.join(d, "region.fil"), grid_text(reg, "%d", False))
+    main = main_1().replace("3 1 3 3", "3 2 3 3", 1).split("\n")
+    main[11] = str(region_switch)  # the line after the output switch
+    write(os.path.join(d, "main.1"), "\n".join(main))
+    base = counts_by_region(reg)
+    growth = [(0, 2, 4, 6), (0, 3, 6, 9)]
+    blocks = []
+    for r in range(2):
+        blocks.append([(base[r][0] - g, base[r][1], base[r][2] + g) for g in growth[r]])
+    if region_switch != 1:
+        blocks = [[tuple(a + b for a, b in zip(n, s)) for n, s in zip(blocks[0], blocks[1])]]
+    lines = ["%d" % (len(growth[0]) - 1)]
+    for block in blocks:
+        lines += ["%d %d %d" % year for year in block]
+    write(os.path.join(d, "demand.in1"), "\n".join(lines) + "\n")
+    sets = 2 if region_switch >= 1 else 1
+    reg_text = ("0 1.2 2\n0.05 0 -0.1 1\n"
+                "1 -0.3 1\n-0.02 0\n"
+                "2 0.5 2\n-0.6 1 0.9 2\n")
+    south = ("0 1.0 1\n0.04 0\n"
+             "1 -0.2 1\n-0.03 0\n"
+             "2 0.3 2\n-0.5 1 1.1 2\n")
+    write(os.path.join(d, "alloc1.reg"), reg_text + (south if sets == 2 else ""))
+    write(os.path.join(HERE, name, "case.txt"),
+          "args demand.in1 region.fil\noptions --large\nstatus 0\n")
+
+
 def main():
     write_case("normal")
     write_case("neighbourhood_local_addition", with_header=True, neigh=True, locspec=True,
@@ -146,6 +207,8 @@ def main():
     write_case("no_solution", dem=demand(growth=(0, 40, 45, 50)))
     for name in ("stop_entry", "stop_year_start", "stop_after_pass"):
         write_case(name)
+    write_regions_case("two_regions_apart", region_switch=1)
+    write_regions_case("two_regions_one_set", region_switch=0)
 
 
 if __name__ == "__main__":

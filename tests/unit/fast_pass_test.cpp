@@ -32,7 +32,7 @@ constexpr int YEARS = 2;
 constexpr int PASSES = 100;  // a year
 constexpr int MASK_A = 2;
 constexpr int MASK_B = 3;
-constexpr float STATICITY[MAX_COVER] = {0.3f, 1, 0.5f, 1, 1.5f};  // by code
+constexpr float STATICITY[MAX_COVER] = {0.3f, 1, 0.5f, 1, 1.5f, 0.8f, 1, 0.2f};  // by code
 // Conversion values of every class; the diagonal stays 1 so that every
 // cell can stay.
 constexpr int CONVERSIONS[] = {0, 1, 1, MASK_A, MASK_B, 105, -110, 101, 100, -50, -100, -120, 115};
@@ -40,9 +40,11 @@ constexpr int CONVERSIONS[] = {0, 1, 1, MASK_A, MASK_B, 105, -110, 101, 100, -50
 struct InputCase {
   const char* name;
   unsigned seed;
-  int directions[MAX_COVER] = {1, -1, 1, 1, -1};  // by code
+  int directions[MAX_COVER] = {1, -1, 1, 1, -1, 1, 1, -1};  // by code
   int n_cover = 5;
-  int codes[MAX_COVER] = {0, 1, 2, 3, 4};
+  int codes[MAX_COVER] = {0, 1, 2, 3, 4, 5, 6, 7};
+  int n_regions = 1;
+  int threads = 1;
   int nrows = CLASSIC_CAPACITIES.rows;
   int ncols = CLASSIC_CAPACITIES.cols;
   int region_switch = 0;
@@ -79,18 +81,23 @@ float Draw_mask(std::mt19937& gen) {
   return VALUES[gen() % 4];
 }
 
-int Draw_region(std::mt19937& gen, bool by_region) {
+int Draw_region(std::mt19937& gen, const InputCase& c) {
   const unsigned d = gen() % 100;
+  const int region = static_cast<int>(gen() % c.n_regions);
   if (d < 5) return NODATA;
-  if (d < 10) return PROTECTED_BASE;
+  if (d < 10) return PROTECTED_BASE + region;
   // Codes the pass leaves untouched but the comparison counts.
-  if (d < 12 && !by_region) return d == 10 ? PROTECTED_LIMIT : NODATA - 1;
-  return 0;
+  if (d < 12 && c.region_switch != 1) return d == 10 ? PROTECTED_LIMIT : NODATA - 1;
+  return region;
 }
 
 void Set_parameters(const InputCase& c) {
   state.n_cover = c.n_cover;
-  state.n_regions = 1;
+  state.n_regions = c.n_regions;
+  for (auto* table : {&state.iter, &state.demand_scale}) table->Resize(c.n_regions);
+  state.demand.Resize(c.n_regions);
+  state.demand_direction.Resize(c.n_regions);
+  state.threads = c.threads;
   state.n_total_factors = 4;
   state.nrows = c.nrows;
   state.ncols = c.ncols;
@@ -103,10 +110,13 @@ void Set_parameters(const InputCase& c) {
     const int code = c.codes[k];
     state.cover_codes[k] = code;
     state.staticity[code] = STATICITY[code];
-    state.demand_direction[0][code] = c.directions[code];
-    state.demand_scale[0][code] = 1;
+    for (int r = 0; r < c.n_regions; ++r) {
+      // Each region its own direction for some types.
+      state.demand_direction[r][code] = r % 2 == 1 && code % 3 == 0 ? 0 : c.directions[code];
+      state.demand_scale[r][code] = 1;
+    }
   }
-  state.n_unchanged[0] = c.demand_unchanged ? c.n_cover : 0;
+  for (int r = 0; r < c.n_regions; ++r) state.n_unchanged[r] = c.demand_unchanged ? c.n_cover : 0;
 }
 
 void Draw_conversions(std::mt19937& gen, int n_cover) {
@@ -122,7 +132,7 @@ void Draw_conversions(std::mt19937& gen, int n_cover) {
 void Draw_cells(std::mt19937& gen, const InputCase& c, bool first) {
   for (int row = 0; row < c.nrows; ++row) {
     for (int col = 0; col < c.ncols; ++col) {
-      const int region = Draw_region(gen, c.region_switch == 1);
+      const int region = Draw_region(gen, c);
       state.region_map[row][col] = region;
       const bool no_type = region == PROTECTED_BASE && gen() % 10 == 0;
       state.cover_map[row][col] = no_type ? 7 : static_cast<int>(gen() % c.n_cover);
@@ -147,7 +157,7 @@ void Craft_near_ties(std::mt19937& gen, const InputCase& c) {
   for (int row = 0; row < c.nrows; ++row) {
     for (int col = 0; col < c.ncols; ++col) {
       const int f = state.cover_map[row][col];
-      if (state.region_map[row][col] != 0 || STATICITY[c.codes[f]] >= 1 || gen() % 2 == 0) continue;
+      if (state.region_map[row][col] < 0 || STATICITY[c.codes[f]] >= 1 || gen() % 2 == 0) continue;
       const int rival = static_cast<int>((f + 1 + gen() % (c.n_cover - 1)) % c.n_cover);
       const float p = std::uniform_real_distribution<float>(0, 0.1f)(gen);
       const float own = static_cast<float>(static_cast<double>(p) - 0.5 + STATICITY[c.codes[f]]);
@@ -171,21 +181,24 @@ void Place_doomed_cell(const InputCase& c) {
 // Demands near the present areas, so that the cells keep moving; with the
 // doomed cell, half of them, so that every iteration variable rises.
 void Set_demands(const InputCase& c) {
-  int present[MAX_COVER] = {};
-  int cells = 0;
+  int present[MAX_REGIONS][MAX_COVER] = {};
+  for (int r = 0; r < c.n_regions; ++r) state.cells_in_region[r] = 0;
   for (int row = 0; row < c.nrows; ++row) {
     for (int col = 0; col < c.ncols; ++col) {
-      const int region = state.region_map[row][col];
-      if (region != 0 && region != PROTECTED_BASE) continue;
-      ++cells;
+      const int value = state.region_map[row][col];
+      const int region = Region_of(value);
+      if (region < 0 || region >= c.n_regions) continue;
+      ++state.cells_in_region[region];
+      const int set = c.region_switch == 1 ? region : 0;
       const int cover = state.cover_map[row][col];
-      if (cover >= 0 && cover < c.n_cover) ++present[cover];
+      if (cover >= 0 && cover < c.n_cover) ++present[set][cover];
     }
   }
-  state.cells_in_region[0] = cells;
-  for (int k = 0; k < c.n_cover; ++k) {
-    const double factor = c.doomed_cell ? 0.5 : (k % 2 == 0 ? 0.93 : 1.08);
-    state.demand[0][c.codes[k]] = present[k] * 0.1 * factor;
+  for (int r = 0; r < c.n_regions; ++r) {
+    for (int k = 0; k < c.n_cover; ++k) {
+      const double factor = c.doomed_cell ? 0.5 : ((k + r) % 2 == 0 ? 0.93 : 1.08);
+      state.demand[r][c.codes[k]] = present[r][k] * 0.1 * factor;
+    }
   }
 }
 
@@ -198,7 +211,8 @@ void Draw_year(std::mt19937& gen, const InputCase& c, bool first) {
   Set_demands(c);
   // A step too small to move a variable off 0.5.
   if (c.near_ties) {
-    for (int k = 0; k < c.n_cover; ++k) state.demand_scale[0][c.codes[k]] = 1e30f;
+    for (int r = 0; r < c.n_regions; ++r)
+      for (int k = 0; k < c.n_cover; ++k) state.demand_scale[r][c.codes[k]] = 1e30f;
   }
 }
 
@@ -371,6 +385,30 @@ INSTANTIATE_TEST_SUITE_P(
                       .nrows = 37,
                       .ncols = 101},
             InputCase{.name = "NearTies", .seed = 17, .near_ties = true},
+            InputCase{.name = "ThreeRegionsTakenApartEightTypes",
+                      .seed = 19,
+                      .n_cover = 8,
+                      .n_regions = 3,
+                      .region_switch = 1},
+            InputCase{.name = "ThreeRegionsOneSetSixTypes",
+                      .seed = 20,
+                      .n_cover = 6,
+                      .n_regions = 3,
+                      .region_switch = 0},
+            InputCase{.name = "TwelveTypesTwoRegions",
+                      .seed = 21,
+                      .n_cover = 12,
+                      .codes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+                      .n_regions = 2,
+                      .region_switch = 1},
+            InputCase{.name = "ManyPiecesOnThreeThreads",
+                      .seed = 22,
+                      .n_cover = 8,
+                      .n_regions = 3,
+                      .threads = 3,
+                      .nrows = 301,
+                      .ncols = 407,
+                      .region_switch = 1},
             InputCase{.name = "CellThatNoRuleCanPlace", .seed = 18, .doomed_cell = true}),
         ::testing::Values(PassKernel::portable, PassKernel::avx2, PassKernel::avx512)),
     Case_name);

@@ -49,6 +49,24 @@ class InputLimitTest : public ReaderTest, public ::testing::WithParamInterface<L
   }
 };
 
+TEST_F(InputLimitTest, LargeCapacitiesAcceptTheirBounds) {
+  state.large = true;
+  std::string terms = "0 1 1024";
+  for (int k = 0; k < 1024; ++k) terms += " 0.5 1";
+  Write("alloc1.reg", terms + "\n1 -1 0\n");
+  std::string scenario = "1000\n";
+  for (int y = 0; y <= 1000; ++y) scenario += std::to_string(y) + " 7\n";
+  Write("demand.in1", scenario);
+  EXPECT_EQ(Exit_status_of([] {
+              Read_regression();
+              Read_demand();
+            }),
+            NOT_ENDED);
+  EXPECT_EQ(state.loc_nterms[0][0], 1024);
+  EXPECT_EQ(state.loc_factor[0][0][1023], 1);
+  EXPECT_EQ(Read_file("demand.1000"), "0 1000.000000\t\n1 7.000000\t\n");
+}
+
 TEST_P(InputLimitTest, EndsTheRunWithItsMessage) {
   GetParam().prepare();
   ::testing::internal::CaptureStdout();  // the factor readers' progress lines
@@ -132,6 +150,21 @@ const LimitCase kCases[] = {
      "\n ERROR in demand.in1: last year 101 is outside 0 to 100 -- Exit\n"},
     {"LastYearNegative", [] { Write("demand.in1", "-1\n"); }, Read_demand,
      "\n ERROR in demand.in1: last year -1 is outside 0 to 100 -- Exit\n"},
+    // The large capacities.
+    {"LargeLastYearAbove1000",
+     [] {
+       state.large = true;
+       Write("demand.in1", "1001\n");
+     },
+     Read_demand, "\n ERROR in demand.in1: last year 1001 is outside 0 to 1000 -- Exit\n"},
+    {"LargeRegression1025Terms",
+     [] {
+       state.large = true;
+       Write("alloc1.reg", "1 0.5 1025\n");
+     },
+     Read_regression,
+     "\n regression parameters: \n"
+     "\n ERROR in alloc1.reg: cover type 1 has 1025 terms (0 to 1024 allowed) -- Exit\n"},
     {"CurrentYearTypeNotListed",
      [] {
        state.year = 2;

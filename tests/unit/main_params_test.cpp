@@ -6,6 +6,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "input/input.h"
@@ -334,6 +335,117 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   ""}),
     [](const ::testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
+
+// The capacities at both bounds, in both modes: each case is read once with
+// the classic capacities and once with the large ones.
+struct CapacityCase {
+  const char* name;
+  std::function<void(Main1&)> edit;
+  bool classic_accepts;
+  bool large_accepts;
+};
+
+void PrintTo(const CapacityCase& c, std::ostream* os) { *os << c.name; }
+
+// n cover types 0 to n - 1, all with staticity 1.
+void Set_types(Main1& m, int n, int regions = 1, int factors = 2, int total_factors = 2) {
+  m[COUNTS] = std::to_string(n) + " " + std::to_string(regions) + " " + std::to_string(factors) +
+              " " + std::to_string(total_factors);
+  m[CODES] = m[STATICITY] = "";
+  for (int t = 0; t < n; ++t) {
+    m[CODES] += std::to_string(t) + " ";
+    m[STATICITY] += "1 ";
+  }
+}
+
+std::string Drivers(int n) {
+  std::string line = std::to_string(n);
+  for (int i = 0; i < n; ++i) line += " 1";
+  return line;
+}
+
+class CapacityBounds : public ReadMainTest,
+                       public ::testing::WithParamInterface<std::tuple<CapacityCase, bool>> {};
+
+TEST_P(CapacityBounds, RefuseOnlyPastTheModesBound) {
+  const auto& [c, large] = GetParam();
+  state.large = large;
+  Main1 m;
+  c.edit(m);
+  const int status = Read(m.Text());
+  const std::string log = Log_text();
+  if (large ? c.large_accepts : c.classic_accepts) {
+    EXPECT_EQ(status, -1) << log;
+    EXPECT_TRUE(Ends_with(log, "\n gridsize: 100.000000 \n\n")) << log;
+  } else {
+    Expect_fatal_end(status);
+    EXPECT_TRUE(Ends_with(log, CAPACITY_MESSAGE)) << log;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CapacityBounds,
+    ::testing::Combine(
+        ::testing::Values(
+            CapacityCase{"FiveTypes", [](Main1& m) { Set_types(m, 5); }, true, true},
+            CapacityCase{"SixTypes", [](Main1& m) { Set_types(m, 6); }, false, true},
+            CapacityCase{"SixtyFourTypes", [](Main1& m) { Set_types(m, 64); }, false, true},
+            CapacityCase{"SixtyFiveTypes", [](Main1& m) { Set_types(m, 65); }, false, false},
+            CapacityCase{"TwoRegions", [](Main1& m) { Set_types(m, 3, 2); }, false, true},
+            CapacityCase{"NinetyEightRegions", [](Main1& m) { Set_types(m, 3, 98); }, false, true},
+            CapacityCase{"NinetyNineRegions", [](Main1& m) { Set_types(m, 3, 99); }, false, false},
+            CapacityCase{"TwelveFactors", [](Main1& m) { Set_types(m, 3, 1, 12); }, true, true},
+            CapacityCase{"ThirteenFactors", [](Main1& m) { Set_types(m, 3, 1, 13); }, false, true},
+            CapacityCase{"FactorsAtTheLargeBound", [](Main1& m) { Set_types(m, 3, 1, 1024); },
+                         false, true},
+            CapacityCase{"FactorsPastTheLargeBound", [](Main1& m) { Set_types(m, 3, 1, 1025); },
+                         false, false},
+            CapacityCase{"SixteenFactorFiles", [](Main1& m) { Set_types(m, 3, 1, 2, 16); }, true,
+                         true},
+            CapacityCase{"SeventeenFactorFiles", [](Main1& m) { Set_types(m, 3, 1, 2, 17); },
+                         false, true},
+            CapacityCase{"FactorFilesAtTheLargeBound",
+                         [](Main1& m) { Set_types(m, 3, 1, 2, 1024); }, false, true},
+            CapacityCase{"FactorFilesPastTheLargeBound",
+                         [](Main1& m) { Set_types(m, 3, 1, 2, 1025); }, false, false},
+            CapacityCase{"LargestClassicGrid", [](Main1& m) { m[GRID] = "108 128"; }, true, true},
+            CapacityCase{"OneRowMore", [](Main1& m) { m[GRID] = "109 128"; }, false, true},
+            CapacityCase{"OneColumnMore", [](Main1& m) { m[GRID] = "108 129"; }, false, true},
+            CapacityCase{"LargestCellCountInOneRow", [](Main1& m) { m[GRID] = "1 2147483647"; },
+                         false, true},
+            CapacityCase{"LargestSquare", [](Main1& m) { m[GRID] = "46340 46340"; }, false, true},
+            CapacityCase{"ProductPastIntInSixtyFourBits",
+                         [](Main1& m) { m[GRID] = "46341 46341"; }, false, false},
+            CapacityCase{"ProductOfTwoToTheThirtyOne", [](Main1& m) { m[GRID] = "65536 32768"; },
+                         false, false},
+            CapacityCase{"TwelveChangingDrivers", [](Main1& m) { m[CHANGING] = Drivers(12); },
+                         true, true},
+            CapacityCase{"ThirteenChangingDrivers", [](Main1& m) { m[CHANGING] = Drivers(13); },
+                         false, true},
+            CapacityCase{"ChangingDriversAtTheLargeBound",
+                         [](Main1& m) { m[CHANGING] = Drivers(1024); }, false, true},
+            CapacityCase{"ChangingDriversPastTheLargeBound",
+                         [](Main1& m) { m[CHANGING] = Drivers(1025); }, false, false},
+            CapacityCase{"BothFeaturesPastSixteenSlots",
+                         [](Main1& m) {
+                           Set_types(m, 3, 1, 12, 12);
+                           m[NEIGH] = "1";
+                           m[LOCSPEC] = "1 0.5 0.5 0.5";
+                         },
+                         false, true},
+            CapacityCase{"BothFeaturesWithSixtyFourTypesAndAllFactors",
+                         [](Main1& m) {
+                           Set_types(m, 64, 98, 1024, 1024);
+                           m[NEIGH] = "1";
+                           m[LOCSPEC] = "1";
+                           for (int t = 0; t < 64; ++t) m[LOCSPEC] += " 0.5";
+                         },
+                         false, true}),
+        ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<CapacityCase, bool>>& info) {
+      return std::string(std::get<0>(info.param).name) +
+             (std::get<1>(info.param) ? "Large" : "Classic");
+    });
 
 // A value that is missing or malformed: the echo stands up to it, then the
 // reader's message follows, also when a capacity test failed before.
