@@ -7,6 +7,11 @@ Needs Debian's python3-gdal and python3-numpy only:
 
     apt-get install r-cran-stars python3-gdal python3-numpy
     /usr/bin/python3 tools/make_olinda.py            # writes examples/olinda/
+    /usr/bin/python3 tools/make_olinda.py --large    # writes examples/olinda-large/
+
+--large builds the large example at the Landsat scene's own 28.5 m (350 x
+349 cells, six land-cover types, two planning regions each with its own
+demand); it also needs python3-scipy (a dependency of python3-statsmodels).
 
 The result is deterministic: on the same system the same inputs give
 byte-identical files.
@@ -498,5 +503,233 @@ def main():
         print("  %-17s %9.2f %9.2f" % (TYPE_NAMES[t], demand[0][t] / 100, demand[-1][t] / 100))
 
 
+# ------------------------------------------------------- the large example
+
+LARGE = dict(
+    NROWS=350, NCOLS=349,      # the rows and columns the DEM and the scene both cover
+    CELL_KM=0.0285,
+    PRESSURE_HALF_WIDTH=16, CORE_HALF_WIDTH=6,
+)
+LARGE_CELL_HA = 0.081225       # one 28.5 m cell in hectares
+NORTH_ROWS = 175               # rows 0 to 174 form the north region, the rest the south
+
+MIXED_URBAN = 5                # built-up land with some vegetation (NDVI above MIXED_NDVI)
+MIXED_NDVI = -0.05
+LARGE_TYPE_NAMES = TYPE_NAMES + ["mixed urban"]
+LARGE_STATICITY = [1.0, 1.0, 0.3, 0.2, 0.2, 0.4]
+LARGE_NEIGH_WEIGHT = [0.0, 0.3, 0.3, 0.2, 0.2, 0.2]
+LARGE_ALLOW = [
+    [1, 0, 0, 0, 0, 0],
+    [0, 1, 0, 0, 0, 0],
+    [0, MASK_FACTOR, 1, 1, 1, MASK_FACTOR],
+    [0, 1, 101 + MIN_YEARS_TO_DENSE, 1, 1, 1],
+    [0, 1, 0, 1, 1, 1],
+    [0, 1, 0, 0, 0, 1],
+]
+# Built-up land grows faster in the north (Olinda and Paulista) than in the
+# denser south (Recife); mixed urban land grows at half that rate.
+LARGE_BUILT_GROWTH = [0.02, 0.012]
+LARGE_SUPPLY_SHARES = {BARE: 0.40, OTHER_VEG: 0.50, DENSE_VEG: 0.10}
+LARGE_AGE_RANGES = {WATER: (30, 60), BUILT: (3, 40), DENSE_VEG: (10, 40),
+                    OTHER_VEG: (0, 12), BARE: (0, 6), MIXED_URBAN: (2, 30)}
+
+
+def read_large_inputs(stars_tif):
+    scene = gdal.Open(os.path.join(stars_tif, LANDSAT_FILE))
+    gt = scene.GetGeoTransform()
+    bands = scene.ReadAsArray().astype(np.float64)[:, :NROWS, :NCOLS]
+    bounds = (gt[0], gt[3] + NROWS * gt[5], gt[0] + NCOLS * gt[1], gt[3])
+    dem = gdal.Warp("", os.path.join(stars_tif, DEM_FILE), format="MEM", outputBounds=bounds,
+                    width=NCOLS, height=NROWS, resampleAlg="bilinear")
+    return dem.ReadAsArray().astype(np.float64), bands, gt, scene.GetProjection()
+
+
+def large_distance_to_mask(mask):
+    from scipy import ndimage
+    return ndimage.distance_transform_edt(~mask) * CELL_KM
+
+
+def large_enrichment(cover, region, types):
+    has_data = region > NODATA
+    typed = (cover >= 0) & (cover < types)
+    fraction = np.array([(cover[typed] == t).sum() / typed.sum() for t in range(types)])
+    fraction[fraction == 0] = 9.0
+    k = kernel()
+    s = KERNEL_HALF_WIDTH
+    d = np.pad(has_data, s).astype(np.float64)
+    total = np.zeros((NROWS, NCOLS))
+    for a in range(2 * s + 1):
+        for b in range(2 * s + 1):
+            total += k[a, b] * d[a:a + NROWS, b:b + NCOLS]
+    grids = []
+    for t in range(types):
+        m = np.pad(has_data & (cover == t), s).astype(np.float64)
+        part = np.zeros((NROWS, NCOLS))
+        for a in range(2 * s + 1):
+            for b in range(2 * s + 1):
+                part += k[a, b] * m[a:a + NROWS, b:b + NCOLS]
+        grids.append(np.where(total > 0, part / np.where(total > 0, total, 1) / fraction[t], 0.0))
+    return grids
+
+
+def large_demand(cover, in_region, types, growth, years):
+    """One region's demand by year in hectares: built-up land grows by
+    `growth` a year, mixed urban land by half of it, taken from bare soil,
+    other and dense vegetation; water stays."""
+    counts = [int((cover[in_region] == t).sum()) for t in range(types)]
+    total = sum(counts)
+    rows = []
+    for year in range(years + 1):
+        cells = [float(n) for n in counts]
+        cells[BUILT] = counts[BUILT] * (1.0 + growth) ** year
+        cells[MIXED_URBAN] = counts[MIXED_URBAN] * (1.0 + growth / 2) ** year
+        gain = cells[BUILT] - counts[BUILT] + cells[MIXED_URBAN] - counts[MIXED_URBAN]
+        for t in (BARE, OTHER_VEG):
+            cells[t] = counts[t] - gain * LARGE_SUPPLY_SHARES[t]
+        cells[DENSE_VEG] = total - sum(cells[t] for t in range(types) if t != DENSE_VEG)
+        rows.append(" ".join("%.4f" % (n * LARGE_CELL_HA) for n in cells) + "\n")
+    return rows
+
+
+def main_large(args):
+    for name, value in LARGE.items():
+        globals()[name] = value
+    types = len(LARGE_TYPE_NAMES)
+    os.makedirs(args.out, exist_ok=True)
+
+    dem, bands, gt, projection = read_large_inputs(args.stars_tif)
+    sea = sea_mask(dem)
+    land = ~sea
+    xll = float(np.float32(gt[0]))
+    yll = float(np.float32(round(gt[3] + NROWS * gt[5], 2)))
+    out = Writer(args.out, xll, yll)
+    out.header = out.header.replace("cellsize   90.000000", "cellsize   28.500000")
+    out.header = out.header.replace("ncols    110", "ncols    %d" % NCOLS)
+    out.header = out.header.replace("nrows    108", "nrows    %d" % NROWS)
+
+    cover = classify(bands)
+    b3, b4 = bands[2], bands[3]
+    ndvi = (b4 - b3) / (b4 + b3)
+    cover[(cover == BUILT) & (ndvi > MIXED_NDVI)] = MIXED_URBAN
+    cover[sea] = NODATA
+
+    rows, cols = cell_centres()
+    south = rows >= NORTH_ROWS
+    region = np.where(land, np.where(south, 1, 0), NODATA)
+    wgs84 = osr.SpatialReference()
+    wgs84.ImportFromEPSG(4326)
+    wgs84.SetAxisMappingStrategy(osr.OAMS_TRADITIONAL_GIS_ORDER)
+    utm = osr.SpatialReference()
+    utm.ImportFromWkt(projection)
+    utm.SetAxisMappingStrategy(osr.OAMS_TRADITIONAL_GIS_ORDER)
+    east, north, _ = osr.CoordinateTransformation(wgs84, utm).TransformPoint(
+        HISTORIC_CENTRE_LON, HISTORIC_CENTRE_LAT)
+    x = gt[0] + (cols + 0.5) * gt[1]
+    y = gt[3] + (rows + 0.5) * gt[5]
+    protected = land & (np.hypot(x - east, y - north) <= PROTECTED_RADIUS_M)
+    region[protected] = PROTECTED + np.where(south, 1, 0)[protected]
+
+    elevation = np.maximum(dem, 0.0)
+    slope = slope_degrees(dem)
+    coast = large_distance_to_mask(sea)
+    urban = (cover == BUILT) | (cover == MIXED_URBAN)
+    core = land & (window_share(urban, land, CORE_HALF_WIDTH) >= CORE_SHARE)
+    to_core = large_distance_to_mask(core)
+    density = window_share(urban, land, PRESSURE_HALF_WIDTH)
+    # The factors stay the same over the years (no yearly copies of a
+    # changing factor, which would make the example several times larger).
+    years = END_YEAR - START_YEAR
+    buildable = (slope <= MAX_SLOPE_BUILDABLE).astype(np.float64)
+    factors = [elevation, slope, coast, to_core, density, buildable]
+    decimals = [0, 1, 2, 2, 2, 0]
+    for i, (grid, dec) in enumerate(zip(factors, decimals)):
+        out.real_grid("sc1gr%d.fil" % i, grid, dec, sea)
+    stored = [np.round(f, d).astype(np.float32).astype(np.float64)
+              for f, d in zip(factors, decimals)]
+
+    out.int_grid("cov_all.0", cover)
+    out.int_grid("region.fil", region)
+
+    rng = np.random.RandomState(2000)
+    age = np.full((NROWS, NCOLS), NODATA, dtype=np.int64)
+    draws = rng.random_sample((NROWS, NCOLS))
+    for t, (lo, hi) in LARGE_AGE_RANGES.items():
+        sel = cover == t
+        age[sel] = lo + np.floor(draws[sel] * (hi - lo + 1)).astype(np.int64)
+    out.int_grid("age.0", age)
+
+    # One location and one neighbourhood regression per region and type.
+    enrich = large_enrichment(cover, region, types)
+    loc_lines, nbh_lines, report = [], [], []
+    for r in range(2):
+        cells = land & (south if r == 1 else ~south)
+        xmat = np.stack([stored[i][cells] for i in REGRESSION_FACTORS], axis=1)
+        for t in range(types):
+            yv = (cover[cells] == t).astype(np.float64)
+            const, coef, p = fit_logistic(xmat, yv)
+            loc_lines.append("%d %s %d\n" % (t, fmt_real(const, 10), len(coef)))
+            loc_lines += ["  %s %d\n" % (fmt_real(c), f) for c, f in zip(coef, REGRESSION_FACTORS)]
+            g = enrich[t][cells].astype(np.float32).astype(np.float64)[:, None]
+            nconst, ncoef, np_ = fit_logistic(g, yv)
+            nbh_lines.append("%d %s 1\n  %s %d\n" % (t, fmt_real(nconst, 10),
+                                                      fmt_real(ncoef[0]), t))
+            report.append((r, LARGE_TYPE_NAMES[t], auc(p, yv), auc(np_, yv)))
+    out.text("alloc1.reg", "".join(loc_lines))
+    out.text("alloc2.reg", "".join(nbh_lines))
+
+    k = kernel()
+    neigh = [" ".join("%g" % w for w in LARGE_NEIGH_WEIGHT) + "\n"]
+    for t in range(types):
+        neigh.append("%d\n" % KERNEL_HALF_WIDTH)
+        neigh += [" ".join("%g" % w for w in row) + "\n" for row in k]
+    out.text("neighmat.txt", "".join(neigh))
+    out.text("allow.txt",
+             "".join(" ".join("%d" % v for v in row) + "\n" for row in LARGE_ALLOW))
+
+    lines = ["%d\n" % years]
+    for r in range(2):
+        in_region = land & (south if r == 1 else ~south)
+        lines += large_demand(cover, in_region, types, LARGE_BUILT_GROWTH[r], years)
+    out.text("demand.in1", "".join(lines))
+
+    main1 = [
+        "%d 2 %d %d\n" % (types, len(REGRESSION_FACTORS), len(factors)),
+        "%d %d\n" % (NROWS, NCOLS),
+        "%g\n" % LARGE_CELL_HA,
+        "%s %s\n" % (fmt_real(xll, 10), fmt_real(yll, 10)),
+        " ".join("%d" % t for t in range(types)) + "\n",
+        " ".join("%g" % s for s in LARGE_STATICITY) + "\n",
+        "0 0.5 1.0\n",
+        "%d %d\n" % (START_YEAR, END_YEAR),
+        "0\n",  # no changing factor
+        "2\n",  # six-line headers, no iteration lines in the log
+        "1\n",  # regression, demand and iteration per region
+        "0\n",  # history from age.0
+        "1\n",  # neighbourhood functions on
+        "0\n",  # no location-specific addition
+    ]
+    out.text("main.1", "".join(main1))
+
+    print("grid %d x %d, %d land cells (%d protected), sea %d" %
+          (NROWS, NCOLS, int(land.sum()), int(protected.sum()), int(sea.sum())))
+    for r, name in enumerate(("north", "south")):
+        in_region = land & (south if r == 1 else ~south)
+        print("%s region: %d cells" % (name, int(in_region.sum())))
+        for t in range(types):
+            print("  %-17s %6d cells" % (LARGE_TYPE_NAMES[t], int((cover[in_region] == t).sum())))
+    print("AUC of the location and neighbourhood regressions (region, type):")
+    for r, name, a, b in report:
+        print("  %d %-17s %.3f %.3f" % (r, name, a, b))
+
+
 if __name__ == "__main__":
-    main()
+    import sys
+    if "--large" in sys.argv:
+        sys.argv.remove("--large")
+        here = os.path.dirname(os.path.abspath(__file__))
+        parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+        parser.add_argument("--stars-tif", default=STARS_TIF)
+        parser.add_argument("--out", default=os.path.join(here, "..", "examples", "olinda-large"))
+        main_large(parser.parse_args())
+    else:
+        main()
