@@ -1,0 +1,389 @@
+// Large study areas: synthetic areas of 1000 x 1000 and 4000 x 4000 cells
+// (8 types, 3 regions taken apart, 6 factors, neighbourhood on) and the
+// large bundled example.
+//
+// BM_LargePass: one allocation pass with its demand comparison, per open
+// cell, on 1 and 2 threads, beside its streaming floor measured in the same
+// run: the time to read once, at the memory bandwidth measured here, what
+// the pass must read (the admitted totals of the open cells: each
+// candidate's probability, the present type and its probability) and to
+// write the chosen types.
+//
+// BM_LargeYear: a whole simulated year from files, split by phase, with the
+// peak resident memory of the process against the bytes of the year's grids.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/allocation_plan.h"
+#include "engine/engine.h"
+#include "input/input.h"
+#include "output/output.h"
+#include "run/run.h"
+#include "state/state.h"
+#include "study_area.h"
+
+namespace tervano::bench {
+namespace {
+
+constexpr int TYPES = 8;
+constexpr int REGIONS = 3;
+constexpr int FACTORS = 6;
+constexpr int MASK = 5;  // the factor that serves as a mask
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Bytes per second of one streaming read of a block much larger than the
+// caches, the best of a few.
+double Memory_bandwidth() {
+  static double measured = 0;
+  if (measured > 0) return measured;
+  const std::size_t n = std::size_t{1} << 27;  // 512 MB of floats
+  std::vector<float> block(n, 1.0f);
+  double best = std::numeric_limits<double>::max();
+  for (int round = 0; round < 3; ++round) {
+    const auto start = Clock::now();
+    float sum = 0;
+    for (std::size_t i = 0; i < n; ++i) sum += block[i];
+    benchmark::DoNotOptimize(sum);
+    best = std::min(best, Seconds_since(start));
+  }
+  measured = static_cast<double>(n * sizeof(float)) / best;
+  return measured;
+}
+
+// The synthetic area set up in the state as a year's inputs stand after
+// the probability maps: regions 0 to 2 in bands, 5 % no data, 5 %
+// protected, random types, ages and probabilities, a mask factor.
+void Set_up_synthetic(int nrows, int ncols) {
+  Set_up_study_area(1, 1);  // the silent host and a fresh record
+  Free_mat();
+  state.large = true;
+  state.n_cover = TYPES;
+  state.n_regions = REGIONS;
+  state.region_switch = 1;
+  state.n_total_factors = FACTORS;
+  state.neigh_switch = 1;
+  state.nrows = nrows;
+  state.ncols = ncols;
+  state.cellsize = 1;
+  state.output_switch = 2;
+  for (auto* table : {&state.iter, &state.demand_scale}) table->Resize(REGIONS);
+  state.demand.Resize(REGIONS);
+  state.demand_direction.Resize(REGIONS);
+  Make_mat();
+  std::mt19937 gen(4000);
+  std::uniform_real_distribution<float> unit(0, 1);
+  int present[REGIONS][TYPES] = {};
+  for (int r = 0; r < REGIONS; ++r) state.cells_in_region[r] = 0;
+  for (int row = 0; row < nrows; ++row) {
+    const int region = row * REGIONS / nrows;
+    for (int col = 0; col < ncols; ++col) {
+      const unsigned draw = gen() % 100;
+      const int value = draw < 5 ? NODATA : draw < 10 ? PROTECTED_BASE + region : region;
+      const int cover = static_cast<int>(gen() % TYPES);
+      state.region_map[row][col] = value;
+      state.cover_map[row][col] = cover;
+      state.age_map[row][col] = static_cast<int>(gen() % 30);
+      state.grids[MASK][row][col] = gen() % 4 == 0 ? 0.0f : 1.0f;
+      for (int k = 0; k < TYPES; ++k) state.prob_map[k][row][col] = unit(gen);
+      if (value == NODATA) continue;
+      ++state.cells_in_region[region];
+      ++present[region][cover];
+    }
+  }
+  for (int k = 0; k < TYPES; ++k) {
+    state.cover_codes[k] = k;
+    state.staticity[k] = k % 3 == 0 ? 1.0f : 0.3f + 0.1f * k;
+    for (int j = 0; j < TYPES; ++j) state.allow[k][j] = j == k ? 1 : (j + k) % 5 == 0 ? MASK : 1;
+    for (int r = 0; r < REGIONS; ++r) {
+      state.demand_direction[r][k] = k % 2 == 0 ? 1 : -1;
+      state.demand_scale[r][k] = 1;
+      state.demand[r][k] = present[r][k] * (k % 2 == 0 ? 1.05 : 0.95);
+    }
+  }
+  Reset_iteration();
+}
+
+void Pass() {
+  ++state.iteration;
+  Allocate();
+  Compare_demand();
+}
+
+// The bytes a pass must read and write over the open cells.
+double Streaming_bytes(const AllocationPlan& plan) {
+  int open = 0;
+  for (int e = 0; e < plan.sets; ++e)
+    for (int k = 0; k < plan.n_cover; ++k) open += plan.present_count[e][k];
+  const double read = open * (plan.n_cover * sizeof(float) + sizeof(float) + 1.0);
+  const double written = open * 1.0;
+  return read + written;
+}
+
+int Open_cells(const AllocationPlan& plan) {
+  int open = 0;
+  for (int e = 0; e < plan.sets; ++e)
+    for (int k = 0; k < plan.n_cover; ++k) open += plan.present_count[e][k];
+  return open;
+}
+
+// range(0): side of the square area; range(1): threads.
+void BM_LargePass(benchmark::State& st) {
+  TempDir dir;
+  Set_up_synthetic(static_cast<int>(st.range(0)), static_cast<int>(st.range(0)));
+  state.threads = static_cast<int>(st.range(1));
+  Pass();  // the year's first pass sorts the cells
+  const AllocationPlan& plan = *state.allocation_plan;
+  const int open = Open_cells(plan);
+  double best = std::numeric_limits<double>::max();
+  for (auto _ : st) {
+    const auto start = Clock::now();
+    Pass();
+    const double spent = Seconds_since(start);
+    best = std::min(best, spent);
+    st.SetIterationTime(spent);
+  }
+  const double floor = Streaming_bytes(plan) / Memory_bandwidth();
+  st.counters["open_cells"] = open;
+  st.counters["ns_per_open_cell"] = best * 1e9 / open;
+  st.counters["pass_ms"] = best * 1e3;
+  st.counters["floor_ms"] = floor * 1e3;
+  st.counters["pass/floor"] = best / floor;
+  st.counters["GB/s"] = Memory_bandwidth() / 1e9;
+  Free_mat();
+  state.allocation_plan.reset();
+}
+BENCHMARK(BM_LargePass)
+    ->ArgNames({"side", "threads"})
+    ->Args({1000, 1})
+    ->Args({1000, 2})
+    ->Args({4000, 1})
+    ->Args({4000, 2})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
+// ----------------------------------------------------- a whole year from files
+
+void Write_grid(const char* name, int nrows, int ncols, bool reals, std::mt19937& gen,
+                int (*value)(int row, int col, std::mt19937& gen)) {
+  std::FILE* file = std::fopen(name, "w");
+  std::string line;
+  for (int row = 0; row < nrows; ++row) {
+    line.clear();
+    for (int col = 0; col < ncols; ++col) {
+      const int v = value(row, col, gen);
+      if (reals)
+        line += std::to_string(v / 100) + "." + std::to_string(v % 100 / 10) + " ";
+      else
+        line += std::to_string(v) + " ";
+    }
+    line += "\n";
+    std::fputs(line.c_str(), file);
+  }
+  std::fclose(file);
+}
+
+int g_rows = 0;
+
+int Region_value(int row, int col, std::mt19937&) {
+  const int region = row * REGIONS / g_rows;
+  const unsigned hash = static_cast<unsigned>(row * 7919 + col * 104729) % 100;
+  return hash < 3 ? NODATA : hash < 6 ? PROTECTED_BASE + region : region;
+}
+
+int Age_value(int, int, std::mt19937& gen) { return static_cast<int>(gen() % 20); }
+int Factor_value(int row, int col, std::mt19937& gen) {
+  return static_cast<int>((row + col) % 1000 + gen() % 100);
+}
+int Mask_value(int row, int col, std::mt19937&) { return (row / 50 + col / 50) % 4 == 0 ? 0 : 100; }
+
+// The files of the synthetic area, a run of one year: demand per region
+// moves 2 % of each region's cells between the types.
+void Write_synthetic_files(int nrows, int ncols) {
+  g_rows = nrows;
+  std::mt19937 gen(1000);
+  std::FILE* main1 = std::fopen("main.1", "w");
+  std::fprintf(main1, "%d %d %d %d\n%d %d\n1\n0 0\n", TYPES, REGIONS, FACTORS, FACTORS, nrows,
+               ncols);
+  for (int k = 0; k < TYPES; ++k) std::fprintf(main1, "%d ", k);
+  std::fprintf(main1, "\n");
+  for (int k = 0; k < TYPES; ++k) std::fprintf(main1, "%g ", k % 3 == 0 ? 1.0 : 0.5);
+  std::fprintf(main1, "\n0 1 2\n2000 2001\n0\n2\n1\n0\n1\n0\n");
+  std::fclose(main1);
+  Write_grid("region.fil", nrows, ncols, false, gen, Region_value);
+  // Cover in patches of 20 x 20 cells, so that the neighbourhood matters.
+  Write_grid("cov_all.0", nrows, ncols, false, gen, [](int row, int col, std::mt19937&) {
+    const unsigned hash = static_cast<unsigned>(row * 7919 + col * 104729) % 100;
+    return hash < 3 ? NODATA : static_cast<int>((row / 20 * 31 + col / 20 * 17) % TYPES);
+  });
+  Write_grid("age.0", nrows, ncols, false, gen, Age_value);
+  for (int f = 0; f < FACTORS; ++f) {
+    const std::string name = "sc1gr" + std::to_string(f) + ".fil";
+    Write_grid(name.c_str(), nrows, ncols, true, gen, f == MASK ? Mask_value : Factor_value);
+  }
+  std::string loc, nbh;
+  for (int r = 0; r < REGIONS; ++r) {
+    for (int k = 0; k < TYPES; ++k) {
+      loc += std::to_string(k) + " " + std::to_string(-0.5 + 0.1 * k) + " 3 0.001 0 -0.002 1 " +
+             std::to_string(0.001 * (k + r)) + " 2\n";
+      nbh += std::to_string(k) + " -1 1 1.5 " + std::to_string(k) + "\n";
+    }
+  }
+  std::ofstream("alloc1.reg") << loc;
+  std::ofstream("alloc2.reg") << nbh;
+  std::string neigh;
+  for (int k = 0; k < TYPES; ++k) neigh += "0.3 ";
+  neigh += "\n";
+  for (int k = 0; k < TYPES; ++k)
+    neigh += "2\n1 1 1 1 1\n1 1 1 1 1\n1 1 0 1 1\n1 1 1 1 1\n1 1 1 1 1\n";
+  std::ofstream("neighmat.txt") << neigh;
+  std::string allow;
+  for (int f = 0; f < TYPES; ++f) {
+    for (int k = 0; k < TYPES; ++k) allow += k != f && (k + f) % 5 == 0 ? "5 " : "1 ";
+    allow += "\n";
+  }
+  std::ofstream("allow.txt") << allow;
+  // Present counts per region and type, from the files' own rule.
+  std::vector<long> counts(REGIONS * TYPES, 0);
+  for (int row = 0; row < nrows; ++row) {
+    for (int col = 0; col < ncols; ++col) {
+      const int region = Region_value(row, col, gen);
+      if (region == NODATA) continue;
+      const unsigned hash = static_cast<unsigned>(row * 7919 + col * 104729) % 100;
+      if (hash < 3) continue;
+      counts[(row * REGIONS / nrows) * TYPES + (row / 20 * 31 + col / 20 * 17) % TYPES]++;
+    }
+  }
+  std::string demand = "1\n";
+  for (int r = 0; r < REGIONS; ++r) {
+    for (int y = 0; y <= 1; ++y) {
+      for (int k = 0; k < TYPES; ++k) {
+        const double shift = y == 0 ? 1.0 : (k % 2 == 0 ? 1.02 : 0.98);
+        demand += std::to_string(counts[r * TYPES + k] * shift) + " ";
+      }
+      demand += "\n";
+    }
+  }
+  std::ofstream("demand.in1") << demand;
+}
+
+std::size_t Grid_bytes() {
+  std::size_t bytes = 0;
+  for (const auto& g : state.grids) bytes += g.size() * 4;
+  for (const auto& g : state.prob_map) bytes += g.size() * 4;
+  for (const auto& g : state.alloc_map) bytes += g.size() * 4;
+  bytes += (state.cover_map.size() + state.region_map.size() + state.age_map.size()) * 4;
+  return bytes;
+}
+
+double Peak_resident_bytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss * 1024.0;
+}
+
+// The year's phases as the year loop runs them, each timed.
+struct YearPhases {
+  double reading = 0, neighbourhood = 0, suitability = 0, passes = 0, writing = 0;
+  int n_passes = 0;
+};
+
+YearPhases Simulate_one_year() {
+  YearPhases t;
+  auto start = Clock::now();
+  Prepare_run();
+  Read_year_inputs();
+  const double read_and_neigh = Seconds_since(start);
+  start = Clock::now();
+  Calc_neigh();  // once more, to take its share out of the reading
+  t.neighbourhood = Seconds_since(start);
+  t.reading = read_and_neigh - t.neighbourhood;
+  Reset_iteration();
+  start = Clock::now();
+  Calc_prob();
+  t.suitability = Seconds_since(start);
+  start = Clock::now();
+  do {
+    Pass();
+  } while (state.iteration < 20000 &&
+           (Average_deviation() > state.max_avg_diff || state.max_dev > state.max_ind_diff));
+  t.passes = Seconds_since(start);
+  t.n_passes = state.iteration;
+  start = Clock::now();
+  Update_age();
+  Write_maps();
+  t.writing = Seconds_since(start);
+  return t;
+}
+
+// range(0): 0 the synthetic 1000 x 1000 area, 1 the large example.
+void BM_LargeYear(benchmark::State& st) {
+  TempDir dir;
+  if (st.range(0) == 1) {
+    const std::filesystem::path example = std::filesystem::path(TERVANO_EXAMPLES) / "olinda-large";
+    if (!std::filesystem::exists(example / "main.1")) {
+      st.SkipWithError("the large example is missing");
+      return;
+    }
+    std::filesystem::copy(example, dir.path(), std::filesystem::copy_options::recursive);
+  } else {
+    Write_synthetic_files(1000, 1000);
+  }
+  state.threads = static_cast<int>(st.range(1));
+  YearPhases t;
+  double grid_bytes = 0;
+  for (auto _ : st) {
+    Set_up_study_area(1, 1);  // the silent host and a fresh record
+    Free_mat();
+    state.large = true;
+    state.threads = static_cast<int>(st.range(1));
+    state.demand_file_name = "demand.in1";
+    state.region_file_name = "region.fil";
+    state.log_file = std::fopen("log.fil", "w");
+    const auto start = Clock::now();
+    t = Simulate_one_year();
+    st.SetIterationTime(Seconds_since(start));
+    grid_bytes = static_cast<double>(Grid_bytes());
+    std::fclose(state.log_file);
+    state.log_file = nullptr;
+  }
+  const double year = t.reading + t.neighbourhood + t.suitability + t.passes + t.writing;
+  st.counters["reading_s"] = t.reading;
+  st.counters["neighbourhood_s"] = t.neighbourhood;
+  st.counters["suitability_s"] = t.suitability;
+  st.counters["passes_s"] = t.passes;
+  st.counters["passes"] = t.n_passes;
+  st.counters["writing_s"] = t.writing;
+  st.counters["io/year"] = (t.reading + t.writing) / year;
+  st.counters["grid_MB"] = grid_bytes / 1e6;
+  st.counters["peak_MB"] = Peak_resident_bytes() / 1e6;
+  st.counters["peak/grids"] = Peak_resident_bytes() / grid_bytes;
+  Free_mat();
+  state.allocation_plan.reset();
+}
+BENCHMARK(BM_LargeYear)
+    ->ArgNames({"area", "threads"})
+    ->Args({0, 2})
+    ->Args({1, 2})
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+}  // namespace
+}  // namespace tervano::bench
