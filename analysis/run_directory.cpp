@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 #include "engine/engine.h"
-#include "host/host.h"
 #include "input/classes.h"
 #include "input/input.h"
 #include "run/log.h"
@@ -16,27 +15,6 @@
 namespace tervano::analysis {
 
 namespace {
-
-// A host for the model's readers outside a run: a fault that would end
-// the run becomes an exception carrying the last line of the log, which a
-// memory stream catches.
-class ReaderHost : public Host {
- public:
-  void Set_status(const std::string&) override {}
-  void Process_messages() override {}
-  void Set_year_bar(int) override {}
-  void Set_iter_bar_position(int) override {}
-  void Set_iter_bar_sel_end(int) override {}
-  void Set_visible(Control, bool) override {}
-  std::string Selected_file(FileList) override { return ""; }
-  int Param_count() override { return 0; }
-  std::string Param_str(int) override { return ""; }
-  void Beep(int, int) override {}
-  void Show_error_dialog() override {}
-  void Show_finished_dialog() override {}
-  void Terminate() override {}
-  [[noreturn]] void End_process(int) override { throw std::runtime_error("the model stopped"); }
-};
 
 // The last non-blank line of a text, trimmed.
 std::string Last_line(const std::string& text) {
@@ -48,12 +26,10 @@ std::string Last_line(const std::string& text) {
   return text.substr(start, end - start + 1);
 }
 
-// Runs model steps with the log in memory; a fault becomes an exception
-// with the model's message.
+// Runs model steps with the log in memory; a fault (a RunError) becomes an
+// exception with the model's message.
 template <class Steps>
 void With_model(Steps steps) {
-  ReaderHost reader_host;
-  Set_host(&reader_host);
   char* buffer = nullptr;
   std::size_t size = 0;
   state.log_file = open_memstream(&buffer, &size);
@@ -69,7 +45,6 @@ void With_model(Steps steps) {
     message = Last_line(std::string(buffer, size));
     std::free(buffer);
   }
-  Set_host(nullptr);
   if (failed)
     throw std::runtime_error(message.empty() ? "the model could not read its inputs" : message);
 }

@@ -9,9 +9,9 @@
 #include <random>
 
 #include "engine/engine.h"
-#include "host/host.h"
 #include "run/log.h"
 #include "run/run.h"
+#include "run/run_error.h"
 #include "state/state.h"
 
 namespace tervano::bench {
@@ -32,33 +32,6 @@ constexpr int ALLOW[TYPES][TYPES] = {
     {1, 105, 1, MASK_A, -110}, {1, 1, MASK_B, 0, 101},  {101, 1, 1, -50, 0},
     {1, 1, 1, 1, 1},           {1, 0, -120, MASK_A, 1},
 };
-
-// A host that shows nothing; a fatal error ends the benchmark program.
-class SilentHost : public Host {
- public:
-  void Set_status(const std::string&) override {}
-  void Process_messages() override {}
-  void Set_year_bar(int) override {}
-  void Set_iter_bar_position(int) override {}
-  void Set_iter_bar_sel_end(int) override {}
-  void Set_visible(Control, bool) override {}
-  std::string Selected_file(FileList) override { return ""; }
-  int Param_count() override { return 0; }
-  std::string Param_str(int) override { return ""; }
-  void Beep(int, int) override {}
-  void Show_error_dialog() override {}
-  void Show_finished_dialog() override {}
-  void Terminate() override {}
-  [[noreturn]] void End_process(int status) override {
-    std::fprintf(stderr, "the model ended the benchmark with status %d (see log.fil)\n", status);
-    std::exit(status);
-  }
-};
-
-void Use_silent_host() {
-  static SilentHost silent;
-  Set_host(&silent);
-}
 
 // Keeps the readers' progress lines off the benchmark's table.
 class QuietStdout {
@@ -85,7 +58,6 @@ class QuietStdout {
 }  // namespace
 
 void Set_up_study_area(int nrows, int ncols, const char* log_name) {
-  Use_silent_host();
   Reset_state();
   state.n_cover = TYPES;
   state.n_regions = 1;
@@ -133,14 +105,19 @@ bool Set_up_example_first_year(const std::filesystem::path& dir) {
       std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   std::filesystem::current_path(dir);
   QuietStdout quiet;
-  Use_silent_host();
   Reset_state();
   state.demand_file_name = "demand.in1";
   state.region_file_name = "region.fil";
   state.log_file = std::fopen("log.fil", "w");
-  // The preparation of a run and the reading of its first year.
-  Prepare_run();
-  Read_year_inputs();
+  // The preparation of a run and the reading of its first year; a fault
+  // ends the benchmark program.
+  try {
+    Prepare_run();
+    Read_year_inputs();
+  } catch (const RunError& error) {
+    std::fprintf(stderr, "the example's first year cannot be read: %s\n", error.what());
+    std::exit(error.status);
+  }
   Reset_iteration();
   Calc_prob();
   return true;

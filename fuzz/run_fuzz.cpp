@@ -17,36 +17,13 @@
 #include <map>
 #include <string>
 
-#include "host/host.h"
+#include "host/run_events.h"
 #include "run/run.h"
 #include "state/state.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The run's end, thrown from End_process.
-struct RunEnded {};
-
-// Takes every call of the run and shows nothing; the command line is the
-// study area's two files, so the run starts at once and ends with itself.
-class QuietHost : public tervano::Host {
- public:
-  void Set_status(const std::string&) override {}
-  void Process_messages() override {}
-  void Set_year_bar(int) override {}
-  void Set_iter_bar_position(int) override {}
-  void Set_iter_bar_sel_end(int) override {}
-  void Set_visible(tervano::Control, bool) override {}
-  std::string Selected_file(tervano::FileList) override { return ""; }
-  int Param_count() override { return 2; }
-  std::string Param_str(int i) override { return i == 1 ? "demand.in1" : "region.fil"; }
-  void Beep(int, int) override {}
-  void Show_error_dialog() override {}
-  void Show_finished_dialog() override {}
-  void Terminate() override {}
-  [[noreturn]] void End_process(int) override { throw RunEnded{}; }
-};
 
 // The study area's input files, read once.
 std::map<std::string, std::string>& Study_area() {
@@ -82,20 +59,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::error_code ignored;
     fs::remove_all(run_directory, ignored);
   });
-  static QuietHost host;
-  tervano::Set_host(&host);
-  // The readers' progress lines.
-  if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Prepare_run_directory(data, size);
   tervano::Reset_state();
-  try {
-    tervano::Run_simulation();
-  } catch (const RunEnded&) {
-  }
+  // The run ends in any way the model knows; the events show nothing.
+  tervano::RunEvents quiet;
+  tervano::RunRequest request;
+  request.demand_file = "demand.in1";
+  request.region_file = "region.fil";
+  request.unattended = true;
+  tervano::Run(request, quiet);
   tervano::Free_mat();
   return 0;
 }

@@ -13,6 +13,11 @@ class Terrorbox : public Tfinishbox {
   explicit Terrorbox(QWidget* parent = nullptr);
 
   QLabel* Label2;
+  // The reason of the error in words, shown below the dialog's own text.
+  QLabel* Detail;
+
+  // Sets the reason shown as the detail text ("" shows none).
+  void Set_reason(const QString& reason);
 };
 
 extern Terrorbox* errorbox;

@@ -1,5 +1,7 @@
 #include "Main_source.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -34,7 +36,6 @@
 #include "pictures.h"
 #include "results_view.h"
 #include "run/run.h"
-#include "state/state.h"
 
 namespace tervano {
 
@@ -108,7 +109,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
       move(area.left() + std::max(0, (area.width() - width()) / 2),
            area.top() + std::max(0, (area.height() - height()) / 2));
   }
-  Set_host(this);
 }
 
 TForm1::~TForm1() {
@@ -329,7 +329,7 @@ void TForm1::changeEvent(QEvent* event) {
 void TForm1::closeEvent(QCloseEvent* event) {
   // A run owns the model state and its log until it ends: closing the window
   // then is refused (Stop ends a run).
-  if (Run_in_progress()) {
+  if (run_in_progress_) {
     event->ignore();
     return;
   }
@@ -339,23 +339,74 @@ void TForm1::closeEvent(QCloseEvent* event) {
 // ---- The run's handlers ---------------------------------------------------
 
 void TForm1::Button1Click() {
-  Run_simulation();
+  Start_run();
   Results->Show_run(".");
 }
 
-void TForm1::BitBtn1Click() { ::tervano::BitBtn1Click(); }
+void TForm1::BitBtn1Click() { Request_stop(); }
 
+// Toggles the probability-maps-only mode, then runs.
 void TForm1::calcprobClick() {
-  ::tervano::calcprobClick();
+  if (run_in_progress_) return;
+  probability_maps_only_ = !probability_maps_only_;
+  Start_run();
   Results->Show_run(".");
 }
 
-void TForm1::testcommandline() { ::tervano::testcommandline(); }
+// The first activation with two or more arguments runs them.
+void TForm1::testcommandline() {
+  if (activated_before_) return;
+  activated_before_ = true;
+  if (arguments_.size() >= 2) Start_run();
+}
+
+bool TForm1::Choose_input_files(RunRequest& request) {
+  const std::string demand_selected =
+      QFile::encodeName(FileListBox2->Selected_item()).toStdString();
+  if (demand_selected.empty()) {
+    if (arguments_.size() < 2) {
+      Set_status("select demand");
+      return false;
+    }
+    request.demand_file = QFile::encodeName(arguments_[0]).toStdString();
+  }
+  const std::string region_selected =
+      QFile::encodeName(FileListBox1->Selected_item()).toStdString();
+  if (region_selected.empty()) {
+    if (arguments_.size() < 2) {
+      Set_status("select region");
+      return false;
+    }
+    request.region_file = QFile::encodeName(arguments_[1]).toStdString();
+    Beep(1000, 500);
+  }
+  BitBtn1->show();
+  if (!region_selected.empty()) request.region_file = region_selected;
+  if (!demand_selected.empty()) request.demand_file = demand_selected;
+  return true;
+}
+
+// The entry of a run; a run that ends the program ends it here.
+void TForm1::Start_run() {
+  if (run_in_progress_) return;
+  calcprob->hide();
+  RunRequest request;
+  if (!Choose_input_files(request)) return;
+  request.probability_maps_only = probability_maps_only_;
+  request.unattended = arguments_.size() >= 2;
+  Set_year_bar(0);
+  Set_status("Loading...");
+  Process_messages();
+  run_in_progress_ = true;
+  const RunResult result = Run(request, *this);
+  run_in_progress_ = false;
+  if (result.ends_program) End_process(result.status);
+}
 
 // Checks the inputs for the files selected in the lists (reading only);
 // nothing to check until both are selected, nor during a run.
 void TForm1::checkbuttonClick() {
-  if (Run_in_progress()) return;  // the run is writing what would be read
+  if (run_in_progress_) return;  // the run is writing what would be read
   const QString demand = FileListBox2->Selected_item();
   const QString region = FileListBox1->Selected_item();
   if (demand.isEmpty() || region.isEmpty()) {
@@ -367,10 +418,6 @@ void TForm1::checkbuttonClick() {
   const QString text = Input_check_text(demand, region);
   bbar->Set_simple_text(text.section('\n', 0, 0));
   QMessageBox::information(this, "Check inputs", text);
-}
-
-void TForm1::Model_message(const ModelMessage& message) {
-  if (message.kind == MessageKind::warning) Set_status("Warning: " + message.text);
 }
 
 void TForm1::CheckBox1Click() {
@@ -387,14 +434,14 @@ void TForm1::CheckBox1Click() {
 void TForm1::Open_parameter_file(const char* name) {
   RichEdit1->show();
   RichEdit1->Load_from_file(name);
-  state.edit_file_name = name;
+  edit_file_name_ = name;
   SaveButton->show();
   CancelButton->show();
   Show_form_view();
 }
 
 void TForm1::Show_form_view() {
-  const bool main_parameters = RichEdit1->isVisible() && state.edit_file_name == "main.1";
+  const bool main_parameters = RichEdit1->isVisible() && edit_file_name_ == "main.1";
   MainForm->setVisible(main_parameters);
   if (main_parameters) MainForm->Show_text(RichEdit1->toPlainText());
 }
@@ -408,14 +455,14 @@ void TForm1::alloc2buttonClick() { Open_parameter_file("alloc2.reg"); }
 void TForm1::Button4Click() {
   RichEdit1->show();
   RichEdit1->Load_from_file("log.fil");
-  state.edit_file_name = "log.fil";
+  edit_file_name_ = "log.fil";
   CancelButton->show();
   Show_form_view();
 }
 
 void TForm1::SaveButtonClick() {
   RichEdit1->hide();
-  RichEdit1->Save_to_file(QFile::decodeName(state.edit_file_name.c_str()));
+  RichEdit1->Save_to_file(QFile::decodeName(edit_file_name_.c_str()));
   SaveButton->hide();
   CancelButton->hide();
   bbar->Set_simple_text(" ");
@@ -433,7 +480,7 @@ void TForm1::CancelButtonClick() {
 // ---- The study area folder ------------------------------------------------
 
 bool TForm1::Open_folder(const QString& directory) {
-  if (Run_in_progress()) {
+  if (run_in_progress_) {
     bbar->Set_simple_text("A run is under way: stop it before opening another folder");
     return false;
   }
@@ -463,65 +510,7 @@ void TForm1::Help2Click() {
 
 void TForm1::About1Click() { AboutBox->exec(); }
 
-// ---- The run's host -------------------------------------------------------
-
-void TForm1::Set_status(const std::string& text) {
-  bbar->Set_simple_text(QString::fromStdString(text));
-}
-
-void TForm1::Process_messages() {
-  if (since_messages_.isValid() && since_messages_.elapsed() < MESSAGE_INTERVAL_MS) return;
-  QCoreApplication::processEvents();
-  since_messages_.start();
-}
-
-void TForm1::Set_year_bar(int position) { YearBar->setValue(std::clamp(position, 0, 100)); }
-
-void TForm1::Set_iter_bar_position(int position) { Iterbar->setValue(position); }
-
-void TForm1::Set_iter_bar_sel_end(int sel_end) { Iterbar->Set_sel_end(sel_end); }
-
-void TForm1::Set_visible(Control control, bool visible) {
-  switch (control) {
-    case Control::calcprob:
-      calcprob->setVisible(visible);
-      break;
-    case Control::BitBtn1:
-      BitBtn1->setVisible(visible);
-      break;
-    case Control::Button4:
-      Button4->setVisible(visible);
-      break;
-    case Control::maxdevlabel:
-      maxdevlabel->setVisible(visible);
-      break;
-  }
-}
-
-std::string TForm1::Selected_file(FileList list) {
-  const FileListBox* box = list == FileList::region ? FileListBox1 : FileListBox2;
-  return QFile::encodeName(box->Selected_item()).toStdString();
-}
-
-int TForm1::Param_count() { return static_cast<int>(arguments_.size()); }
-
-std::string TForm1::Param_str(int i) {
-  if (i < 1 || i > arguments_.size()) return {};
-  return QFile::encodeName(arguments_[i - 1]).toStdString();
-}
-
-void TForm1::Beep(int frequency, int duration) { Beep_tone(frequency, duration); }
-
-void TForm1::Show_error_dialog() { errorbox->exec(); }
-
-void TForm1::Show_finished_dialog() { finishbox->exec(); }
-
-void TForm1::Terminate() {
-  // The event loop ends once the running handler has returned.
-  QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-}
-
-// ---- The run's events: the live results ------------------------------------
+// ---- The run's events ----------------------------------------------------
 
 void TForm1::Run_started(const RunStart& start) {
   first_year_ = start.first_year;
@@ -530,13 +519,25 @@ void TForm1::Run_started(const RunStart& start) {
 
 void TForm1::Year_started(const YearStart& year) {
   if (live_view_) Results->Year_started(first_year_ + year.year);
+  Set_status("Loading...");
+  Process_messages();
+}
+
+void TForm1::Iterations_started(const IterationStart& start) {
+  Iterbar->Set_sel_end(100);
+  Iterbar->setValue(start.tolerance_bar);
 }
 
 void TForm1::Pass_done(const PassReport& pass) {
+  maxdevlabel->setVisible(pass.only_largest_deviation_missed);
+  Iterbar->Set_sel_end(pass.iteration_bar);
+  Set_status(std::to_string(pass.pass));
   if (live_view_) Results->Pass_done(pass.pass, pass.largest_deviation, pass.average_deviation);
+  Process_messages();
 }
 
 void TForm1::Year_solved(const YearReport& year) {
+  Set_year_bar(year.year_percent);
   if (!live_view_) return;
   std::vector<int> types;
   std::vector<double> allocated, demand;
@@ -551,6 +552,80 @@ void TForm1::Year_solved(const YearReport& year) {
 void TForm1::Maps_written(const MapsReport&) {
   if (live_view_) Results->Maps_written();
 }
+
+void TForm1::Year_ended(int) { Beep(1000, 250); }
+
+// The model's progress lines go to the console, which the window has none
+// of; they are written all the same. A warning about an input shows in the
+// status bar.
+void TForm1::Model_message(const ModelMessage& message) {
+  if (message.kind == MessageKind::warning) {
+    Set_status("Warning: " + message.text);
+    return;
+  }
+  std::printf("\r%s", message.text.c_str());
+  std::fflush(stdout);
+}
+
+void TForm1::Run_finished(const RunEnd& end) {
+  // The influence-maps-only run ends the program without a word.
+  if (end.completion == Completion::influence_maps) return;
+  probability_maps_only_ = false;
+  calcprob->show();
+  Button4->show();
+  BitBtn1->hide();
+  maxdevlabel->hide();
+  Beep(500, 200);
+  if (arguments_.size() < 2)
+    finishbox->exec();
+  else
+    Terminate();
+}
+
+void TForm1::Run_failed(const RunFailure& failure) {
+  if (failure.failure == Failure::no_log) {
+    // Nothing is written and no dialog is shown: the console says it and
+    // waits for a key.
+    std::fputs("cannot open log.fil\n", stderr);
+    if (isatty(STDIN_FILENO)) std::getchar();
+    return;
+  }
+  if (failure.failure == Failure::no_solution) Set_status("simulation not finished");
+  Show_error(failure.reason);
+}
+
+void TForm1::Run_stopped(const RunStop& stop) {
+  Set_status("simulation not finished");
+  Show_error(stop.reason);
+}
+
+void TForm1::Show_error(const std::string& reason) {
+  errorbox->Set_reason(QString::fromLocal8Bit(reason.c_str()));
+  errorbox->exec();
+}
+
+// ---- What the window shows of a run -----------------------------------------
+
+void TForm1::Set_status(const std::string& text) {
+  bbar->Set_simple_text(QString::fromStdString(text));
+}
+
+void TForm1::Process_messages() {
+  if (since_messages_.isValid() && since_messages_.elapsed() < MESSAGE_INTERVAL_MS) return;
+  QCoreApplication::processEvents();
+  since_messages_.start();
+}
+
+void TForm1::Set_year_bar(int position) { YearBar->setValue(std::clamp(position, 0, 100)); }
+
+void TForm1::Beep(int frequency, int duration) { Beep_tone(frequency, duration); }
+
+void TForm1::Terminate() {
+  // The event loop ends once the running handler has returned.
+  QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+// ---- The run's events: the live results ------------------------------------
 
 void TForm1::End_process(int status) {
   std::fflush(nullptr);

@@ -6,7 +6,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
-#include "host/host.h"
+#include "host/run_events.h"
 
 class QAction;
 class QCheckBox;
@@ -27,7 +27,7 @@ class Results_view;
 class SimpleStatusBar;
 class TrackBar;
 
-class TForm1 : public QMainWindow, public Host {
+class TForm1 : public QMainWindow, public RunEvents {
   Q_OBJECT
  public:
   explicit TForm1(QWidget* parent = nullptr);
@@ -103,30 +103,32 @@ class TForm1 : public QMainWindow, public Host {
   void alloc2buttonClick();
   void testcommandline();
 
-  // The run's host.
-  void Set_status(const std::string& text) override;
-  void Process_messages() override;
-  void Set_year_bar(int position) override;
-  void Set_iter_bar_position(int position) override;
-  void Set_iter_bar_sel_end(int sel_end) override;
-  void Set_visible(Control control, bool visible) override;
-  std::string Selected_file(FileList list) override;
-  int Param_count() override;
-  std::string Param_str(int i) override;
-  void Beep(int frequency, int duration) override;
-  void Show_error_dialog() override;
-  void Show_finished_dialog() override;
-  void Terminate() override;
-  [[noreturn]] void End_process(int status) override;
-  // A warning about an input shows in the status bar.
+  // The run's events, shown as the window shows a run.
+  void Year_started(const YearStart& year) override;
+  void Iterations_started(const IterationStart& start) override;
+  void Pass_done(const PassReport& pass) override;
+  void Year_solved(const YearReport& year) override;
+  void Year_ended(int year) override;
   void Model_message(const ModelMessage& message) override;
+  void Run_finished(const RunEnd& end) override;
+  void Run_failed(const RunFailure& failure) override;
+  void Run_stopped(const RunStop& stop) override;
+
+  // The mode the probability-maps button has switched on for the next run.
+  bool Probability_maps_only() const { return probability_maps_only_; }
+  // The file the editor pane shows, which "Save" writes.
+  const std::string& Edit_file_name() const { return edit_file_name_; }
+  bool Run_under_way() const { return run_in_progress_; }
+
+  // What the window shows of a run; a test may watch them.
+  virtual void Set_status(const std::string& text);
+  virtual void Process_messages();
+  virtual void Set_year_bar(int position);
+  virtual void Beep(int frequency, int duration);
 
   // The run's events that the results follow: the charts pass by pass and
   // year by year, the map as each year's maps are written.
   void Run_started(const RunStart& start) override;
-  void Year_started(const YearStart& year) override;
-  void Pass_done(const PassReport& pass) override;
-  void Year_solved(const YearReport& year) override;
   void Maps_written(const MapsReport& maps) override;
 
  protected:
@@ -134,6 +136,15 @@ class TForm1 : public QMainWindow, public Host {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // A run asked for by the run button, the probability-maps button or the
+  // activation with two arguments.
+  void Start_run();
+  // The two file names, from the lists or the command line; false (with the
+  // status text) when one is missing.
+  bool Choose_input_files(RunRequest& request);
+  void Show_error(const std::string& reason);
+  [[noreturn]] void End_process(int status);
+  void Terminate();
   void Create_controls();
   void Create_panel();
   void Create_menu();
@@ -149,6 +160,10 @@ class TForm1 : public QMainWindow, public Host {
 
   QStringList arguments_;
   QElapsedTimer since_messages_;
+  std::string edit_file_name_;
+  bool probability_maps_only_ = false;
+  bool run_in_progress_ = false;
+  bool activated_before_ = false;
 };
 
 extern TForm1* Form1;

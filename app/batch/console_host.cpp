@@ -1,17 +1,15 @@
 #include "console_host.h"
 
+#include <fnmatch.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 
 #include "run/run.h"
-#include "state/state.h"
 
 namespace tervano::batch {
 
@@ -32,16 +30,6 @@ void On_interrupt(int) {
   interrupt_requested = 1;
 }
 
-// The run shows the pass number of every iteration as its status text.
-bool Is_pass_count(const std::string& text) {
-  if (text.empty()) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-int Years_of_run() { return state.end_year - state.start_year; }
-
 std::string Format(const char* format, auto... values) {
   char text[256];
   std::snprintf(text, sizeof text, format, values...);
@@ -53,106 +41,142 @@ void Write_stderr(std::string_view text) {
   std::fflush(stderr);
 }
 
+std::string Log_path() { return (std::filesystem::current_path() / "log.fil").string(); }
+
+// The names the desktop program lists as demand scenarios and region maps.
+bool Named_like(const std::string& name, const char* mask) {
+  const std::string base = std::filesystem::path(name).filename().string();
+  return fnmatch(mask, base.c_str(), 0) == 0;
+}
+
+// The model's progress lines come with the blanks that placed them on a
+// console line.
+std::string Without_leading_blanks(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? "" : text.substr(first);
+}
+
 }  // namespace
 
-ConsoleHost::ConsoleHost(std::vector<std::string> arguments, bool beep, bool probability_maps_only)
-    : arguments_(std::move(arguments)),
-      beep_(beep),
-      probability_maps_only_(probability_maps_only),
-      terminal_(isatty(STDERR_FILENO) == 1) {
+ConsoleHost::ConsoleHost(const RunRequest& request, bool beep)
+    : request_(request), beep_(beep), terminal_(isatty(STDERR_FILENO) == 1) {
   winsize size{};
   if (terminal_ && ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1)
     terminal_width_ = size.ws_col;
 }
 
-void ConsoleHost::Set_status(const std::string& text) {
-  status_ = text;
-  status_is_pass_count_ = Is_pass_count(text);
-  if (status_is_pass_count_) {
-    progress_stale_ = true;
-    return;
-  }
-  if (In_year_loop() && text == "Loading...") ++years_begun_;
-  if (terminal_) {
-    Draw_progress();
-  } else if (text != last_status_line_) {
-    // Without a terminal only changes of the status text make a line.
-    last_status_line_ = text;
-    Print_line(Progress_text());
-  }
+void ConsoleHost::Begin() {
+  // The region name comes from the command line, which the desktop program
+  // signals with a beep.
+  Beep();
+  Show_status("Loading...");
 }
 
-void ConsoleHost::Model_message(const ModelMessage& message) {
-  if (message.kind == MessageKind::warning) Print_line("warning: " + message.text);
-}
+void ConsoleHost::Run_started(const RunStart& start) { years_ = start.years; }
 
-void ConsoleHost::Process_messages() {
+void ConsoleHost::Year_started(const YearStart& year) {
+  year_ = year.year;
+  years_ = year.years;
+  showing_pass_ = false;
+  Show_status("Loading...");
   if (interrupt_requested && !stop_taken_) Take_interrupt();
-  if (terminal_ && progress_stale_) Draw_progress_if_due();
 }
 
-void ConsoleHost::Set_year_bar(int) {
-  // Outside the year loop the bar is only reset; inside, a year has ended
-  // with a solution.
-  if (!In_year_loop()) return;
+void ConsoleHost::Pass_done(const PassReport& pass) {
+  last_pass_ = pass;
+  showing_pass_ = true;
+  progress_stale_ = true;
+  if (interrupt_requested && !stop_taken_) Take_interrupt();
+  if (terminal_) Draw_progress_if_due();
+}
+
+void ConsoleHost::Year_solved(const YearReport& year) {
   ++years_completed_;
   if (terminal_)
     Draw_progress();
   else
     Print_line(Year_text() + Format(": %d pass%s, largest deviation %.2f, average deviation %.2f",
-                                    state.iteration, state.iteration == 1 ? "" : "es",
-                                    state.max_dev, Average_deviation()));
+                                    year.passes, year.passes == 1 ? "" : "es",
+                                    last_pass_.largest_deviation, last_pass_.average_deviation));
 }
 
-int ConsoleHost::Param_count() { return static_cast<int>(arguments_.size()); }
+void ConsoleHost::Year_ended(int) { Beep(); }
 
-std::string ConsoleHost::Param_str(int i) {
-  if (i < 1 || i > Param_count()) return "";
-  return arguments_[i - 1];
+void ConsoleHost::Model_message(const ModelMessage& message) {
+  if (message.kind == MessageKind::warning) {
+    Print_line("warning: " + message.text);
+    return;
+  }
+  // Progress lines show in the progress line only; without a terminal they
+  // would add a line per year and tell nothing new.
+  if (!terminal_) return;
+  showing_pass_ = false;
+  status_ = Without_leading_blanks(message.text);
+  Draw_progress();
 }
 
-void ConsoleHost::Beep(int, int) {
-  if (beep_) Write_stderr("\a");
-}
-
-void ConsoleHost::Show_error_dialog() {
-  Keep_progress();
-  Print_line("Error - see log.fil for details");
-}
-
-void ConsoleHost::Show_finished_dialog() { Report_finished(); }
-
-void ConsoleHost::Report_finished() {
-  const std::string log = (std::filesystem::current_path() / "log.fil").string();
+void ConsoleHost::Run_finished(const RunEnd& end) {
   std::string done;
-  if (probability_maps_only_ && years_begun_ > 0)
-    done = "probability maps of year 1 written";
-  else
-    done = Format("%d year%s simulated", years_completed_, years_completed_ == 1 ? "" : "s");
+  switch (end.completion) {
+    case Completion::probability_maps:
+      done = "probability maps of year 1 written";
+      break;
+    case Completion::influence_maps:
+      done = "influence maps of year 1 written";
+      break;
+    case Completion::all_years:
+      done =
+          Format("%d year%s simulated", end.years_simulated, end.years_simulated == 1 ? "" : "s");
+      break;
+  }
+  if (end.completion != Completion::influence_maps) Beep();
   Keep_progress();
-  Print_line("Finished: " + done + "; log in " + log);
+  Print_line("Finished: " + done + "; log in " + Log_path());
 }
 
-void ConsoleHost::End_process(int status) {
-  Clear_progress();
-  std::fflush(stdout);
-  std::fflush(stderr);
-  std::exit(status);
+void ConsoleHost::Run_failed(const RunFailure& failure) {
+  Keep_progress();
+  std::string line = failure.reason.starts_with("ERROR ") ? "Error" + failure.reason.substr(5)
+                                                          : "Error: " + failure.reason;
+  if (failure.logged) line += " (see " + Log_path() + ")";
+  Print_line(line);
+  if (failure.failure == Failure::fatal_error && Arguments_look_swapped())
+    Print_line(
+        "The two file arguments may be swapped: the demand file comes first, then the "
+        "region file (tervano-batch DEMAND_FILE REGION_FILE).");
 }
 
-bool ConsoleHost::In_year_loop() const { return state.year >= 1 && Years_of_run() >= 1; }
-
-std::string ConsoleHost::Year_text() const {
-  // After the last year the counter stands one past it.
-  return Format("year %d of %d", std::min(state.year, Years_of_run()), Years_of_run());
+void ConsoleHost::Run_stopped(const RunStop& stop) {
+  Keep_progress();
+  Print_line(Format("Run stopped in year %d of %d; the maps of the years before are written; "
+                    "log in ",
+                    stop.year, stop.years) +
+             Log_path());
 }
+
+bool ConsoleHost::Arguments_look_swapped() const {
+  return Named_like(request_.demand_file, "regi*.*") ||
+         Named_like(request_.region_file, "demand.in?");
+}
+
+std::string ConsoleHost::Year_text() const { return Format("year %d of %d", year_, years_); }
 
 std::string ConsoleHost::Progress_text() const {
-  if (!In_year_loop()) return status_;
-  if (!status_is_pass_count_) return Year_text() + "  " + status_;
-  return Year_text() + "  pass " + status_ +
-         Format("  largest deviation %.2f  average deviation %.2f", state.max_dev,
-                Average_deviation());
+  if (year_ == 0) return status_;
+  if (!showing_pass_) return Year_text() + "  " + status_;
+  return Year_text() + Format("  pass %d  largest deviation %.2f  average deviation %.2f",
+                              last_pass_.pass, last_pass_.largest_deviation,
+                              last_pass_.average_deviation);
+}
+
+void ConsoleHost::Show_status(const std::string& text) {
+  status_ = text;
+  if (terminal_)
+    Draw_progress();
+  else if (year_ == 0)
+    // Without a terminal the run's first status makes a line; the year
+    // lines follow.
+    Print_line(text);
 }
 
 void ConsoleHost::Draw_progress() {
@@ -190,7 +214,11 @@ void ConsoleHost::Keep_progress() {
 void ConsoleHost::Take_interrupt() {
   stop_taken_ = true;
   Print_line("Interrupted: stopping the run (interrupt again to end at once)");
-  BitBtn1Click();
+  Request_stop();
+}
+
+void ConsoleHost::Beep() const {
+  if (beep_) Write_stderr("\a");
 }
 
 void Install_interrupt_handler() {

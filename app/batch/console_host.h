@@ -1,47 +1,36 @@
-// The console host of the batch program: the run's status and progress go to
-// standard error, the two dialogs become lines, an interrupt acts as Stop.
+// The console front end of the batch program: the run's events become a
+// progress line and a few plain lines on standard error, an interrupt asks
+// the run to stop.
 #pragma once
 
 #include <chrono>
 #include <string>
-#include <vector>
 
-#include "host/host.h"
+#include "host/run_events.h"
 
 namespace tervano::batch {
 
-class ConsoleHost : public Host {
+class ConsoleHost : public RunEvents {
  public:
-  // arguments: the positional arguments (demand file, region file);
-  // probability_maps_only: the run writes the probability maps only.
-  ConsoleHost(std::vector<std::string> arguments, bool beep, bool probability_maps_only);
+  ConsoleHost(const RunRequest& request, bool beep);
 
-  void Set_status(const std::string& text) override;
-  void Process_messages() override;
-  void Set_year_bar(int position) override;
-  void Set_iter_bar_position(int) override {}
-  void Set_iter_bar_sel_end(int) override {}
-  void Set_visible(Control, bool) override {}
-  std::string Selected_file(FileList) override { return ""; }
-  int Param_count() override;
-  std::string Param_str(int i) override;
-  void Beep(int frequency, int duration) override;
-  void Show_error_dialog() override;
-  void Show_finished_dialog() override;
-  void Terminate() override { terminated_ = true; }
-  [[noreturn]] void End_process(int status) override;
-  // A warning about an input goes out as a line of its own.
+  // The front end's part of a run's entry, before the run is asked for.
+  void Begin();
+
+  void Run_started(const RunStart& start) override;
+  void Year_started(const YearStart& year) override;
+  void Pass_done(const PassReport& pass) override;
+  void Year_solved(const YearReport& year) override;
+  void Year_ended(int year) override;
   void Model_message(const ModelMessage& message) override;
-
-  // True once the run has asked for the program's end.
-  bool Terminated() const { return terminated_; }
-  // The one-line summary of a completed run.
-  void Report_finished();
+  void Run_finished(const RunEnd& end) override;
+  void Run_failed(const RunFailure& failure) override;
+  void Run_stopped(const RunStop& stop) override;
 
  private:
-  bool In_year_loop() const;
   std::string Year_text() const;
   std::string Progress_text() const;
+  void Show_status(const std::string& text);
   void Draw_progress();
   void Draw_progress_if_due();
   // A line of its own; on a terminal it replaces the progress line.
@@ -51,29 +40,28 @@ class ConsoleHost : public Host {
   // keeps the state in which the run ended.
   void Keep_progress();
   void Take_interrupt();
+  void Beep() const;
+  bool Arguments_look_swapped() const;
 
-  std::vector<std::string> arguments_;
+  RunRequest request_;
   bool beep_;
-  bool probability_maps_only_;
   bool terminal_;
   int terminal_width_ = 80;
-  bool terminated_ = false;
   bool stop_taken_ = false;
 
+  int year_ = 0;
+  int years_ = 0;
   std::string status_;
-  bool status_is_pass_count_ = false;
-  std::string last_status_line_;
+  bool showing_pass_ = false;
+  PassReport last_pass_;
   bool progress_shown_ = false;
   bool progress_stale_ = false;
   std::chrono::steady_clock::time_point next_draw_{};
-
-  // Years whose reading began, and years that ended with a solution.
-  int years_begun_ = 0;
   int years_completed_ = 0;
 };
 
-// Makes SIGINT act as the Stop button (taken at the run's next
-// message-processing point); a second interrupt ends the program at once.
+// Makes SIGINT ask the run to stop (taken at the start of a year or after
+// a pass); a second interrupt ends the program at once.
 void Install_interrupt_handler();
 
 }  // namespace tervano::batch

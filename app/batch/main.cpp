@@ -13,17 +13,17 @@ int main(int argc, char** argv) {
   if (!Change_directories(options.directories)) return tervano::EXIT_FATAL;
   if (options.check) return Report_check(options.files, options.large);
 
+  tervano::RunRequest request;
+  request.demand_file = options.files[0];
+  request.region_file = options.files[1];
+  request.probability_maps_only = options.probability_maps_only;
+  request.unattended = true;
+  request.large = options.large;
+  request.threads = options.threads;
   tervano::state.large = options.large;
   tervano::state.threads = options.threads;
-  ConsoleHost host(options.files, options.beep, options.probability_maps_only);
-  tervano::Set_host(&host);
+  ConsoleHost host(request, options.beep);
   Install_interrupt_handler();
-  // As the desktop program's first activation with two arguments; fatal
-  // ends and the no-solution end leave through the host's End_process.
-  if (options.probability_maps_only)
-    tervano::calcprobClick();
-  else
-    tervano::testcommandline();
-  if (host.Terminated()) host.Report_finished();
-  return tervano::EXIT_COMPLETED;
+  host.Begin();
+  return tervano::Run(request, host).status;
 }

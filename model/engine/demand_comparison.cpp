@@ -167,6 +167,12 @@ void Compare_demand() {
   Compare_areas(areas);
 }
 
+void Allocated_areas(float areas[MAX_REGIONS][MAX_COVER]) {
+  for (int r = 0; r < MAX_REGIONS; ++r)
+    for (int c = 0; c < MAX_COVER; ++c) areas[r][c] = 0;
+  Measure_areas(areas);
+}
+
 void Compare_demand_reference() {
   Areas areas;
   Clear_areas(areas);

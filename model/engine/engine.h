@@ -2,14 +2,19 @@
 // land-use history and neighbourhood enrichment.
 #pragma once
 
+#include "state/state.h"
+
 namespace tervano {
 
 void Calc_prob();        // probability map per cover type
 void Allocate();         // one allocation pass
 void Reset_iteration();  // iteration variables to 0.5 at the start of a year
 void Compare_demand();   // areas against demand, iteration variables, deviations
-void Update_age();       // initial age map (year 0) or the yearly update
-void Calc_neigh();       // "neighmat.txt" and the neighbourhood grids
+// The areas of the last pass by iteration set and cover type.
+void Allocated_areas(float areas[MAX_REGIONS][MAX_COVER]);
+void Draw_initial_ages();  // random initial ages (history mode 1 or 2)
+void Advance_ages();       // the ages after a year
+void Calc_neigh();         // "neighmat.txt" and the neighbourhood grids
 
 // The plain cell-by-cell forms of one pass and of the comparison, with the
 // same results: the reference that the prepared pass is checked against.

@@ -1,12 +1,9 @@
 #include <cstdint>
 
 #include "engine/engine.h"
-#include "input/input.h"
 #include "state/state.h"
 
 namespace tervano {
-
-namespace {
 
 // One draw per cell in row-major order, every cell alike, so a run with a
 // given seed always gives the same ages.
@@ -15,14 +12,6 @@ void Draw_initial_ages() {
   for (int r = 0; r < state.nrows; ++r)
     for (int c = 0; c < state.ncols; ++c)
       state.age_map[r][c] = static_cast<std::int32_t>(state.random() % ages);
-}
-
-void Set_initial_ages() {
-  if (state.history_mode == 0)
-    Read_initial_ages();
-  else if (state.history_mode > 0)
-    Draw_initial_ages();
-  // A negative mode keeps the zeros of the fresh grid.
 }
 
 // A cell that kept the type it had at the start of the year grows older (up
@@ -44,15 +33,6 @@ void Advance_ages() {
         ++age;
     }
   }
-}
-
-}  // namespace
-
-void Update_age() {
-  if (state.year == 0)
-    Set_initial_ages();
-  else
-    Advance_ages();
 }
 
 }  // namespace tervano

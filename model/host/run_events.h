@@ -146,6 +146,19 @@ class RunEvents {
 // The events of the run under way (a sink that shows nothing outside a
 // run). Model code reports through it.
 RunEvents& Events();
+
+// Reports the model's events to a sink for as long as it lives (the run
+// driver for a run, a test or a tool for steps made outside a run).
+class ReportTo {
+ public:
+  explicit ReportTo(RunEvents& events);
+  ~ReportTo();
+  ReportTo(const ReportTo&) = delete;
+  ReportTo& operator=(const ReportTo&) = delete;
+
+ private:
+  RunEvents* previous_;
+};
 // A line of the model, reported to the front end.
 void Report_progress(const std::string& text);
 void Report_warning(const std::string& text);

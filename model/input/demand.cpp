@@ -45,20 +45,24 @@ int Read_last_year(TokenReader& reader) {
 // One line per cover type: its number, then its demand in each region.
 // A file that cannot be created or completely written ends the run.
 void Write_yearly_file(Scenario& scenario, int year, int regions) {
-  std::FILE* file = std::fopen(Yearly_file_name(year).c_str(), "w");
-  if (file == nullptr) Fatal_without_log();
+  const std::string name = Yearly_file_name(year);
+  std::FILE* file = std::fopen(name.c_str(), "w");
+  if (file == nullptr) Fatal_without_log("the yearly demand file " + name + " cannot be created");
   for (int t = 0; t < state.n_cover; ++t) {
     std::fprintf(file, "%d ", t);
     for (int r = 0; r < regions; ++r) std::fprintf(file, "%f\t", scenario(r, t, year));
     std::fprintf(file, "\n");
   }
   const bool written = std::ferror(file) == 0;
-  if (std::fclose(file) != 0 || !written) Fatal_without_log();
+  if (std::fclose(file) != 0 || !written)
+    Fatal_without_log("the yearly demand file " + name + " cannot be written completely");
 }
 
 void Split_scenario(int regions) {
   TokenReader reader;
-  if (!reader.Open(state.demand_file_name)) Fatal_without_log();
+  if (!reader.Open(state.demand_file_name))
+    Fatal_without_log(
+        Missing_file_reason("demand file " + state.demand_file_name, state.demand_file_name));
   const int last = Read_last_year(reader);
   Scenario scenario(regions, state.n_cover, last + 1);
   for (int r = 0; r < regions; ++r)

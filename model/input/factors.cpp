@@ -46,7 +46,6 @@ void Read_factors() {
     if (!Open_grid_file(reader, Standing_file_name(i))) Fatal(" sc1gr* file missing \n");
     Read_grid(reader, state.grids[i]);
   }
-  Console_clear_line();
 }
 
 void Update_drivers() {
@@ -61,7 +60,6 @@ void Read_locspec() {
       Fatal(" locspec* file missing \n");
     Read_grid(reader, state.grids[Locspec_slot(t)]);
   }
-  Console_clear_line();
 }
 
 }  // namespace tervano

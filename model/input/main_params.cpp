@@ -226,7 +226,7 @@ void Size_tables() {
 void Read_main() {
   Write_start_line();
   TokenReader in;
-  if (!in.Open("main.1")) Fatal_without_log();
+  if (!in.Open("main.1")) Fatal_without_log(Missing_file_reason("main.1", "main.1"));
   bool too_large = Read_counts(in);
   Read_geometry(in);
   Read_cover_types(in);

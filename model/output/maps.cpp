@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "host/run_events.h"
 #include "output/grid_writer.h"
 #include "output/output.h"
 #include "run/log.h"
@@ -8,6 +9,9 @@
 namespace tervano {
 
 namespace {
+
+// The maps written by the call of Write_maps under way.
+MapsReport written_;
 
 // The kinds of map differ in the message that ends a failed run.
 enum class MapKind { cover, probability, age, influence };
@@ -42,6 +46,7 @@ class MapFile {
   }
   void Close() {
     if (!writer_.Close()) Fail(kind_, name_);
+    written_.files.emplace_back(name_);
   }
 
  private:
@@ -111,10 +116,13 @@ void Write_influence_maps() {
 
 void Write_maps() {
   Console("\r  ...writing files");
+  written_.year = state.year;
+  written_.files.clear();
   if (state.prob_only == 0) Write_cover_map();
   if (state.prob_only == 1) Write_probability_maps();
   Write_age_map();
   if (state.neigh_switch > 1) Write_influence_maps();
+  Events().Maps_written(written_);
 }
 
 }  // namespace tervano

@@ -3,8 +3,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <string>
 
-#include "host/host.h"
+#include "host/run_events.h"
 #include "state/state.h"
 
 namespace tervano {
@@ -17,16 +19,7 @@ void Log(const char* format, ...) {
   va_end(args);
 }
 
-void Console(const char* text) {
-  std::fputs(text, stdout);
-  std::fflush(stdout);
-  Report_progress(text[0] == '\r' ? text + 1 : text);
-}
-
-void Console_clear_line() {
-  std::printf("\r%77s\r", "");
-  std::fflush(stdout);
-}
+void Console(const char* text) { Report_progress(text[0] == '\r' ? text + 1 : text); }
 
 TimeOfDay Time_of_day() {
   timespec now{};
@@ -36,6 +29,12 @@ TimeOfDay Time_of_day() {
   return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10000000)};
 }
 
+bool Open_log() {
+  Close_log();
+  state.log_file = std::fopen("log.fil", "w");
+  return state.log_file != nullptr;
+}
+
 void Close_log() {
   if (state.log_file != nullptr) {
     std::fclose(state.log_file);
@@ -43,27 +42,51 @@ void Close_log() {
   }
 }
 
-void End_with_error_dialog(int status) {
-  host().Show_error_dialog();
-  Exit_process(status);
+std::string Missing_file_reason(const std::string& what, const std::string& file_name) {
+  std::error_code error;
+  if (std::filesystem::exists(file_name, error)) return what + " cannot be read";
+  const std::filesystem::path directory = std::filesystem::current_path(error);
+  return what + " not found in " + (error ? std::string(".") : directory.string());
+}
+
+std::string Reason_of(std::string_view message) {
+  std::string words;
+  bool blank = false;
+  for (const char c : message) {
+    if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+      blank = true;
+      continue;
+    }
+    if (blank && !words.empty()) words += ' ';
+    blank = false;
+    words += c;
+  }
+  constexpr std::string_view EXIT_MARK = " -- Exit";
+  if (words.ends_with(EXIT_MARK)) words.resize(words.size() - EXIT_MARK.size());
+  return words;
 }
 
 void Fatal(const char* format, ...) {
-  if (state.log_file != nullptr) {
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(state.log_file, format, args);
-    va_end(args);
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string message(length > 0 ? length : 0, '\0');
+  std::vsnprintf(message.data(), message.size() + 1, format, args);
+  va_end(args);
+  const bool logged = state.log_file != nullptr;
+  if (logged) {
+    std::fputs(message.c_str(), state.log_file);
+    // On disk at once: the run closes the log only where it catches the error.
+    std::fflush(state.log_file);
   }
-  Close_log();
-  End_with_error_dialog(EXIT_FATAL);
+  throw RunError(RunEnding::fatal_error, EXIT_FATAL, Reason_of(message), logged);
 }
 
-void Fatal_without_log() {
-  // The log stays open; flush it so that what it holds reaches the disk
-  // before the process ends.
-  if (state.log_file != nullptr) std::fflush(state.log_file);
-  End_with_error_dialog(EXIT_FATAL);
+void Fatal_without_log(const std::string& reason) {
+  throw RunError(RunEnding::fatal_error, EXIT_FATAL, reason, false);
 }
 
 }  // namespace tervano

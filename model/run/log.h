@@ -1,21 +1,20 @@
-// The run's log "log.fil", the console progress lines and the fatal-error
+// The run's log "log.fil", the model's progress lines and the fatal-error
 // convention, shared by every step of a run.
 #pragma once
 
-namespace tervano {
+#include <string>
+#include <string_view>
 
-// Exit statuses of the process.
-inline constexpr int EXIT_COMPLETED = 0;
-inline constexpr int EXIT_FATAL = 1;
-inline constexpr int EXIT_NO_SOLUTION = 2;
+#include "run/run_error.h"
+
+namespace tervano {
 
 // A formatted entry in the open log (nothing happens when no log is open).
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// A progress text on standard output.
+// A progress line of the model (" loading", "  ...writing files"),
+// reported to the front end.
 void Console(const char* text);
-// Carriage return, 77 blanks, carriage return: clears the progress line.
-void Console_clear_line();
 
 // The time of day as "%2d:%02d:%02d.%02d" arguments.
 struct TimeOfDay {
@@ -23,19 +22,27 @@ struct TimeOfDay {
 };
 TimeOfDay Time_of_day();
 
+// Opens "log.fil" for the run, discarding what it held; false when it
+// cannot be opened.
+bool Open_log();
 // Close the log if it is open.
 void Close_log();
 
-// The fatal-error convention: the message goes to the log, the log is
-// closed, the error dialog is shown modally, the process ends with status 1.
+// The fatal-error convention: the message goes to the log and the run ends
+// with status 1 by a RunError whose reason is the message in words.
 [[noreturn]] void Fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// The variant without a log line and without closing the log (a missing
-// "main.1", a demand scenario that cannot be opened, a yearly demand file
-// that cannot be created).
-[[noreturn]] void Fatal_without_log();
+// The variant for a failure the log has no line for (a missing "main.1",
+// a demand scenario that cannot be read, a yearly demand file that cannot
+// be written): the reason goes to the front end only.
+[[noreturn]] void Fatal_without_log(const std::string& reason);
 
-// Ends a run that has closed its log already: error dialog, then the status.
-[[noreturn]] void End_with_error_dialog(int status);
+// "<what> not found in <the current directory>", or "<what> cannot be
+// read" when the file is there.
+std::string Missing_file_reason(const std::string& what, const std::string& file_name);
+
+// A log message in words: without the blanks and line breaks that lay it
+// out in the log, and without a closing "-- Exit".
+std::string Reason_of(std::string_view message);
 
 }  // namespace tervano

@@ -1,17 +1,17 @@
-// Run_simulation: the entry phase, the preparation, the year loop and the
-// end of a run, and the handlers that start or stop one.
-#include <unistd.h>
-
+// The run driver: a run's preparation, its year loop and its end, and the
+// one place where a run that cannot go on ends.
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "engine/engine.h"
-#include "host/host.h"
+#include "host/run_events.h"
 #include "input/input.h"
 #include "output/output.h"
 #include "run/log.h"
 #include "run/run.h"
+#include "run/run_error.h"
 #include "state/numeric.h"
 #include "state/state.h"
 
@@ -19,173 +19,236 @@ namespace tervano {
 
 namespace {
 
+// A year whose pass count reaches this limit has no solution.
 constexpr int ITERATION_LIMIT = 20000;
-constexpr int PROBABILITY_PASS_MARKER = 20001;
+// The one pass of the probability-maps-only run carries this number in the
+// log and the status: one past the marker 20001 that once stood for it.
+constexpr int PROBABILITY_PASS = 20002;
 
 RunRequest current_request;
+bool run_in_progress = false;
+bool stop_requested = false;
 
-int Last_year_index() { return state.end_year - state.start_year; }
+int Years() { return state.end_year - state.start_year; }
 
-// Marks the run as under way for as long as it lasts, also when a fatal
-// error unwinds it in a test host.
-class RunGuard {
+std::string Current_directory() {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::current_path(error);
+  return error ? std::string(".") : path.string();
+}
+
+// The run under way: its request, its events and its log, for as long as
+// it lasts, whichever way it ends.
+class RunScope {
  public:
-  RunGuard() { state.run_in_progress = true; }
-  ~RunGuard() {
-    state.run_in_progress = false;
-    current_request = {};
+  RunScope(const RunRequest& request, RunEvents& events) : events_(events) {
+    run_in_progress = true;
+    stop_requested = false;
+    current_request = request;
   }
-  RunGuard(const RunGuard&) = delete;
-  RunGuard& operator=(const RunGuard&) = delete;
+  ~RunScope() {
+    Close_log();
+    state.prob_only = 0;
+    current_request = {};
+    run_in_progress = false;
+  }
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
+
+ private:
+  ReportTo events_;
 };
 
-// Chooses the two file names; false ends the run attempt with a status.
-bool Choose_input_files() {
-  Host& h = host();
-  const std::string demand_selected = h.Selected_file(FileList::demand);
-  if (demand_selected.empty()) {
-    if (h.Param_count() < 2) {
-      h.Set_status("select demand");
-      return false;
-    }
-    state.demand_file_name = h.Param_str(1);
-  }
-  const std::string region_selected = h.Selected_file(FileList::region);
-  if (region_selected.empty()) {
-    if (h.Param_count() < 2) {
-      h.Set_status("select region");
-      return false;
-    }
-    state.region_file_name = h.Param_str(2);
-    h.Beep(1000, 500);
-  }
-  h.Set_visible(Control::BitBtn1, true);
-  if (!region_selected.empty()) state.region_file_name = region_selected;
-  if (!demand_selected.empty()) state.demand_file_name = demand_selected;
-  return true;
+void Open_run_log() {
+  if (Open_log()) return;
+  throw RunError(RunEnding::no_log, EXIT_FATAL, "cannot open log.fil in " + Current_directory(),
+                 false);
 }
 
-void Open_log() {
-  state.log_file = std::fopen("log.fil", "w");
-  if (state.log_file != nullptr) return;
-  std::fputs("cannot open log.fil\n", stderr);
-  if (isatty(STDIN_FILENO)) std::getchar();
-  Exit_process(EXIT_FATAL);
+// The entry: the two file names and the mode of the request, the log.
+void Enter_run(const RunRequest& request) {
+  state.demand_file_name = request.demand_file;
+  state.region_file_name = request.region_file;
+  state.prob_only = request.probability_maps_only ? 1 : 0;
+  Open_run_log();
 }
 
-// The entry phase; false when the attempt ended at the file choice.
-bool Enter_run() {
-  Host& h = host();
-  h.Set_visible(Control::calcprob, false);
-  if (!Choose_input_files()) return false;
-  current_request.demand_file = state.demand_file_name;
-  current_request.region_file = state.region_file_name;
-  current_request.probability_maps_only = state.prob_only == 1;
-  current_request.unattended = h.Param_count() >= 2;
-  h.Set_year_bar(0);
-  Open_log();
-  h.Set_status("Loading...");
-  h.Process_messages();
-  return true;
+void Announce_run() {
+  Events().Run_started(
+      {state.demand_file_name, state.region_file_name, state.start_year, state.end_year, Years()});
 }
 
-// The influence-maps-only run ends the process after the first year's
-// neighbourhood grids are written.
-[[noreturn]] void End_with_influence_maps() {
+std::string Year_of_run() {
+  return "year " + std::to_string(state.year) + " of " + std::to_string(Years());
+}
+
+// A stop asked for at the start of a year or after a pass ends the run by
+// the no-solution path.
+void End_without_solution(RunEnding ending, const std::string& reason) {
+  Log("\nERROR: no solution; program terminated");
+  throw RunError(ending, EXIT_NO_SOLUTION, reason, true);
+}
+
+void Take_stop() {
+  if (stop_requested) End_without_solution(RunEnding::stopped, "stopped in " + Year_of_run());
+}
+
+// The influence-maps-only run ends after the first year's neighbourhood
+// grids are written.
+void End_with_influence_maps() {
   Write_maps();
   Log("\n influence calculations made");
-  Close_log();
-  Exit_process(EXIT_COMPLETED);
+  throw RunError(RunEnding::influence_maps, EXIT_COMPLETED, "influence maps written", true);
 }
 
-// The iteration bar's tolerance mark before the iterations of a year.
-void Mark_tolerance() {
-  Host& h = host();
-  h.Set_iter_bar_sel_end(100);
+// The tolerance's place on the iteration bar.
+int Tolerance_bar() {
   if (state.iteration_mode == 0)
-    h.Set_iter_bar_position(
-        Truncate_to_int(10.0 * std::log(100.0 * static_cast<double>(state.max_avg_diff)) - 11.0));
-  else if (state.iteration_mode == 1)
-    h.Set_iter_bar_position(1);
+    return Truncate_to_int(10.0 * std::log(100.0 * static_cast<double>(state.max_avg_diff)) - 11.0);
+  return 1;
 }
 
 bool Tolerances_missed() {
   return Average_deviation() > state.max_avg_diff || state.max_dev > state.max_ind_diff;
 }
 
+void Make_pass() {
+  ++state.iteration;
+  Allocate();
+  Compare_demand();
+  const double average = Average_deviation();
+  Events().Pass_done({state.year, state.iteration, state.max_dev, average, state.iterbar_value,
+                      state.max_dev > state.max_ind_diff && average < state.max_avg_diff});
+  Take_stop();
+}
+
+// Passes until both deviations are within their tolerances (a deviation
+// equal to its tolerance is met); the pass limit ends the run, also when
+// its last pass met them.
 void Iterate() {
-  Host& h = host();
-  do {
-    ++state.iteration;
-    Allocate();
-    Compare_demand();
-    h.Set_visible(Control::maxdevlabel,
-                  state.max_dev > state.max_ind_diff && Average_deviation() < state.max_avg_diff);
-    h.Set_iter_bar_sel_end(state.iterbar_value);
-    h.Set_status(std::to_string(state.iteration));
-    h.Process_messages();
-  } while (state.iteration < ITERATION_LIMIT && Tolerances_missed());
+  for (;;) {
+    Make_pass();
+    if (state.iteration == ITERATION_LIMIT)
+      End_without_solution(
+          RunEnding::no_solution,
+          "no solution within " + std::to_string(ITERATION_LIMIT) + " passes in " + Year_of_run());
+    if (!Tolerances_missed()) return;
+  }
 }
 
-[[noreturn]] void End_without_solution() {
-  host().Set_status("simulation not finished");
-  Log("\nERROR: no solution; program terminated");
-  Close_log();
-  End_with_error_dialog(EXIT_NO_SOLUTION);
+// A stop asked for at the start of a year moves the run on to its last
+// year, whose inputs it then reads.
+void Take_stop_at_year_start() {
+  if (!stop_requested) return;
+  stop_requested = false;
+  state.year = Years();
 }
 
-void Simulate_year() {
-  Host& h = host();
-  h.Set_status("Loading...");
-  h.Process_messages();
+void Begin_year() {
+  Events().Year_started({state.year, Years()});
+  Take_stop_at_year_start();
   Read_year_inputs();
   if (state.neigh_switch == 2) End_with_influence_maps();
   Reset_iteration();
-  Mark_tolerance();
+  Events().Iterations_started({state.year, Tolerance_bar()});
   Calc_prob();
-  if (state.prob_only == 1) {
-    Write_maps();
-    state.iteration = PROBABILITY_PASS_MARKER;
-    state.year = Last_year_index();
-  }
-  Iterate();
-  state.year_percent = state.year * 100 / Last_year_index();
-  if (state.iteration < ITERATION_LIMIT) h.Set_year_bar(state.year_percent);
-  if (state.iteration == ITERATION_LIMIT) End_without_solution();
-  if (state.iteration < ITERATION_LIMIT) {
-    Update_age();
-    if (state.prob_only == 0) Write_maps();
-  }
-  h.Beep(1000, 250);
-  ++state.year;
 }
 
-void Finish_run() {
-  Host& h = host();
+YearReport Year_report() {
+  YearReport report{state.year, Years(), state.iteration, state.year * 100 / Years(), {}};
+  float areas[MAX_REGIONS][MAX_COVER] = {};
+  Allocated_areas(areas);
+  for (int k = 0; k < state.n_cover; ++k) {
+    const int type = state.cover_codes[k];
+    for (int r = 0; r < Iteration_sets(); ++r)
+      report.areas.push_back({type, r, areas[r][type], state.demand[r][type]});
+  }
+  return report;
+}
+
+// The year after its allocation met the demand: the ages and the maps.
+void Close_year() {
+  Events().Year_solved(Year_report());
+  Advance_ages();
+  Write_maps();
+  Events().Year_ended(state.year);
+}
+
+// The probability-maps-only run: the first year's probability maps, then
+// one pass.
+void Make_probability_maps() {
+  Write_maps();
+  state.iteration = PROBABILITY_PASS - 1;
+  Make_pass();
+  Events().Year_ended(state.year);
+}
+
+RunEnd Simulate_years() {
+  for (state.year = 1; state.year <= Years(); ++state.year) {
+    Begin_year();
+    if (state.prob_only == 1) {
+      Make_probability_maps();
+      return {Completion::probability_maps, 0};
+    }
+    Iterate();
+    Close_year();
+  }
+  return {Completion::all_years, Years() > 0 ? Years() : 0};
+}
+
+void Finish_run(const RunEnd& end) {
   End_run();
   Free_mat();
-  state.prob_only = 0;
-  h.Set_visible(Control::calcprob, true);
-  h.Set_visible(Control::Button4, true);
-  h.Set_visible(Control::BitBtn1, false);
-  h.Set_visible(Control::maxdevlabel, false);
-  h.Beep(500, 200);
   Close_log();
-  if (h.Param_count() < 2)
-    h.Show_finished_dialog();
-  else
-    h.Terminate();
+  Events().Run_finished(end);
+}
+
+Failure Failure_of(RunEnding ending) {
+  switch (ending) {
+    case RunEnding::no_log:
+      return Failure::no_log;
+    case RunEnding::no_solution:
+      return Failure::no_solution;
+    default:
+      return Failure::fatal_error;
+  }
+}
+
+// The one place where a run that cannot go on ends.
+RunResult End_early(const RunError& error) {
+  Close_log();
+  switch (error.ending) {
+    case RunEnding::stopped:
+      Events().Run_stopped({error.status, error.what(), state.year, Years()});
+      break;
+    case RunEnding::influence_maps:
+      Events().Run_finished({Completion::influence_maps, 0});
+      break;
+    default:
+      Events().Run_failed({Failure_of(error.ending), error.status, error.what(), error.logged});
+      break;
+  }
+  return {error.status, true};
 }
 
 }  // namespace
 
 void Prepare_run() {
-  Read_main();
-  Make_mat();
   state.year = 0;
-  Update_age();
+  Read_main();
+  Announce_run();
+  Make_mat();
+  Set_initial_ages();
   Read_factors();
   state.year = 1;
+}
+
+void Set_initial_ages() {
+  if (state.history_mode == 0)
+    Read_initial_ages();
+  else if (state.history_mode > 0)
+    Draw_initial_ages();
+  // A negative mode keeps the zeros of the fresh grid.
 }
 
 void Read_year_inputs() {
@@ -206,34 +269,24 @@ double Average_deviation() {
   return static_cast<double>(state.total_dev) / types_and_regions;
 }
 
-bool Run_in_progress() { return state.run_in_progress; }
+RunResult Run(const RunRequest& request, RunEvents& events) {
+  if (run_in_progress) return {EXIT_COMPLETED, false};
+  RunScope scope(request, events);
+  try {
+    Enter_run(request);
+    Prepare_run();
+    const RunEnd end = Simulate_years();
+    Finish_run(end);
+    return {EXIT_COMPLETED, false};
+  } catch (const RunError& error) {
+    return End_early(error);
+  }
+}
+
+void Request_stop() { stop_requested = true; }
+
+bool Run_in_progress() { return run_in_progress; }
 
 const RunRequest& Run_request() { return current_request; }
-
-void Run_simulation() {
-  if (state.run_in_progress) return;
-  RunGuard guard;
-  if (!Enter_run()) return;
-  Prepare_run();
-  while (state.year <= Last_year_index()) Simulate_year();
-  Finish_run();
-}
-
-void BitBtn1Click() {
-  state.iteration = ITERATION_LIMIT;
-  state.year = Last_year_index();
-}
-
-void calcprobClick() {
-  if (state.run_in_progress) return;
-  state.prob_only = state.prob_only == 0 ? 1 : 0;
-  Run_simulation();
-}
-
-void testcommandline() {
-  if (state.activated_before) return;
-  state.activated_before = true;
-  if (host().Param_count() >= 2) Run_simulation();
-}
 
 }  // namespace tervano

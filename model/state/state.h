@@ -189,7 +189,6 @@ struct ModelState {
   int year_percent = 0;
   int prob_only = 0;
   std::FILE* log_file = nullptr;
-  std::string edit_file_name;
   std::string region_file_name;
   std::string demand_file_name;
 
@@ -210,11 +209,6 @@ struct ModelState {
   // The allocation pass prepared at the first pass of a year, with the
   // cell counts of its last pass; dropped with the record.
   std::shared_ptr<AllocationPlan> allocation_plan;
-
-  // Requests from the front end: a run under way (a second request is then
-  // ignored) and whether the window has been activated before.
-  bool run_in_progress = false;
-  bool activated_before = false;
 };
 
 // The one instance, alive for the whole process.

@@ -175,26 +175,49 @@ TEST_F(BatchProgramTest, CompletedRunInAnotherDirectory) {
 
 struct FailureCase {
   const char* name;
-  const char* main_1;   // nullptr: no "main.1"
+  bool study_area;     // false: an empty directory
+  std::string main_1;  // replaces the study area's "main.1" when not empty
+  std::vector<std::string> arguments;
+  std::string reason;   // the line on standard error, {dir} for the directory
   const char* log_end;  // the log's last entries
 };
 
-TEST_F(BatchProgramTest, FatalErrorsEndWithStatusOne) {
-  const std::string malformed = Study_area_main("2 x");
+// Every failure tells its reason on standard error, with the log's place
+// when the log holds it too.
+TEST_F(BatchProgramTest, FatalErrorsEndWithStatusOneAndTheirReason) {
+  const std::vector<std::string> files = {"demand.in1", "region.fil"};
   const FailureCase cases[] = {
-      {"missing main.1", nullptr, " region file used: region.fil\n"},
-      {"malformed value", malformed.c_str(),
+      {"empty directory", false, "", files, "Error: main.1 not found in {dir}\n",
+       " region file used: region.fil\n"},
+      {"malformed value", true, Study_area_main("2 x"), files,
+       "Error in main.1: value 6 \"x\" is not an integer (see {dir}/log.fil)\n",
        "\n ERROR in main.1: value 6 \"x\" is not an integer -- Exit\n"},
+      {"missing demand file",
+       true,
+       "",
+       {"demand.in9", "region.fil"},
+       "Error: demand file demand.in9 not found in {dir}\n",
+       ""},
+      {"swapped arguments",
+       true,
+       "",
+       {"region.fil", "demand.in1"},
+       " (see {dir}/log.fil)\nThe two file arguments may be swapped: the demand file comes "
+       "first, then the region file (tervano-batch DEMAND_FILE REGION_FILE).\n",
+       "-- Exit\n"},
   };
   for (const auto& c : cases) {
-    std::filesystem::remove("main.1");
-    if (c.main_1 != nullptr) Write_file("main.1", c.main_1);
-    const Outcome outcome = Run({"demand.in1", "region.fil"});
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+      std::filesystem::remove(entry.path());
+    if (c.study_area) Write_one_year_area();
+    if (!c.main_1.empty()) Write_file("main.1", c.main_1);
+    const Outcome outcome = Run(c.arguments);
     EXPECT_EQ(outcome.status, 1) << c.name;
-    EXPECT_NE(outcome.err.find("Error - see log.fil for details\n"), std::string::npos)
-        << c.name << "\n"
-        << outcome.err;
-    EXPECT_EQ(outcome.err.find("Finished"), std::string::npos) << c.name;
+    std::string reason = c.reason;
+    for (std::size_t at; (at = reason.find("{dir}")) != std::string::npos;)
+      reason.replace(at, 5, dir_.string());
+    EXPECT_TRUE(outcome.err.ends_with(reason)) << c.name << "\n" << outcome.err;
+    EXPECT_EQ(outcome.out, "") << c.name << ": nothing of the model on standard output";
     const std::string log = Read_file("log.fil");
     EXPECT_TRUE(log.ends_with(c.log_end)) << c.name << "\n" << log;
   }
@@ -232,7 +255,12 @@ TEST_F(BatchProgramTest, InterruptStopsTheIterations) {
   const Outcome outcome = Finish(child);
   EXPECT_EQ(outcome.status, 2) << outcome.err;
   EXPECT_NE(outcome.err.find("Interrupted: stopping the run"), std::string::npos) << outcome.err;
-  EXPECT_TRUE(outcome.err.ends_with("Error - see log.fil for details\n")) << outcome.err;
+  EXPECT_TRUE(
+      outcome.err.ends_with("Run stopped in year 1 of 1; the maps of the years before are "
+                            "written; log in " +
+                            (dir_ / "log.fil").string() + "\n"))
+      << outcome.err;
+  EXPECT_EQ(outcome.err.find("Error"), std::string::npos) << outcome.err;
   EXPECT_TRUE(Read_file("log.fil").ends_with("\nERROR: no solution; program terminated"));
   EXPECT_FALSE(File_exists("cov_all.1"));
 }

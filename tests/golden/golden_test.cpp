@@ -10,8 +10,8 @@
 //   options OPTION...         more options of the batch program
 //   status N                  the expected exit status
 //   stop entry | year_start Y | after_pass Y P
-//                             Stop, clicked at that point (the run is made
-//                             in this process with a recording host)
+//                             a stop asked for at that point (the run is
+//                             made in this process)
 // A run is made in a fresh copy of input/; a difference is reported file by
 // file and line by line. TERVANO_UPDATE_GOLDEN=1 rewrites expected/ instead,
 // to be reviewed in the diff.
@@ -28,7 +28,6 @@
 #include <string>
 #include <vector>
 
-#include "recording_host.h"
 #include "run/run.h"
 #include "state/state.h"
 #include "test_dir.h"
@@ -140,44 +139,36 @@ int Run_batch(const CaseSettings& settings, const fs::path& dir) {
   return WIFEXITED(result) ? WEXITSTATUS(result) : -1;
 }
 
-// A recording host that clicks Stop at the point the case names.
-class StoppingHost : public RecordingHost {
+// Run events that ask for a stop at the point the case names: at the
+// start of a year, or after a pass of a year.
+class StoppingEvents : public RunEvents {
  public:
-  explicit StoppingHost(std::vector<std::string> stop) : stop_(std::move(stop)) {}
-  void Set_status(const std::string& text) override {
-    RecordingHost::Set_status(text);
-    last_status_ = text;
+  explicit StoppingEvents(std::vector<std::string> stop) : stop_(std::move(stop)) {}
+  void Year_started(const YearStart& year) override {
+    if (stop_.at(0) == "year_start" && year.year == std::stoi(stop_.at(1))) Request_stop();
   }
-  void Process_messages() override {
-    RecordingHost::Process_messages();
-    if (stopped_) return;
-    const std::string& where = stop_.at(0);
-    const bool loading = last_status_ == "Loading...";
-    if ((where == "entry" && loading && messages_processed == 1) ||
-        (where == "year_start" && loading && messages_processed > 1 &&
-         state.year == std::stoi(stop_.at(1))) ||
-        (where == "after_pass" && !loading && state.year == std::stoi(stop_.at(1)) &&
-         state.iteration == std::stoi(stop_.at(2)))) {
-      stopped_ = true;
-      BitBtn1Click();
-    }
+  void Pass_done(const PassReport& pass) override {
+    if (stop_.at(0) == "after_pass" && pass.year == std::stoi(stop_.at(1)) &&
+        pass.pass == std::stoi(stop_.at(2)))
+      Request_stop();
   }
 
  private:
   std::vector<std::string> stop_;
-  std::string last_status_;
-  bool stopped_ = false;
 };
 
 int Run_in_process(const CaseSettings& settings, const fs::path& dir) {
   const fs::path previous = fs::current_path();
   fs::current_path(dir);
   Reset_state();
-  StoppingHost recorder(settings.stop);
-  recorder.arguments = settings.args;
-  // A run that returns has completed.
-  int status = Exit_status_of([] { Run_simulation(); });
-  if (status == NOT_ENDED) status = 0;
+  StoppingEvents events(settings.stop);
+  // A stop asked for at the entry, before the run begins.
+  if (settings.stop.at(0) == "entry") Request_stop();
+  RunRequest request;
+  request.demand_file = settings.args.at(0);
+  request.region_file = settings.args.at(1);
+  request.unattended = true;
+  const int status = Run(request, events).status;
   Reset_state();
   fs::current_path(previous);
   return status;

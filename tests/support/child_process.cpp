@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "recording_host.h"
+#include "recording_events.h"
 #include "state/state.h"
 
 namespace tervano::testing {
@@ -53,7 +53,6 @@ ChildEnd Run_in_child(const std::function<int()>& body, int limit_seconds) {
 ChildEnd Run_step_in_child(const std::function<void()>& step, int limit_seconds) {
   return Run_in_child(
       [&] {
-        RecordingHost host;
         const int status = Exit_status_of(step);
         if (state.log_file != nullptr) std::fflush(state.log_file);
         return status == NOT_ENDED ? 0 : status;

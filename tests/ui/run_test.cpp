@@ -89,12 +89,42 @@ TEST_F(RunFromWindowTest, RunWithoutDemandChoiceStopsAtTheFileChoice) {
   EXPECT_FALSE(File_exists("log.fil"));
 }
 
+// The file choice: a run needs an item of each list (or, unattended, two
+// arguments); a missing one ends the attempt with its status text and
+// nothing written.
+TEST_F(RunFromWindowTest, FileChoiceNamesWhatIsMissing) {
+  struct Case {
+    const char* demand;  // selected items, "" for none
+    const char* region;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"", "", "select demand"},
+      {"", "region.fil", "select demand"},
+      {"demand.in1", "", "select region"},
+  };
+  Write_study_area();
+  Open_window();
+  for (const auto& c : cases) {
+    form_->FileListBox1->clearSelection();
+    form_->FileListBox2->clearSelection();
+    form_->FileListBox1->setCurrentItem(nullptr);
+    form_->FileListBox2->setCurrentItem(nullptr);
+    if (*c.demand != 0) Select(form_->FileListBox2, c.demand);
+    if (*c.region != 0) Select(form_->FileListBox1, c.region);
+    form_->Button1->click();
+    EXPECT_EQ(form_->bbar->Simple_text().toStdString(), c.status) << c.demand << c.region;
+    EXPECT_FALSE(form_->BitBtn1->isVisible());
+    EXPECT_FALSE(File_exists("log.fil"));
+  }
+}
+
 TEST_F(RunFromWindowTest, ProbabilityButtonTogglesTheMode) {
   Write_study_area();
   Open_window();
   // Without a demand choice the request stops, but the mode stays switched on.
   form_->calcprob->click();
-  EXPECT_EQ(state.prob_only, 1);
+  EXPECT_TRUE(form_->Probability_maps_only());
   EXPECT_FALSE(form_->calcprob->isVisible());
   // A second press switches it off again: a normal run.
   Select(form_->FileListBox1, "region.fil");
@@ -108,7 +138,7 @@ TEST_F(RunFromWindowTest, ProbabilityButtonTogglesTheMode) {
   for (const char* file : {"prob1_0.1", "prob1_1.1", "age.1"})
     EXPECT_TRUE(File_exists(file)) << file;
   EXPECT_EQ(form_->bbar->Simple_text(), "20002");
-  EXPECT_EQ(state.prob_only, 0);
+  EXPECT_FALSE(form_->Probability_maps_only());
   EXPECT_TRUE(form_->calcprob->isVisible());
 }
 
@@ -131,7 +161,8 @@ TEST_F(RunFromWindowTest, StopDuringTheIterationsEndsWithoutSolution) {
         std::exit(99);
       },
       ::testing::ExitedWithCode(2), "");
-  EXPECT_EQ(Dialogs_seen(), "Error | simulation not finished\n");
+  EXPECT_EQ(Dialogs_seen(),
+            "Error | see LOG.FIL for details | stopped in year 1 of 1 | simulation not finished\n");
   const std::string log = Read_file("log.fil");
   EXPECT_TRUE(log.ends_with("\nERROR: no solution; program terminated"))
       << log.substr(log.size() - 200);
@@ -151,7 +182,7 @@ TEST_F(RunFromWindowTest, UnattendedFatalErrorShowsTheErrorDialogThenEnds) {
         std::exit(99);
       },
       ::testing::ExitedWithCode(1), "");
-  EXPECT_EQ(Dialogs_seen(), "Error | Loading...\n");
+  EXPECT_EQ(Dialogs_seen(), "Error | see LOG.FIL for details | no file: alloc1.reg | Loading...\n");
   EXPECT_TRUE(Read_file("log.fil").ends_with("no file: alloc1.reg"));
 }
 

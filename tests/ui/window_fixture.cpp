@@ -10,9 +10,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "Error.h"
 #include "controls.h"
 #include "program.h"
-#include "state/state.h"
 
 namespace tervano::testing {
 
@@ -42,6 +42,9 @@ void ModalCloser::Close_active_dialog() {
   if (dialog == nullptr || !dialog->isVisible()) return;
   std::string note = dialog->windowTitle().toStdString();
   if (auto* box = qobject_cast<QMessageBox*>(dialog)) note += " | " + box->text().toStdString();
+  if (auto* error = qobject_cast<Terrorbox*>(dialog))
+    note +=
+        " | " + error->Label2->text().toStdString() + " | " + error->Detail->text().toStdString();
   if (Form1 != nullptr) note += " | " + Form1->bbar->Simple_text().toStdString();
   seen.push_back(note);
   std::ofstream("dialogs.seen", std::ios::app) << note << "\n";

@@ -29,7 +29,8 @@ class ObservedForm : public TForm1 {
 };
 
 // Closes every modal dialog as soon as it shows, with the Enter key (its
-// default button). Notes each as "title | text | status bar text", also in
+// default button). Notes each as "title | text | status bar text" (an error
+// dialog with its own text and its reason before the status), also in
 // the file "dialogs.seen", so that a test sees what a child process showed.
 class ModalCloser : public QObject {
   Q_OBJECT

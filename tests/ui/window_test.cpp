@@ -123,11 +123,11 @@ TEST_F(WindowStateTest, EveryControlStartsAsTheFormDescribesIt) {
 TEST_F(WindowStateTest, IterationBarClampsItsPositionAndDrawsItsSelection) {
   Open_window();
   for (auto [given, shown] : {std::pair{-11, 0}, {35, 35}, {135, 100}}) {
-    form_->Set_iter_bar_position(given);
+    form_->Iterations_started({1, given});
     EXPECT_EQ(form_->Iterbar->value(), shown) << given;
   }
   auto drawn_with_sel_end = [this](int sel_end) {
-    form_->Set_iter_bar_sel_end(sel_end);
+    form_->Iterbar->Set_sel_end(sel_end);
     return form_->Iterbar->grab().toImage();
   };
   const QImage none = drawn_with_sel_end(0), half = drawn_with_sel_end(50),
@@ -154,10 +154,10 @@ TEST_F(WindowStateTest, FileListsShowTheMatchingOrdinaryFilesSortedWithNoneSelec
   EXPECT_EQ(items(form_->FileListBox1), QStringList({"region.fil", "regions.b"}));
   EXPECT_EQ(items(form_->FileListBox2), QStringList({"demand.in1", "demand.in2"}));
   EXPECT_EQ(form_->FileListBox1->selectionMode(), QAbstractItemView::SingleSelection);
-  EXPECT_EQ(form_->Selected_file(FileList::region), "");
-  EXPECT_EQ(form_->Selected_file(FileList::demand), "");
+  EXPECT_EQ(form_->FileListBox1->Selected_item(), "");
+  EXPECT_EQ(form_->FileListBox2->Selected_item(), "");
   Select(form_->FileListBox2, "demand.in2");
-  EXPECT_EQ(form_->Selected_file(FileList::demand), "demand.in2");
+  EXPECT_EQ(form_->FileListBox2->Selected_item(), "demand.in2");
 }
 
 TEST_F(WindowStateTest, CheckBoxShowsAndHidesTheNeighbourhoodButtons) {
@@ -246,7 +246,7 @@ TEST_P(EditorTest, FollowsTheStateTable) {
   EXPECT_EQ(form_->SaveButton->isVisible(), c.save);
   EXPECT_EQ(form_->CancelButton->isVisible(), c.cancel);
   EXPECT_EQ(form_->Button4->isVisible(), c.view_log);
-  EXPECT_EQ(state.edit_file_name, c.edit_file_name);
+  EXPECT_EQ(form_->Edit_file_name(), c.edit_file_name);
   EXPECT_EQ(form_->RichEdit1->toPlainText().toStdString(), c.editor_text);
   for (const auto& [file, text] : c.files) EXPECT_EQ(Read_file(file), text) << file;
   if (c.message.empty()) {

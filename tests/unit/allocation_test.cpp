@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "recording_host.h"
+#include "recording_events.h"
 #include "state/state.h"
 #include "test_dir.h"
 
@@ -178,10 +178,8 @@ class AllocationFailureTest : public TempDirTest, public ::testing::WithParamInt
 
 TEST_P(AllocationFailureTest, CellWithoutAdmittedTypeEndsTheRun) {
   Set_up_pass({"", GetParam().rules, {{{0, 0.5f, 0.5f}}}, {}});
-  RecordingHost recorder;
   state.log_file = std::fopen("log.fil", "w");
   EXPECT_EQ(Exit_status_of([] { Allocate(); }), 1);
-  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"error_dialog", "end_process 1"}));
   EXPECT_EQ(Read_file("log.fil"), "\n too many constraints defined  \n");
 }
 

@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -9,7 +7,7 @@
 #include <vector>
 
 #include "log_text.h"
-#include "recording_host.h"
+#include "recording_events.h"
 #include "run/log.h"
 #include "run/run.h"
 #include "state/state.h"
@@ -22,130 +20,46 @@ using Calls = std::vector<std::string>;
 
 class RunTest : public TempDirTest {
  protected:
-  // Runs Run_simulation; the exit status, or -1 when it returned.
-  int Run() {
-    return Exit_status_of([] { Run_simulation(); });
+  // A run of demand.in1 and region1.
+  RunResult Run_files() {
+    RunRequest request;
+    request.demand_file = "demand.in1";
+    request.region_file = "region1";
+    return tervano::Run(request, events_);
   }
-  RecordingHost recorder_;
+  RecordingEvents events_;
 };
 
-// The file choice: from the two lists, else from the command line.
-struct ChoiceCase {
-  const char* name;
-  std::string selected_demand;
-  std::string selected_region;
-  std::vector<std::string> arguments;
-  Calls calls;              // the host calls of the attempt
-  std::string demand = "";  // chosen names; empty when the attempt ends
-  std::string region = "";
-};
-
-void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
-
-const Calls SELECT_DEMAND = {"hide calcprob", "status select demand"};
-const Calls SELECT_REGION = {"hide calcprob", "status select region"};
-// A run that starts, then ends at the missing "main.1".
-const Calls STARTED = {"hide calcprob",    "show BitBtn1", "year_bar 0",   "status Loading...",
-                       "process_messages", "error_dialog", "end_process 1"};
-const Calls STARTED_WITH_BEEP = {"hide calcprob", "beep 1000 500",     "show BitBtn1",
-                                 "year_bar 0",    "status Loading...", "process_messages",
-                                 "error_dialog",  "end_process 1"};
-
-class FileChoice : public RunTest, public ::testing::WithParamInterface<ChoiceCase> {};
-
-TEST_P(FileChoice, NamesComeFromListsThenArguments) {
-  const ChoiceCase& c = GetParam();
-  recorder_.selected_demand = c.selected_demand;
-  recorder_.selected_region = c.selected_region;
-  recorder_.arguments = c.arguments;
-  state.prob_only = 1;
-  Write_file("log.fil", "earlier run");
-  const int status = Run();
-  EXPECT_EQ(recorder_.calls, c.calls);
-  if (c.demand.empty()) {
-    // The attempt ends at the choice: nothing else changes.
-    EXPECT_EQ(status, -1);
-    EXPECT_EQ(Read_file("log.fil"), "earlier run");
-    EXPECT_EQ(state.demand_file_name, "");
-    EXPECT_EQ(state.region_file_name, "");
-    EXPECT_EQ(state.prob_only, 1);
-    return;
-  }
-  // Without "main.1" the run ends with its log left open.
-  EXPECT_EQ(status, EXIT_FATAL);
-  EXPECT_NE(state.log_file, nullptr);
-  Close_log();
+// A missing "main.1": the reason names the file and the directory, and the
+// log holds the start of the run only.
+TEST_F(RunTest, MissingMain1EndsWithItsReason) {
+  const RunResult result = Run_files();
+  EXPECT_EQ(result.status, EXIT_FATAL);
+  EXPECT_TRUE(result.ends_program);
+  EXPECT_EQ(events_.calls, (Calls{"run_failed fatal_error 1: main.1 not found in " +
+                                  std::filesystem::current_path().string()}));
+  EXPECT_EQ(state.log_file, nullptr) << "the run closes its log";
   EXPECT_EQ(Mask_times(Read_file("log.fil")),
-            "-- Start of simulation at: hh:mm:ss.cc -- \n\n\n demand file used: " + c.demand +
-                "\n region file used: " + c.region + "\n");
+            "-- Start of simulation at: hh:mm:ss.cc -- \n\n\n demand file used: demand.in1\n"
+            " region file used: region1\n");
+  EXPECT_FALSE(Run_in_progress());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FileChoice,
-    ::testing::Values(
-        ChoiceCase{"NothingSelectedNoArguments", "", "", {}, SELECT_DEMAND},
-        ChoiceCase{"OnlyRegionSelected", "", "region1", {}, SELECT_DEMAND},
-        ChoiceCase{"OneArgument", "", "", {"demand.in1"}, SELECT_DEMAND},
-        ChoiceCase{"OnlyDemandSelected", "demand.in2", "", {}, SELECT_REGION},
-        ChoiceCase{"BothSelected", "demand.in2", "region2", {}, STARTED, "demand.in2", "region2"},
-        ChoiceCase{"TwoArguments",
-                   "",
-                   "",
-                   {"demand.in1", "region1"},
-                   STARTED_WITH_BEEP,
-                   "demand.in1",
-                   "region1"},
-        ChoiceCase{"ThirdArgumentIgnored",
-                   "",
-                   "",
-                   {"demand.in1", "region1", "extra"},
-                   STARTED_WITH_BEEP,
-                   "demand.in1",
-                   "region1"},
-        ChoiceCase{"SelectedDemandWinsOverArgument",
-                   "demand.in2",
-                   "",
-                   {"demand.in1", "region1"},
-                   STARTED_WITH_BEEP,
-                   "demand.in2",
-                   "region1"},
-        ChoiceCase{"SelectionsWinWithoutBeep",
-                   "demand.in2",
-                   "region_with_a_name_longer_than_nineteen",
-                   {"demand.in1", "region1"},
-                   STARTED,
-                   "demand.in2",
-                   "region_with_a_name_longer_than_nineteen"}),
-    [](const ::testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
-
-// Standard input from /dev/null for the length of a test, so that the key
-// wait after a failed log cannot block.
-class NoKeyboard {
- public:
-  NoKeyboard() : saved_(dup(STDIN_FILENO)) {
-    const int null = open("/dev/null", O_RDONLY);
-    dup2(null, STDIN_FILENO);
-    close(null);
-  }
-  ~NoKeyboard() {
-    dup2(saved_, STDIN_FILENO);
-    close(saved_);
-  }
-
- private:
-  int saved_;
-};
-
-TEST_F(RunTest, LogThatCannotBeOpenedEndsWithoutDialog) {
+TEST_F(RunTest, LogThatCannotBeOpenedEndsWithoutWritingAnything) {
   std::filesystem::create_directory("log.fil");
-  recorder_.arguments = {"demand.in1", "region1"};
-  NoKeyboard no_keyboard;
-  ::testing::internal::CaptureStderr();
-  const int status = Run();
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "cannot open log.fil\n");
-  EXPECT_EQ(status, EXIT_FATAL);
-  EXPECT_EQ(recorder_.calls, (Calls{"hide calcprob", "beep 1000 500", "show BitBtn1", "year_bar 0",
-                                    "end_process 1"}));
+  const RunResult result = Run_files();
+  EXPECT_EQ(result.status, EXIT_FATAL);
+  EXPECT_TRUE(result.ends_program);
+  ASSERT_EQ(events_.calls.size(), 1u);
+  EXPECT_TRUE(events_.calls[0].starts_with("run_failed no_log 1: cannot open log.fil in "))
+      << events_.calls[0];
+}
+
+// A stop asked for before a run has no effect on it.
+TEST_F(RunTest, StopBeforeTheRunHasNoEffect) {
+  Request_stop();
+  Run_files();
+  EXPECT_EQ(events_.Calls_starting("run_stopped").size(), 0u);
 }
 
 TEST_F(RunTest, EndRunRemovesEveryYearsDemandFile) {
@@ -166,9 +80,7 @@ TEST_F(RunTest, EndRunRemovesEveryYearsDemandFile) {
 // simulated, so the log holds the parameters and the end of the run only.
 struct WholeRunCase {
   const char* name;
-  std::vector<std::string> arguments;  // names from the lists when there are none
   bool demand_file_left_behind;
-  Calls calls;
   std::string removal;
 };
 
@@ -192,28 +104,17 @@ const char* const STUDY_AREA_MAIN1 =
     "0\n"
     "0\n";
 
-const Calls RUN_END = {"show calcprob", "show Button4", "hide BitBtn1", "hide maxdevlabel",
-                       "beep 500 200"};
-
-Calls Join(Calls first, const Calls& second, const std::string& last) {
-  first.insert(first.end(), second.begin(), second.end());
-  first.push_back(last);
-  return first;
-}
-
 TEST_P(WholeRun, LogsParametersAndEnd) {
   const WholeRunCase& c = GetParam();
   Write_file("main.1", STUDY_AREA_MAIN1);
   Write_file("age.0", "0 0 0\n0 0 0\n");
   Write_file("sc1gr0.fil", "1 2 3\n4 5 6\n");
   if (c.demand_file_left_behind) Write_file("demand.0", "old");
-  if (c.arguments.empty()) {
-    recorder_.selected_demand = "demand.in1";
-    recorder_.selected_region = "region1";
-  }
-  recorder_.arguments = c.arguments;
-  ASSERT_EQ(Run(), -1);
-  EXPECT_EQ(recorder_.calls, c.calls);
+  const RunResult result = Run_files();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_FALSE(result.ends_program);
+  EXPECT_EQ(events_.calls, (Calls{"run_started demand.in1 region1 0 years", "progress  loading",
+                                  "run_finished all_years 0"}));
   EXPECT_EQ(state.log_file, nullptr);
   EXPECT_FALSE(state.cover_map.allocated());
   EXPECT_FALSE(Run_in_progress());
@@ -244,27 +145,8 @@ TEST_P(WholeRun, LogsParametersAndEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WholeRun,
-    ::testing::Values(WholeRunCase{"Interactive",
-                                   {},
-                                   false,
-                                   Join({"hide calcprob", "show BitBtn1", "year_bar 0",
-                                         "status Loading...", "process_messages"},
-                                        RUN_END, "finished_dialog"),
-                                   "\ncould not remove file: demand.0"},
-                      WholeRunCase{"Unattended",
-                                   {"demand.in1", "region1"},
-                                   false,
-                                   Join({"hide calcprob", "beep 1000 500", "show BitBtn1",
-                                         "year_bar 0", "status Loading...", "process_messages"},
-                                        RUN_END, "terminate"),
-                                   "\ncould not remove file: demand.0"},
-                      WholeRunCase{"EarlierDemandFileRemoved",
-                                   {},
-                                   true,
-                                   Join({"hide calcprob", "show BitBtn1", "year_bar 0",
-                                         "status Loading...", "process_messages"},
-                                        RUN_END, "finished_dialog"),
-                                   "."}),
+    ::testing::Values(WholeRunCase{"NoDemandFileLeft", false, "\ncould not remove file: demand.0"},
+                      WholeRunCase{"EarlierDemandFileRemoved", true, "."}),
     [](const ::testing::TestParamInfo<WholeRunCase>& info) { return info.param.name; });
 
 }  // namespace

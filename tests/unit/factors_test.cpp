@@ -18,7 +18,6 @@ namespace {
 
 const std::string kHeader =
     "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 100\nNODATA_value -9999\n";
-const std::string kClearLine = std::string("\r").append(77, ' ').append("\r");
 
 class FactorsTest : public ReaderTest {
  protected:
@@ -42,9 +41,10 @@ TEST_F(FactorsTest, EveryFactorFillsItsSlotBehindTheHeader) {
   state.output_switch = 1;
   Write_file("sc1gr0.fil", kHeader + "1 2 3\n4 5 6\n");
   Write_file("sc1gr1.fil", kHeader + " 0.5\n -1.25\n 7\n 8\n 9\n -9999\n");
-  ::testing::internal::CaptureStdout();
+  RecordingEvents events;
+  const ReportTo report(events);
   Read_factors();
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\r loading" + kClearLine);
+  EXPECT_EQ(events.calls, std::vector<std::string>{"progress  loading"});
   EXPECT_EQ(Cells(0), (std::vector<float>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(Cells(1), (std::vector<float>{0.5f, -1.25f, 7, 8, 9, -9999}));
   EXPECT_EQ(Cells(2), (std::vector<float>(6, 0.0f)));
@@ -167,7 +167,6 @@ TEST_F(FactorsTest, KillAtAnyMomentLeavesAWholeStandingFile) {
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-      RecordingHost quiet;
       for (int i = 0;; ++i) {
         state.year = 1 + i % 2;
         Update_drivers();
@@ -220,10 +219,11 @@ TEST_P(LocspecSlotTest, AdditionsLieBehindTheNeighbourhoodGridsWhenThoseAreOn) {
   state.neigh_switch = c.neigh_switch;
   Write_file("locspec0.fil", "1 2 3 4 5 6");
   Write_file("locspec1.fil", "-1 -2 -3 -4 -5 -6");
-  ::testing::internal::CaptureStdout();
+  RecordingEvents events;
+  const ReportTo report(events);
   Read_locspec();
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "\r loading location specific additions" + kClearLine);
+  EXPECT_EQ(events.calls,
+            std::vector<std::string>{"progress  loading location specific additions"});
   for (int slot = 0; slot < static_cast<int>(state.grids.size()); ++slot) {
     std::vector<float> expected(6, 0.0f);
     if (slot == c.first_slot) expected = {1, 2, 3, 4, 5, 6};

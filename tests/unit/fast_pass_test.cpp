@@ -20,7 +20,7 @@
 
 #include "engine/allocation_plan.h"
 #include "engine/engine.h"
-#include "recording_host.h"
+#include "recording_events.h"
 #include "run/log.h"
 #include "state/state.h"
 #include "test_dir.h"
@@ -315,7 +315,6 @@ class FastPassTest : public TempDirTest,
 TEST_P(FastPassTest, GivesThePlainPassResultsToTheBit) {
   const auto& [c, kernel] = GetParam();
   if (!Use_pass_kernel(kernel)) GTEST_SKIP() << "this processor lacks " << Kernel_name(kernel);
-  RecordingHost recorder;
   Set_parameters(c);
   Make_mat();
   std::mt19937 gen(c.seed);

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "recording_host.h"
+#include "recording_events.h"
+#include "run/run.h"
 #include "state/state.h"
 #include "test_dir.h"
 
@@ -46,20 +47,18 @@ TEST_F(AgeTest, InitialAgesAreReadFromAge0WithOrWithoutHeader) {
   for (const auto& c : cases) {
     state.output_switch = c.output_switch;
     Write_file("age.0", c.file);
-    Update_age();
+    Set_initial_ages();
     EXPECT_EQ(Ages(), (std::vector<int>{4, 0, -9999, 7, 12, 3})) << c.file;
   }
 }
 
 TEST_F(AgeTest, MissingAge0EndsTheRunOnlyInFileMode) {
-  RecordingHost recorder;
   state.log_file = std::fopen("log.fil", "w");
   state.history_mode = 1;
-  Update_age();  // random ages need no file
+  Set_initial_ages();  // random ages need no file
   state.history_mode = 0;
-  EXPECT_EQ(Exit_status_of([] { Update_age(); }), 1);
+  EXPECT_EQ(Exit_status_of([] { Set_initial_ages(); }), 1);
   EXPECT_EQ(Read_file("log.fil"), "no file: age.0");
-  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"error_dialog", "end_process 1"}));
 }
 
 TEST_F(AgeTest, RandomAgesTakeOneDrawPerCellInRowMajorOrder) {
@@ -71,7 +70,7 @@ TEST_F(AgeTest, RandomAgesTakeOneDrawPerCellInRowMajorOrder) {
     state.history_mode = c.history_mode;
     state.max_age = c.max_age;
     state.random.seed(77);
-    Update_age();
+    Set_initial_ages();
     std::mt19937 replay(77);
     std::vector<int> expected;
     for (int i = 0; i < 6; ++i) expected.push_back(static_cast<int>(replay() % (c.max_age + 1)));
@@ -87,7 +86,7 @@ TEST_F(AgeTest, RandomAgesTakeOneDrawPerCellInRowMajorOrder) {
 TEST_F(AgeTest, NegativeHistoryModeKeepsZerosAndDrawsNothing) {
   state.history_mode = -1;
   state.max_age = 5;
-  Update_age();
+  Set_initial_ages();
   EXPECT_EQ(Ages(), std::vector<int>(6, 0));
   EXPECT_EQ(state.random(), std::mt19937()());
 }
@@ -113,7 +112,7 @@ TEST_F(AgeTest, YearlyUpdateAgesKeptCellsAndRestartsChangedOnes) {
     if (cells[i].allocated_type >= 0) state.alloc_map[cells[i].allocated_type][r][c] = 1;
     state.age_map[r][c] = cells[i].age;
   }
-  Update_age();
+  Advance_ages();
   std::vector<int> expected;
   for (const auto& cell : cells) expected.push_back(cell.expected);
   EXPECT_EQ(Ages(), expected);
@@ -122,9 +121,9 @@ TEST_F(AgeTest, YearlyUpdateAgesKeptCellsAndRestartsChangedOnes) {
   // cell counts from 0, the others stay without age.
   state.cover_map[0][1] = 0;
   state.year = 2;
-  Update_age();
+  Advance_ages();
   state.year = 3;
-  Update_age();
+  Advance_ages();
   EXPECT_EQ(Ages(), (std::vector<int>{8, 2, -9999, -9999, -9999, 0}));
 }
 
@@ -142,7 +141,7 @@ TEST_F(AgeTest, AgesStopAtTheLargestInt) {
   }
   for (int year = 1; year <= 2; ++year) {
     state.year = year;
-    Update_age();
+    Advance_ages();
   }
   EXPECT_EQ(Ages(), (std::vector<int>{oldest, oldest, 0, oldest, 2, oldest}));
 }

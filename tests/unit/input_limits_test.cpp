@@ -69,9 +69,7 @@ TEST_F(InputLimitTest, LargeCapacitiesAcceptTheirBounds) {
 
 TEST_P(InputLimitTest, EndsTheRunWithItsMessage) {
   GetParam().prepare();
-  ::testing::internal::CaptureStdout();  // the factor readers' progress lines
   const std::string log = Log_of_fatal(GetParam().step);
-  ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(log, GetParam().log);
 }
 

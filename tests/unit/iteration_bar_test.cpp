@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "engine/engine.h"
-#include "recording_host.h"
+#include "recording_events.h"
 #include "state/numeric.h"
 #include "state/state.h"
 #include "test_dir.h"
@@ -28,7 +28,6 @@ class IterationBarTest : public TempDirTest {};
 // A demand so small that the percentage deviation overflows single
 // precision: the bar value is pinned, not undefined.
 TEST_F(IterationBarTest, OverflowedDeviationGivesTheTopValue) {
-  RecordingHost recorder;
   state.n_cover = 1;
   state.n_regions = 1;
   state.nrows = state.ncols = 1;

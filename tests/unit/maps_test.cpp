@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "output/output.h"
-#include "recording_host.h"
+#include "recording_events.h"
 #include "run/log.h"
 #include "state/state.h"
 #include "test_dir.h"
@@ -23,7 +23,6 @@ class MapsTest : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    ::testing::internal::CaptureStdout();  // the progress line of every call
     state.nrows = 2;
     state.ncols = 3;
     state.n_cover = 3;
@@ -44,17 +43,10 @@ class MapsTest : public TempDirTest {
       if (allocated[i] >= 0) state.alloc_map[allocated[i]][i / 3][i % 3] = 1;
   }
 
-  void TearDown() override {
-    ::testing::internal::GetCapturedStdout();
-    TempDirTest::TearDown();
-  }
-
   // Runs Write_maps expecting a fatal error; returns the log.
   static std::string Fail() {
-    RecordingHost recorder;
     state.log_file = std::fopen("log.fil", "w");
     EXPECT_EQ(Exit_status_of([] { Write_maps(); }), 1);
-    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"error_dialog", "end_process 1"}));
     return Read_file("log.fil");
   }
 
@@ -68,9 +60,13 @@ class MapsTest : public TempDirTest {
 };
 
 TEST_F(MapsTest, LandCoverMapHoldsOneValuePerCell) {
-  Write_maps();
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\r  ...writing files");
-  ::testing::internal::CaptureStdout();
+  RecordingEvents events;
+  {
+    const ReportTo report(events);
+    Write_maps();
+  }
+  EXPECT_EQ(events.calls, (std::vector<std::string>{"progress   ...writing files",
+                                                    "maps_written 1 cov_all.1 age.1"}));
   EXPECT_EQ(Read_file("cov_all.1"), "2\n -9999\n 0\n 1\n 1\n 0\n ");
   EXPECT_EQ(Read_file("age.1"), "0\n 0\n 0\n 0\n 0\n 0\n ");
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "recording_host.h"
+#include "recording_events.h"
 #include "run/log.h"
 #include "state/state.h"
 #include "test_dir.h"
@@ -39,7 +39,6 @@ class NeighbourhoodTest : public TempDirTest {
   // Runs Calc_neigh with this "neighmat.txt" and returns the log.
   std::string Run(const std::string& neighmat) {
     Write_file("neighmat.txt", neighmat);
-    RecordingHost recorder;
     state.log_file = std::fopen("log.fil", "w");
     Calc_neigh();
     Close_log();
@@ -49,10 +48,8 @@ class NeighbourhoodTest : public TempDirTest {
   // Runs Calc_neigh expecting a fatal error; returns the log.
   std::string Fail(const std::string* neighmat) {
     if (neighmat != nullptr) Write_file("neighmat.txt", *neighmat);
-    RecordingHost recorder;
     state.log_file = std::fopen("log.fil", "w");
     EXPECT_EQ(Exit_status_of([] { Calc_neigh(); }), 1);
-    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"error_dialog", "end_process 1"}));
     return Read_file("log.fil");
   }
 

@@ -1,5 +1,5 @@
 // A fixture for the readers of the yearly input files: a temporary
-// directory, fresh grids, an open log and a recording host, with helpers
+// directory, fresh grids and an open log, with helpers
 // for a step that must end the run.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "recording_host.h"
+#include "recording_events.h"
 #include "run/log.h"
 #include "state/state.h"
 #include "test_dir.h"
@@ -49,20 +49,12 @@ class ReaderTest : public TempDirTest {
     return Read_file("log.fil");
   }
 
-  // Runs a step that must end the run with status 1 after the error
-  // dialog, and returns the log.
+  // Runs a step that must end the run with status 1, and returns the log.
   template <class Step>
   std::string Log_of_fatal(Step step) {
     EXPECT_EQ(Exit_status_of(step), 1) << "the run went on, or ended otherwise";
-    const std::vector<std::string> ending = {"error_dialog", "end_process 1"};
-    EXPECT_GE(host_.calls.size(), ending.size());
-    if (host_.calls.size() >= ending.size()) {
-      EXPECT_EQ(std::vector<std::string>(host_.calls.end() - 2, host_.calls.end()), ending);
-    }
     return Log_text();
   }
-
-  RecordingHost host_;
 };
 
 }  // namespace tervano::testing

@@ -17,6 +17,7 @@
 #include "engine/engine.h"
 #include "input/input.h"
 #include "log_text.h"
+#include "run/run.h"
 #include "state/state.h"
 #include "test_dir.h"
 
@@ -123,7 +124,7 @@ const InputCase kInputs[] = {
     {"age.0", [] {},
      [] {
        state.year = 0;
-       Update_age();
+       Set_initial_ages();
      }},
 };
 

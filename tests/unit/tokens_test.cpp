@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "recording_host.h"
+#include "recording_events.h"
 #include "test_dir.h"
 
 namespace tervano::testing {
@@ -130,12 +130,10 @@ class TokenReaderTest : public TempDirTest {
   template <class Read>
   std::string Fail_log(const std::string& content, Read read) {
     Write_file("f.txt", content);
-    RecordingHost recorder;
     state.log_file = std::fopen("log.fil", "w");
     TokenReader reader;
     EXPECT_TRUE(reader.Open("f.txt"));
     EXPECT_EQ(Exit_status_of([&] { read(reader); }), 1);
-    EXPECT_EQ(recorder.calls.back(), "end_process 1");
     return Read_file("log.fil");
   }
 };
