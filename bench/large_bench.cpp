@@ -326,7 +326,7 @@ YearPhases Simulate_one_year() {
   t.passes = Seconds_since(start);
   t.n_passes = state.iteration;
   start = Clock::now();
-  Update_age();
+  Advance_ages();
   Write_maps();
   t.writing = Seconds_since(start);
   return t;
