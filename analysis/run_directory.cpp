@@ -66,6 +66,7 @@ MainParameters Read_main_parameters() {
   if (!std::filesystem::exists("main.1"))
     throw std::runtime_error("no main.1 here: run in a run directory or give -C DIR");
   Reset_state();
+  state.large = true;  // the tools take study areas of any size the model can run
   With_model([] { Read_main(); });
   return {state.n_cover,       state.n_regions,   state.n_total_factors,
           state.nrows,         state.ncols,       Decimal_value(state.cellsize),
@@ -77,6 +78,7 @@ std::vector<std::vector<float>> Neighbourhood_grids(int cover_index,
                                                     const std::string& region_file) {
   std::vector<std::vector<float>> grids;
   Reset_state();
+  state.large = true;
   With_model([&] {
     Read_main();
     state.region_file_name = region_file;
