@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -72,6 +73,13 @@ class Arguments {
 inline void Change_directory(const std::string& dir) {
   if (chdir(dir.c_str()) != 0)
     throw std::runtime_error("cannot change into " + dir + ": " + std::strerror(errno));
+}
+
+// A report or scenario file written whole; a failed write is an error.
+inline void Write_file(const std::string& name, const std::string& text) {
+  std::ofstream out(name, std::ios::binary);
+  out << text;
+  if (!out.flush()) throw std::runtime_error("cannot write " + name + ": check the directory");
 }
 
 inline int Report_usage_error(const char* program, const char* usage, const std::exception& e) {

@@ -1,6 +1,5 @@
 // tervano-calibrate: fits the regression files of a run directory.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -131,12 +130,6 @@ bool Parse(int argc, char** argv, CalibrationSettings& settings, std::string& di
   return true;
 }
 
-void Write(const std::string& name, const std::string& text) {
-  std::ofstream out(name, std::ios::binary);
-  out << text;
-  if (!out.flush()) throw std::runtime_error("cannot write " + name + ": check the directory");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,10 +146,10 @@ int main(int argc, char** argv) {
     for (const auto& warning : calibration.warnings)
       std::fprintf(stderr, "Warning: %s\n", warning.c_str());
     std::fputs(Calibration_text(calibration).c_str(), stdout);
-    Write(report + ".csv", Calibration_csv(calibration));
-    Write(report + ".json", Calibration_json(calibration));
-    Write(report + "_roc.csv", Calibration_roc_csv(calibration));
-    Write(report + "_toc.csv", Calibration_toc_csv(calibration));
+    tools::Write_file(report + ".csv", Calibration_csv(calibration));
+    tools::Write_file(report + ".json", Calibration_json(calibration));
+    tools::Write_file(report + "_roc.csv", Calibration_roc_csv(calibration));
+    tools::Write_file(report + "_toc.csv", Calibration_toc_csv(calibration));
     std::printf("\nWrote %s%s%s, %s.csv, %s.json, %s_roc.csv and %s_toc.csv\n",
                 settings.location_file.c_str(), calibration.neighbourhood ? " and " : "",
                 calibration.neighbourhood ? settings.neighbourhood_file.c_str() : "",

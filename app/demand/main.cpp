@@ -1,7 +1,6 @@
 // tervano-demand: writes a demand scenario from observed maps or a table.
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <regex>
 
 #include "analysis/make_demand.h"
@@ -154,9 +153,7 @@ int main(int argc, char** argv) {
                   result.start_year + result.totals.year_of_largest);
     else
       std::printf("Every year adds up to its region's area as it is: nothing rescaled.\n");
-    std::ofstream out(output, std::ios::binary);
-    out << Format_demand(result.scenario);
-    if (!out.flush()) throw std::runtime_error("cannot write " + output + ": check the directory");
+    tools::Write_file(output, Format_demand(result.scenario));
     std::printf("Wrote %s (years 0 to %d).\n", output.c_str(), result.scenario.last_year);
     if (!std::regex_match(output, std::regex(R"((.*/)?demand\.in.)")))
       std::fprintf(stderr,

@@ -1,6 +1,5 @@
 // tervano-validate: compares a simulated land-cover map with an observed one.
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "analysis/run_directory.h"
@@ -119,12 +118,6 @@ bool Parse(int argc, char** argv, Request& request) {
   return true;
 }
 
-void Write(const std::string& name, const std::string& text) {
-  std::ofstream out(name, std::ios::binary);
-  out << text;
-  if (!out.flush()) throw std::runtime_error("cannot write " + name + ": check the directory");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,9 +148,9 @@ int main(int argc, char** argv) {
     v.names = Read_type_names(problem);
     if (!problem.empty()) std::fprintf(stderr, "Warning: %s\n", problem.c_str());
     std::fputs(Validation_text(v).c_str(), stdout);
-    Write(request.report + ".csv", Validation_csv(v));
-    Write(request.report + ".json", Validation_json(v));
-    if (v.with_probability) Write(request.report + "_toc.csv", Validation_toc_csv(v));
+    tools::Write_file(request.report + ".csv", Validation_csv(v));
+    tools::Write_file(request.report + ".json", Validation_json(v));
+    if (v.with_probability) tools::Write_file(request.report + "_toc.csv", Validation_toc_csv(v));
     std::printf("\nWrote %s.csv, %s.json%s\n", request.report.c_str(), request.report.c_str(),
                 v.with_probability ? (", " + request.report + "_toc.csv").c_str() : "");
   } catch (const std::exception& e) {
