@@ -1,5 +1,5 @@
-// The command line of the modeller's tools (tervano-calibrate,
-// tervano-demand, tervano-validate): GDAL-like options with a value each,
+// The command line of the tools around a run (tervano-import, -export,
+// -calibrate, -demand, -validate): GDAL-like options with a value each,
 // one clear line and a non-zero status on failure.
 #pragma once
 
@@ -82,10 +82,20 @@ inline void Write_file(const std::string& name, const std::string& text) {
   if (!out.flush()) throw std::runtime_error("cannot write " + name + ": check the directory");
 }
 
-inline int Report_usage_error(const char* program, const char* usage, const std::exception& e) {
-  std::fprintf(stderr, "%s: %s\n%sTry '%s --help' for more information.\n", program, e.what(),
-               usage, program);
+inline int Report_usage_error(const char* program, const char* usage, const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n%sTry '%s --help' for more information.\n", program,
+               message.c_str(), usage, program);
   return EXIT_USAGE;
+}
+
+inline int Report_usage_error(const char* program, const char* usage, const std::exception& e) {
+  return Report_usage_error(program, usage, std::string(e.what()));
+}
+
+// "-name" and "--name" alike, as GDAL's tools take them.
+inline bool Is_option(std::string_view arg, std::string_view name) {
+  if (arg.starts_with("--")) arg.remove_prefix(1);
+  return arg == name;
 }
 
 inline int Report_failure(const char* program, const std::exception& e) {

@@ -5,13 +5,13 @@
 
 #include "export.h"
 #include "gdal_support.h"
+#include "tool_arguments.h"
 #include "version.h"
 
 namespace {
 
 constexpr const char* PROGRAM = "tervano-export";
-constexpr int EXIT_FAILED = 1;
-constexpr int EXIT_USAGE = 64;
+using tervano::tools::EXIT_FAILED;
 constexpr const char* USAGE = "Usage: tervano-export [options] RUN_DIR [MAP ...]\n";
 
 void Print_help() {
@@ -35,14 +35,7 @@ void Print_help() {
 }
 
 int Usage_error(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n%sTry '%s --help' for more information.\n", PROGRAM,
-               message.c_str(), USAGE, PROGRAM);
-  return EXIT_USAGE;
-}
-
-bool Is(std::string_view arg, std::string_view name) {
-  if (arg.starts_with("--")) arg.remove_prefix(1);
-  return arg == name;
+  return tervano::tools::Report_usage_error(PROGRAM, USAGE, message);
 }
 
 }  // namespace
@@ -53,17 +46,17 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (Is(arg, "-help")) {
+    if (tervano::tools::Is_option(arg, "-help")) {
       Print_help();
       return 0;
-    } else if (Is(arg, "-version")) {
+    } else if (tervano::tools::Is_option(arg, "-version")) {
       tervano::Print_version(PROGRAM);
       return 0;
-    } else if (Is(arg, "-q") || Is(arg, "-quiet")) {
+    } else if (tervano::tools::Is_option(arg, "-q") || tervano::tools::Is_option(arg, "-quiet")) {
       request.quiet = true;
-    } else if (Is(arg, "-o") || Is(arg, "-of")) {
+    } else if (tervano::tools::Is_option(arg, "-o") || tervano::tools::Is_option(arg, "-of")) {
       if (i + 1 == argc) return Usage_error(std::string(arg) + " needs a value");
-      (Is(arg, "-o") ? request.output_dir : request.format) = argv[++i];
+      (tervano::tools::Is_option(arg, "-o") ? request.output_dir : request.format) = argv[++i];
     } else if (arg.size() > 1 && arg.starts_with("-")) {
       return Usage_error("unknown option '" + std::string(arg) + "'");
     } else {

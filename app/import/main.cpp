@@ -6,13 +6,13 @@
 
 #include "gdal_support.h"
 #include "import.h"
+#include "tool_arguments.h"
 #include "version.h"
 
 namespace {
 
 constexpr const char* PROGRAM = "tervano-import";
-constexpr int EXIT_FAILED = 1;
-constexpr int EXIT_USAGE = 64;
+using tervano::tools::EXIT_FAILED;
 constexpr const char* USAGE = "Usage: tervano-import [options] -classes TABLE LANDCOVER DST_DIR\n";
 
 void Print_help() {
@@ -49,15 +49,7 @@ void Print_help() {
 }
 
 int Usage_error(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n%sTry '%s --help' for more information.\n", PROGRAM,
-               message.c_str(), USAGE, PROGRAM);
-  return EXIT_USAGE;
-}
-
-// "-name" and "--name" alike, as GDAL's tools take them.
-bool Is(std::string_view arg, std::string_view name) {
-  if (arg.starts_with("--")) arg.remove_prefix(1);
-  return arg == name;
+  return tervano::tools::Report_usage_error(PROGRAM, USAGE, message);
 }
 
 }  // namespace
@@ -70,17 +62,17 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const auto value = [&](int count = 1) { return i + count < argc; };
-    if (Is(arg, "-help")) {
+    if (tervano::tools::Is_option(arg, "-help")) {
       Print_help();
       return 0;
-    } else if (Is(arg, "-version")) {
+    } else if (tervano::tools::Is_option(arg, "-version")) {
       tervano::Print_version(PROGRAM);
       return 0;
-    } else if (Is(arg, "-q") || Is(arg, "-quiet")) {
+    } else if (tervano::tools::Is_option(arg, "-q") || tervano::tools::Is_option(arg, "-quiet")) {
       request.quiet = true;
-    } else if (Is(arg, "-overwrite")) {
+    } else if (tervano::tools::Is_option(arg, "-overwrite")) {
       overwrite = true;
-    } else if (Is(arg, "-years")) {
+    } else if (tervano::tools::Is_option(arg, "-years")) {
       if (!value(2)) return Usage_error("-years needs START and END");
       try {
         request.start_year = std::stoi(argv[++i]);
@@ -88,19 +80,24 @@ int main(int argc, char** argv) {
       } catch (const std::exception&) {
         return Usage_error("-years needs two whole numbers");
       }
-    } else if (Is(arg, "-classes") || Is(arg, "-factor") || Is(arg, "-cfactor") ||
-               Is(arg, "-regions") || Is(arg, "-region_field") || Is(arg, "-protected") ||
-               Is(arg, "-mask") || Is(arg, "-a_srs")) {
+    } else if (tervano::tools::Is_option(arg, "-classes") ||
+               tervano::tools::Is_option(arg, "-factor") ||
+               tervano::tools::Is_option(arg, "-cfactor") ||
+               tervano::tools::Is_option(arg, "-regions") ||
+               tervano::tools::Is_option(arg, "-region_field") ||
+               tervano::tools::Is_option(arg, "-protected") ||
+               tervano::tools::Is_option(arg, "-mask") ||
+               tervano::tools::Is_option(arg, "-a_srs")) {
       if (!value()) return Usage_error(std::string(arg) + " needs a value");
       const std::string text = argv[++i];
-      if (Is(arg, "-classes")) request.class_table = text;
-      if (Is(arg, "-factor")) request.factors.push_back({text, false});
-      if (Is(arg, "-cfactor")) request.factors.push_back({text, true});
-      if (Is(arg, "-regions")) request.regions = text;
-      if (Is(arg, "-region_field")) request.region_field = text;
-      if (Is(arg, "-protected")) request.protected_areas = text;
-      if (Is(arg, "-mask")) request.mask = text;
-      if (Is(arg, "-a_srs")) request.assign_crs = text;
+      if (tervano::tools::Is_option(arg, "-classes")) request.class_table = text;
+      if (tervano::tools::Is_option(arg, "-factor")) request.factors.push_back({text, false});
+      if (tervano::tools::Is_option(arg, "-cfactor")) request.factors.push_back({text, true});
+      if (tervano::tools::Is_option(arg, "-regions")) request.regions = text;
+      if (tervano::tools::Is_option(arg, "-region_field")) request.region_field = text;
+      if (tervano::tools::Is_option(arg, "-protected")) request.protected_areas = text;
+      if (tervano::tools::Is_option(arg, "-mask")) request.mask = text;
+      if (tervano::tools::Is_option(arg, "-a_srs")) request.assign_crs = text;
     } else if (arg.size() > 1 && arg.starts_with("-")) {
       return Usage_error("unknown option '" + std::string(arg) + "'");
     } else {
