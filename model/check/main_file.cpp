@@ -1,42 +1,36 @@
 #include "check/main_file.h"
 
-#include <climits>
 #include <cmath>
 #include <string>
 
 #include "check/checked_reader.h"
+#include "state/state.h"
 
 namespace tervano::check {
 
 namespace {
 
-struct Capacities {
-  int types, regions, factors, slots, changing;
-  long long rows, columns, cells;
-};
-
-constexpr Capacities CLASSIC = {5, 1, 12, 16, 12, 108, 128, 108 * 128};
-constexpr Capacities LARGE = {64, 98, 1024, 1024 + 2 * 64, 1024, INT_MAX, INT_MAX, INT_MAX};
-
-// The capacities the file exceeds, in words; empty when none.
+// The capacities the file exceeds, in words; empty when none. The tests
+// are those of a run reading main.1, on the same capacity tables.
 std::string Exceeded(const MainFile& m, const Capacities& c) {
   std::string text;
   const auto add = [&](bool over, const std::string& what) {
     if (over) text += (text.empty() ? "" : ", ") + what;
   };
-  add(m.n_cover > c.types, std::to_string(m.n_cover) + " cover types");
+  add(m.n_cover > c.cover, std::to_string(m.n_cover) + " cover types");
   add(m.n_regions > c.regions, std::to_string(m.n_regions) + " regions");
-  add(m.n_factors > c.factors || m.n_total_factors > c.factors,
+  add(m.n_factors > c.factors || m.n_total_factors > c.total_factors,
       std::to_string(m.n_total_factors) + " factors");
-  add(m.nrows > c.rows || m.ncols > c.columns ||
-          static_cast<long long>(m.nrows) * m.ncols > c.cells,
+  const long long cells = static_cast<long long>(m.nrows) * m.ncols;
+  add(c.rows > 0 ? m.nrows > c.rows || m.ncols > c.cols : cells > c.cells,
       std::to_string(m.nrows) + " x " + std::to_string(m.ncols) + " cells");
-  add(static_cast<int>(m.changing.size()) > c.changing,
+  add(static_cast<long long>(m.changing.size()) > c.changing,
       std::to_string(m.changing.size()) + " changing factors");
-  int slots = m.n_total_factors;
+  long long slots = m.n_total_factors;
   if (m.neigh_switch >= 1) slots += m.n_cover;
   if (m.locspec_switch >= 1) slots += m.n_cover;
-  add(text.empty() && slots > c.slots, std::to_string(slots) + " grids of factors and additions");
+  add(text.empty() && c.grid_slots > 0 && slots > c.grid_slots,
+      std::to_string(slots) + " grids of factors and additions");
   return text;
 }
 
@@ -89,8 +83,8 @@ bool Read_main_file(bool large, MainFile& m, std::vector<InputProblem>& errors) 
     errors.push_back({"main.1", 0, -1, -1, message});
     return false;
   };
-  const std::string beyond_classic = Exceeded(m, CLASSIC);
-  const std::string beyond_large = Exceeded(m, LARGE);
+  const std::string beyond_classic = Exceeded(m, CLASSIC_CAPACITIES);
+  const std::string beyond_large = Exceeded(m, LARGE_CAPACITIES);
   if (!beyond_large.empty()) return fail(beyond_large + ": beyond the largest study area");
   if (!large && !beyond_classic.empty())
     return fail(beyond_classic +

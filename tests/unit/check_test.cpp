@@ -136,6 +136,15 @@ TEST_F(CheckTest, EachFaultIsReportedWithItsPlace) {
   }
 }
 
+// A run takes 16 factor files within the classic limits (12 of them named
+// in the regressions); the check holds the same limits.
+TEST_F(CheckTest, SixteenFactorFilesAreWithinTheClassicLimits) {
+  Write_area(
+      {{"main.1", "2 1 1 16\n3 4\n0.09\n0 0\n0 1\n0.5 0.5\n0 1 2\n2000 2002\n0\n1\n0\n0\n0\n0\n"}});
+  for (const auto& line : Report_lines(Check_inputs("demand.in1", "region.fil", false)))
+    EXPECT_EQ(line.find("beyond the classic limits"), std::string::npos) << line;
+}
+
 TEST_F(CheckTest, LargeLiftsTheClassicLimits) {
   Write_area({{"main.1",
                "6 1 1 1\n3 4\n0.09\n0 0\n0 1 2 3 4 5\n0.5 0.5 0.5 0.5 0.5 0.5\n0 1 2\n"
