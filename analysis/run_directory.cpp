@@ -60,13 +60,19 @@ double Decimal_value(float value) {
   return decimal;
 }
 
+// A fresh model state with the large capacities: the tools take study areas
+// of any size the model can run.
+void Start_from_fresh_state() {
+  Reset_state();
+  state.large = true;
+}
+
 }  // namespace
 
 MainParameters Read_main_parameters() {
   if (!std::filesystem::exists("main.1"))
     throw std::runtime_error("no main.1 here: run in a run directory or give -C DIR");
-  Reset_state();
-  state.large = true;  // the tools take study areas of any size the model can run
+  Start_from_fresh_state();
   With_model([] { Read_main(); });
   return {state.n_cover,       state.n_regions,   state.n_total_factors,
           state.nrows,         state.ncols,       Decimal_value(state.cellsize),
@@ -77,8 +83,7 @@ MainParameters Read_main_parameters() {
 std::vector<std::vector<float>> Neighbourhood_grids(int cover_index,
                                                     const std::string& region_file) {
   std::vector<std::vector<float>> grids;
-  Reset_state();
-  state.large = true;
+  Start_from_fresh_state();
   With_model([&] {
     Read_main();
     state.region_file_name = region_file;
