@@ -69,11 +69,15 @@ void Split_scenario(int regions) {
     for (int y = 0; y <= last; ++y)
       for (int t = 0; t < state.n_cover; ++t) scenario(r, t, y) = reader.Read_real();
   for (int y = 0; y <= last; ++y) Write_yearly_file(scenario, y, regions);
+  state.demand_last_year = last;
 }
 
+// A year past the scenario that this run split has no file, whatever an
+// earlier run left on disk under its name.
 void Open_yearly_file(TokenReader& reader, int year) {
   const std::string name = Yearly_file_name(year);
-  if (!reader.Open(name)) Fatal("\n no file: %s \n", name.c_str());
+  const bool past_the_scenario = state.demand_last_year >= 0 && year > state.demand_last_year;
+  if (past_the_scenario || !reader.Open(name)) Fatal("\n no file: %s \n", name.c_str());
 }
 
 void Read_current_demand(int regions) {

@@ -176,6 +176,9 @@ struct ModelState {
   RegionTable<int> demand_direction;
   int n_unchanged[MAX_REGIONS] = {};
   RegionTable<float> demand_scale;
+  // The demand scenario's last year index once this run has split it, -1
+  // before: a yearly demand file past it is none of this run's.
+  int demand_last_year = -1;
   float fraction[MAX_COVER] = {};      // by cover type number
   float neigh_weight[MAX_COVER] = {};  // by position in cover_codes
 

@@ -246,6 +246,19 @@ TEST_F(BatchProgramTest, ProbabilityMapsOnly) {
   EXPECT_FALSE(File_exists("cov_all.1"));
 }
 
+// "main.1" asks for two years, the scenario has one: the second year ends
+// the run for want of its demand, though a file of that name lies on disk
+// from an earlier run.
+TEST_F(BatchProgramTest, StaleYearlyDemandFileIsNotUsed) {
+  Write_one_year_area();
+  Write_file("main.1", Study_area_main("2 2", 2002));
+  Write_file("demand.2", "0 2.000000\t\n1 2.000000\t\n");
+  const Outcome outcome = Run({"demand.in1", "region.fil"});
+  EXPECT_EQ(outcome.status, 1) << outcome.err;
+  EXPECT_TRUE(Read_file("log.fil").ends_with("\n no file: demand.2 \n"));
+  EXPECT_FALSE(File_exists("cov_all.2"));
+}
+
 // An interrupt while the run reads its conversion matrix is taken after
 // the year's first pass, as a click on Stop would be.
 TEST_F(BatchProgramTest, InterruptStopsTheIterations) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "input/input.h"
+#include "log_text.h"
 #include "reader_fixture.h"
 
 namespace tervano::testing {
@@ -69,6 +70,24 @@ TEST_F(DemandTest, LaterYearsCompareTheYearlyFilesAsTheyAreOnDisk) {
   Read_demand();
   EXPECT_EQ(state.n_unchanged[0], 3);
   EXPECT_EQ(state.demand_direction[0][2], 0);
+}
+
+// A scenario shorter than the run: the year after its last one has no
+// demand, even where an earlier (failed or longer) run left a file of that
+// name; the years within it read what the split wrote.
+TEST_F(DemandTest, YearPastTheScenarioHasNoFileWhateverIsOnDisk) {
+  state.n_cover = 1;
+  Write_file("demand.in1", "2\n5\n6\n7\n");
+  Write_file("demand.2", "0 99\n");
+  Write_file("demand.3", "0 99\n");
+  for (int year = 1; year <= 2; ++year) {
+    state.year = year;
+    Read_demand();
+  }
+  EXPECT_EQ(state.demand[0][0], 7.0);
+  state.year = 3;
+  EXPECT_TRUE(Ends_with(Log_of_fatal([] { Read_demand(); }), "\n no file: demand.3 \n"));
+  EXPECT_EQ(Read_file("demand.3"), "0 99\n");
 }
 
 // A yearly demand file on a full device fails on closing and ends the run
