@@ -7,16 +7,21 @@
 
 #include "input/tokens.h"
 #include "run/log.h"
+#include "run/run.h"
 #include "state/state.h"
 
 namespace tervano {
 
 namespace {
 
-int Feature_slots() { return state.n_total_factors + state.n_cover; }
+// Slot sums in 64 bits: the counts are not yet refused when they are added.
+long long Feature_slots() { return static_cast<long long>(state.n_total_factors) + state.n_cover; }
+
+// The years a run may span: the demand scenario's capacity.
+int Max_years() { return Run_capacities().demand_years; }
 
 // The large capacities give every run the general slots it needs.
-bool Slots_exceeded(int slots) {
+bool Slots_exceeded(long long slots) {
   const int room = Run_capacities().grid_slots;
   return room > 0 && slots > room;
 }
@@ -169,7 +174,7 @@ bool Read_location_specific(TokenReader& in) {
 
 bool Both_features_exceed() {
   return state.neigh_switch >= 1 && state.locspec_switch >= 1 &&
-         Slots_exceeded(state.n_total_factors + 2 * state.n_cover);
+         Slots_exceeded(static_cast<long long>(state.n_total_factors) + 2LL * state.n_cover);
 }
 
 bool Cover_codes_in_order() {
@@ -205,6 +210,10 @@ void Refuse_invalid_values() {
     Fatal("\n INVALID main.1: iteration mode must be 0 or 1 -- Exit");
   if (state.history_mode >= 1 && state.max_age < 0)
     Fatal("\n INVALID main.1: maximum age must be 0 or more -- Exit");
+  const long long span = static_cast<long long>(state.end_year) - state.start_year;
+  if (span < 0 || span > Max_years())
+    Fatal("\n INVALID main.1: the end year must be 0 to %d years after the start year -- Exit",
+          Max_years());
 }
 
 // The per-region tables for the run's regions.

@@ -155,7 +155,11 @@ void Begin_year() {
 }
 
 YearReport Year_report() {
-  YearReport report{state.year, Years(), state.iteration, state.year * 100 / Years(), {}};
+  YearReport report{state.year,
+                    Years(),
+                    state.iteration,
+                    static_cast<int>(static_cast<long long>(state.year) * 100 / Years()),
+                    {}};
   float areas[MAX_REGIONS][MAX_COVER] = {};
   Allocated_areas(areas);
   for (int k = 0; k < state.n_cover; ++k) {

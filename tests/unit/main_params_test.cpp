@@ -216,6 +216,8 @@ const std::string INVALID_CODES =
     "\n INVALID main.1: cover types must be listed as 0, 1, 2, ... in order -- Exit";
 const std::string INVALID_MODE = "\n INVALID main.1: iteration mode must be 0 or 1 -- Exit";
 const std::string INVALID_AGE = "\n INVALID main.1: maximum age must be 0 or more -- Exit";
+const std::string INVALID_YEARS =
+    "\n INVALID main.1: the end year must be 0 to 100 years after the start year -- Exit";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MainChecks,
@@ -285,6 +287,13 @@ INSTANTIATE_TEST_SUITE_P(
                     m[LOCSPEC] = "1 0.5 0.5 0.5";
                   },
                   CAPACITY_MESSAGE, "", " on, weights: 0.50 0.50 0.50 "},
+        CheckCase{"SlotSumsBeyondInt",
+                  [](Main1& m) {
+                    m[COUNTS] = "3 1 2 2147483647";
+                    m[NEIGH] = "1";
+                    m[LOCSPEC] = "1 0.5 0.5 0.5";
+                  },
+                  CAPACITY_MESSAGE, "", " on, weights: 0.50 0.50 0.50 "},
         CheckCase{"CapacityMessageBeforeValidity", [](Main1& m) { m[GRID] = "0 129"; },
                   CAPACITY_MESSAGE},
         CheckCase{"NoCoverTypes",
@@ -317,6 +326,19 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"IterationModeTwo", [](Main1& m) { m[ITERATION] = "2 1 1"; }, INVALID_MODE,
                   " iteration mode: absolute"},
         CheckCase{"NegativeMaximumAge", [](Main1& m) { m[HISTORY] = "1 -1"; }, INVALID_AGE},
+        CheckCase{"HundredYears", [](Main1& m) { m[YEARS] = "1950 2050"; }, ""},
+        CheckCase{"HundredAndOneYears", [](Main1& m) { m[YEARS] = "1950 2051"; }, INVALID_YEARS},
+        CheckCase{"EndBeforeStart", [](Main1& m) { m[YEARS] = "2000 1999"; }, INVALID_YEARS},
+        CheckCase{"SpanBeyondInt", [](Main1& m) { m[YEARS] = "-2147483648 2147483647"; },
+                  INVALID_YEARS},
+        CheckCase{"SpanBelowInt", [](Main1& m) { m[YEARS] = "2147483647 -2147483648"; },
+                  INVALID_YEARS},
+        CheckCase{"AgeBeforeYears",
+                  [](Main1& m) {
+                    m[HISTORY] = "1 -1";
+                    m[YEARS] = "2000 20000000";
+                  },
+                  INVALID_AGE},
         CheckCase{"NegativeAgeUnreadWithHistoryOff",
                   [](Main1& m) {
                     state.max_age = -5;
