@@ -44,8 +44,8 @@ void Print_help() {
       "button does; a second one ends the program at once.\n"
       "\n"
       "Exit status: 0 completed run, 1 fatal error (see log.fil), 2 a year found\n"
-      "no solution or the run was stopped during the iterations, 64 wrong usage,\n"
-      "130 ended by a second interrupt.\n"
+      "no solution or the run was stopped, 64 wrong usage, 130 ended by a second\n"
+      "interrupt.\n"
       "\n"
       "Example:\n"
       "  tervano-batch -C examples/olinda-large --large --threads 2 demand.in1 region.fil\n",

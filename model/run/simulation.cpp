@@ -82,8 +82,8 @@ std::string Year_of_run() {
   return "year " + std::to_string(state.year) + " of " + std::to_string(Years());
 }
 
-// A stop asked for at the start of a year or after a pass ends the run by
-// the no-solution path.
+// A stop asked for between two years or after a pass ends the run by the
+// no-solution path.
 void End_without_solution(RunEnding ending, const std::string& reason) {
   Log("\nERROR: no solution; program terminated");
   throw RunError(ending, EXIT_NO_SOLUTION, reason, true);
@@ -136,17 +136,11 @@ void Iterate() {
   }
 }
 
-// A stop asked for at the start of a year moves the run on to its last
-// year, whose inputs it then reads.
-void Take_stop_at_year_start() {
-  if (!stop_requested) return;
-  stop_requested = false;
-  state.year = Years();
-}
-
+// A stop asked for between two years ends the run before it reads any
+// input of the year it has not begun.
 void Begin_year() {
   Events().Year_started({state.year, Years()});
-  Take_stop_at_year_start();
+  Take_stop();
   Read_year_inputs();
   if (state.neigh_switch == 2) End_with_influence_maps();
   Reset_iteration();

@@ -278,6 +278,35 @@ TEST_F(BatchProgramTest, InterruptStopsTheIterations) {
   EXPECT_FALSE(File_exists("cov_all.1"));
 }
 
+// An interrupt between two years ends the run before it reads anything of
+// the next year: a later year's map that an earlier run left behind (here
+// one that could not be read) is never opened.
+TEST_F(BatchProgramTest, InterruptBetweenYearsStopsBeforeTheNextYear) {
+  Write_one_year_area();
+  Write_file("main.1", Study_area_main("2 2", 2003));
+  Write_file("demand.in1", "3\n2 2\n2 2\n2 2\n2 2\n");
+  Write_file("cov_all.2", "0 1\n1 stale\n");
+  const pid_t child = Start({"demand.in1", "region.fil"}, "age.1");
+  ASSERT_TRUE(Wait_for_pause(child)) << "the run did not write the first year's maps";
+  kill(child, SIGINT);
+  kill(child, SIGCONT);
+  const Outcome outcome = Finish(child);
+  EXPECT_EQ(outcome.status, 2) << outcome.err;
+  EXPECT_TRUE(
+      outcome.err.ends_with("Run stopped in year 2 of 3; the maps of the years before are "
+                            "written; log in " +
+                            (dir_ / "log.fil").string() + "\n"))
+      << outcome.err;
+  EXPECT_EQ(outcome.err.find("cov_all"), std::string::npos) << outcome.err;
+  const std::string log = Read_file("log.fil");
+  EXPECT_TRUE(log.ends_with("0.00 0.00 \nERROR: no solution; program terminated")) << log;
+  EXPECT_NE(log.find("simulation for year 1"), std::string::npos) << log;
+  EXPECT_EQ(log.find("simulation for year 2"), std::string::npos) << log;
+  EXPECT_TRUE(File_exists("cov_all.1"));
+  EXPECT_EQ(Read_file("cov_all.2"), "0 1\n1 stale\n");
+  EXPECT_FALSE(File_exists("cov_all.3"));
+}
+
 // The program has not taken the first interrupt yet when it reads on after
 // the matrix; a second one ends it at once.
 TEST_F(BatchProgramTest, SecondInterruptEndsAtOnce) {

@@ -1,13 +1,15 @@
 // Preloaded into the batch program by its tests: the process stops itself
 // (SIGSTOP) just before it opens a file named in TERVANO_PAUSE_AT (names
 // separated by ':'), so that a test can act at that moment (send an
-// interrupt, say) and then let it go on with SIGCONT.
+// interrupt, say) and then let it go on with SIGCONT. The readers open
+// their files with open(), the map writers with fopen().
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -57,4 +59,10 @@ extern "C" int open64(const char* path, int flags, ...) {
   const mode_t mode = Mode_argument(flags, arguments);
   va_end(arguments);
   return Open_through("open64", path, flags, mode);
+}
+
+extern "C" FILE* fopen(const char* path, const char* mode) {
+  Pause_if_listed(path);
+  using FopenFunction = FILE* (*)(const char*, const char*);
+  return reinterpret_cast<FopenFunction>(dlsym(RTLD_NEXT, "fopen"))(path, mode);
 }

@@ -207,6 +207,11 @@ def main():
     write_case("no_solution", dem=demand(growth=(0, 40, 45, 50)))
     for name in ("stop_entry", "stop_year_start", "stop_after_pass"):
         write_case(name)
+    # A map of year 2 that an earlier run left behind: a run stopped between
+    # its first and second year must not read it.
+    write_case("stop_between_years")
+    d = os.path.join(HERE, "stop_between_years", "input")
+    write(os.path.join(d, "cov_all.2"), grid_text(cover(), "%d", False))
     write_regions_case("two_regions_apart", region_switch=1)
     write_regions_case("two_regions_one_set", region_switch=0)
 

@@ -171,6 +171,35 @@ TEST_F(RunFromWindowTest, StopDuringTheIterationsEndsWithoutSolution) {
   EXPECT_LT(stopped_at, 20000);
 }
 
+// Stop handled at the start of the second year: the run ends there, as a
+// stop during the iterations does, and writes nothing of that year.
+TEST_F(RunFromWindowTest, StopBetweenYearsEndsWithoutSolution) {
+  Write_study_area();
+  Share_directory_with_child();
+  EXPECT_EXIT(
+      {
+        Open_window();
+        Select(form_->FileListBox1, "region.fil");
+        Select(form_->FileListBox2, "demand.in1");
+        form_->at_messages = [this](int) {
+          // "Loading..." of the entry, of year 1, then of year 2.
+          if (std::count(form_->statuses.begin(), form_->statuses.end(), "Loading...") == 3 &&
+              form_->statuses.back() == "Loading...")
+            form_->BitBtn1Click();
+        };
+        form_->Button1->click();
+        std::exit(99);
+      },
+      ::testing::ExitedWithCode(2), "");
+  EXPECT_EQ(Dialogs_seen(),
+            "Error | see LOG.FIL for details | stopped in year 2 of 2 | simulation not finished\n");
+  const std::string log = Read_file("log.fil");
+  EXPECT_TRUE(log.ends_with("\nERROR: no solution; program terminated")) << log;
+  EXPECT_EQ(log.find("simulation for year 2"), std::string::npos) << log;
+  EXPECT_TRUE(File_exists("cov_all.1"));
+  EXPECT_FALSE(File_exists("cov_all.2"));
+}
+
 TEST_F(RunFromWindowTest, UnattendedFatalErrorShowsTheErrorDialogThenEnds) {
   Write_study_area();
   std::filesystem::remove("alloc1.reg");
