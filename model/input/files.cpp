@@ -81,6 +81,21 @@ int Open_regular_file(const std::string& name) {
   return fd;
 }
 
+int Open_regular_file_for_writing(const std::string& name) {
+  if (Exists_as_other_than_file(name)) return -1;
+  // O_NONBLOCK: should a FIFO take the name in the meantime, the open does
+  // not wait for a reader; fstat then turns it down.
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ftruncate(fd, 0) != 0) {
+    close(fd);
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 bool Exists_as_other_than_file(const std::string& name) {
   struct stat info {};
   return stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode);

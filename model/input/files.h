@@ -11,6 +11,12 @@ namespace tervano {
 // never blocks the open and never counts as a file.
 int Open_regular_file(const std::string& name);
 
+// Opens a file for writing, discarding its content, and returns its
+// descriptor; a missing file is made. -1 when it cannot be opened or holds
+// something other than a regular file (a FIFO, a device, a directory):
+// such a file is never opened for writing, so nothing blocks or acts.
+int Open_regular_file_for_writing(const std::string& name);
+
 // True when the name exists and is not a regular file (a directory, a FIFO,
 // a device); false for a regular file or a missing name.
 bool Exists_as_other_than_file(const std::string& name);

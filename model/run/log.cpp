@@ -1,5 +1,8 @@
 #include "run/log.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -7,15 +10,34 @@
 #include <string>
 
 #include "host/run_events.h"
+#include "input/files.h"
 #include "state/state.h"
 
 namespace tervano {
+
+namespace {
+
+// The error of the first write to the open log that failed; 0 while every
+// write has reached the file (or its buffer).
+int log_error = 0;
+
+void Note_log_error() {
+  if (log_error == 0) log_error = errno != 0 ? errno : EIO;
+}
+
+}  // namespace
+
+std::string Current_directory() {
+  std::error_code error;
+  const std::filesystem::path directory = std::filesystem::current_path(error);
+  return error ? std::string(".") : directory.string();
+}
 
 void Log(const char* format, ...) {
   if (state.log_file == nullptr) return;
   va_list args;
   va_start(args, format);
-  std::vfprintf(state.log_file, format, args);
+  if (std::vfprintf(state.log_file, format, args) < 0) Note_log_error();
   va_end(args);
 }
 
@@ -31,8 +53,34 @@ TimeOfDay Time_of_day() {
 
 bool Open_log() {
   Close_log();
-  state.log_file = std::fopen("log.fil", "w");
+  log_error = 0;
+  const int fd = Open_regular_file_for_writing("log.fil");
+  if (fd < 0) return false;
+  state.log_file = fdopen(fd, "w");
+  if (state.log_file == nullptr) close(fd);
   return state.log_file != nullptr;
+}
+
+std::string Log_write_failure() {
+  if (log_error == 0 && state.log_file != nullptr && std::ferror(state.log_file) != 0)
+    log_error = EIO;
+  if (log_error == 0) return {};
+  return "cannot write log.fil in " + Current_directory() + ": " +
+         std::error_code(log_error, std::generic_category()).message();
+}
+
+std::string Close_log_checked() {
+  if (state.log_file != nullptr) {
+    if (std::fflush(state.log_file) != 0)
+      Note_log_error();
+    else if (std::ferror(state.log_file) != 0 && log_error == 0)
+      log_error = EIO;
+    if (std::fclose(state.log_file) != 0) Note_log_error();
+    state.log_file = nullptr;
+  }
+  std::string failure = Log_write_failure();
+  log_error = 0;
+  return failure;
 }
 
 void Close_log() {
@@ -45,8 +93,7 @@ void Close_log() {
 std::string Missing_file_reason(const std::string& what, const std::string& file_name) {
   std::error_code error;
   if (std::filesystem::exists(file_name, error)) return what + " cannot be read";
-  const std::filesystem::path directory = std::filesystem::current_path(error);
-  return what + " not found in " + (error ? std::string(".") : directory.string());
+  return what + " not found in " + Current_directory();
 }
 
 std::string Reason_of(std::string_view message) {
@@ -78,9 +125,9 @@ void Fatal(const char* format, ...) {
   va_end(args);
   const bool logged = state.log_file != nullptr;
   if (logged) {
-    std::fputs(message.c_str(), state.log_file);
     // On disk at once: the run closes the log only where it catches the error.
-    std::fflush(state.log_file);
+    if (std::fputs(message.c_str(), state.log_file) < 0 || std::fflush(state.log_file) != 0)
+      Note_log_error();
   }
   throw RunError(RunEnding::fatal_error, EXIT_FATAL, Reason_of(message), logged);
 }

@@ -23,10 +23,17 @@ struct TimeOfDay {
 TimeOfDay Time_of_day();
 
 // Opens "log.fil" for the run, discarding what it held; false when it
-// cannot be opened.
+// cannot be opened or is not a regular file (a FIFO, a device, a
+// directory), which is then left as it is.
 bool Open_log();
 // Close the log if it is open.
 void Close_log();
+// Closes the log if it is open: the reason when a write to it, its last
+// flush or its close failed ("cannot write log.fil in <dir>: <error>"),
+// empty when every entry reached the file.
+std::string Close_log_checked();
+// The reason when a write to the open log has failed, empty while none has.
+std::string Log_write_failure();
 
 // The fatal-error convention: the message goes to the log and the run ends
 // with status 1 by a RunError whose reason is the message in words.
@@ -36,6 +43,9 @@ void Close_log();
 // a demand scenario that cannot be read, a yearly demand file that cannot
 // be written): the reason goes to the front end only.
 [[noreturn]] void Fatal_without_log(const std::string& reason);
+
+// The current directory, the run's, for messages ("." when unknown).
+std::string Current_directory();
 
 // "<what> not found in <the current directory>", or "<what> cannot be
 // read" when the file is there.

@@ -18,6 +18,7 @@ inline constexpr int EXIT_NO_SOLUTION = 2;
 enum class RunEnding {
   fatal_error,     // an input, a parameter or a write the run cannot go on from
   no_log,          // "log.fil" could not be opened
+  log_failed,      // a write to "log.fil" failed
   no_solution,     // a year's passes did not meet the demand within the limit
   stopped,         // the front end asked for a stop
   influence_maps,  // the influence-maps-only run has written its maps

@@ -2,7 +2,6 @@
 // one place where a run that cannot go on ends.
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "engine/engine.h"
@@ -11,6 +10,7 @@
 #include "output/output.h"
 #include "run/log.h"
 #include "run/run.h"
+#include "run/run_directory.h"
 #include "run/run_error.h"
 #include "state/numeric.h"
 #include "state/state.h"
@@ -30,12 +30,6 @@ bool run_in_progress = false;
 bool stop_requested = false;
 
 int Years() { return state.end_year - state.start_year; }
-
-std::string Current_directory() {
-  std::error_code error;
-  const std::filesystem::path path = std::filesystem::current_path(error);
-  return error ? std::string(".") : path.string();
-}
 
 // The run under way: its request, its events and its log, for as long as
 // it lasts, whichever way it ends.
@@ -65,8 +59,25 @@ void Open_run_log() {
                  false);
 }
 
-// The entry: the two file names and the mode of the request, the log.
-void Enter_run(const RunRequest& request) {
+// A demand or region file that the run's own files would overwrite or
+// remove ends the run before anything is written.
+void Refuse_names_of_run_files(const RunRequest& request) {
+  for (const std::string* name : {&request.demand_file, &request.region_file})
+    if (Would_be_overwritten_by_the_run(*name))
+      Fatal_without_log(*name + " would be overwritten by the run's own files; rename it");
+}
+
+// Two runs in one directory would write into each other's files.
+void Lock_run_directory(DirectoryLock& lock) {
+  if (!lock.Take())
+    Fatal_without_log("another run is using this directory (" + Current_directory() + ")");
+}
+
+// The entry: the run's file names checked, the directory locked, the two
+// file names and the mode of the request, the log.
+void Enter_run(const RunRequest& request, DirectoryLock& lock) {
+  Refuse_names_of_run_files(request);
+  Lock_run_directory(lock);
   state.demand_file_name = request.demand_file;
   state.region_file_name = request.region_file;
   state.prob_only = request.probability_maps_only ? 1 : 0;
@@ -164,11 +175,24 @@ YearReport Year_report() {
   return report;
 }
 
+// A run whose log could not be written has lost its record: it ends, and
+// never reads as a success.
+void End_if_log_failed() {
+  const std::string failure = Log_write_failure();
+  if (!failure.empty()) throw RunError(RunEnding::log_failed, EXIT_FATAL, failure, false);
+}
+
+void Close_run_log() {
+  const std::string failure = Close_log_checked();
+  if (!failure.empty()) throw RunError(RunEnding::log_failed, EXIT_FATAL, failure, false);
+}
+
 // The year after its allocation met the demand: the ages and the maps.
 void Close_year() {
   Events().Year_solved(Year_report());
   Advance_ages();
   Write_maps();
+  End_if_log_failed();
   Events().Year_ended(state.year);
 }
 
@@ -197,7 +221,7 @@ RunEnd Simulate_years() {
 void Finish_run(const RunEnd& end) {
   End_run();
   Free_mat();
-  Close_log();
+  Close_run_log();
   Events().Run_finished(end);
 }
 
@@ -212,9 +236,20 @@ Failure Failure_of(RunEnding ending) {
   }
 }
 
+// A run whose log failed ends with status 1 whatever else ended it; the
+// reason of a fatal error is kept, as the log does not hold it.
+RunResult End_with_log_failure(const RunError& error, const std::string& failure) {
+  const bool fatal = error.ending == RunEnding::fatal_error;
+  Events().Run_failed({Failure::fatal_error, EXIT_FATAL,
+                       fatal ? std::string(error.what()) + "; " + failure : failure, false});
+  return {EXIT_FATAL, true};
+}
+
 // The one place where a run that cannot go on ends.
 RunResult End_early(const RunError& error) {
-  Close_log();
+  const std::string log_failure = Close_log_checked();
+  if (!log_failure.empty() && error.ending != RunEnding::log_failed)
+    return End_with_log_failure(error, log_failure);
   switch (error.ending) {
     case RunEnding::stopped:
       Events().Run_stopped({error.status, error.what(), state.year, Years()});
@@ -269,9 +304,11 @@ double Average_deviation() {
 
 RunResult Run(const RunRequest& request, RunEvents& events) {
   if (run_in_progress) return {EXIT_COMPLETED, false};
+  // Released after the scope has closed the log.
+  DirectoryLock lock;
   RunScope scope(request, events);
   try {
-    Enter_run(request);
+    Enter_run(request, lock);
     Prepare_run();
     const RunEnd end = Simulate_years();
     Finish_run(end);

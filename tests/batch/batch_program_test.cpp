@@ -1,12 +1,17 @@
 // tervano-batch as a user starts it: options, exit statuses and what it
 // tells on standard error.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,10 +50,10 @@ class BatchProgramTest : public TempDirTest {
     std::vector<char*> argv{const_cast<char*>(TERVANO_BATCH_PROGRAM)};
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    const std::string out = Out_file(), err = Err_file();
     const pid_t child = fork();
     if (child == 0) {
-      dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
+      const std::string out = Out_file(getpid()), err = Err_file(getpid());
+      dup2(open(input_.c_str(), O_RDONLY), STDIN_FILENO);
       dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
       dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
       if (!pause_at.empty()) {
@@ -73,9 +78,9 @@ class BatchProgramTest : public TempDirTest {
     Outcome outcome{!ended              ? -1
                     : WIFEXITED(status) ? WEXITSTATUS(status)
                                         : 128 + WTERMSIG(status),
-                    Read_file(Out_file()), Read_file(Err_file())};
-    std::filesystem::remove(Out_file());
-    std::filesystem::remove(Err_file());
+                    Read_file(Out_file(child)), Read_file(Err_file(child))};
+    std::filesystem::remove(Out_file(child));
+    std::filesystem::remove(Err_file(child));
     return outcome;
   }
 
@@ -117,8 +122,16 @@ class BatchProgramTest : public TempDirTest {
     Write_file("region.fil", REGION);
   }
 
-  std::string Out_file() const { return (dir_ / ".stdout").string(); }
-  std::string Err_file() const { return (dir_ / ".stderr").string(); }
+  // The program's output streams, one pair per child, as two may run at once.
+  std::string Out_file(pid_t child) const {
+    return (dir_ / (".stdout-" + std::to_string(child))).string();
+  }
+  std::string Err_file(pid_t child) const {
+    return (dir_ / (".stderr-" + std::to_string(child))).string();
+  }
+
+  // The program's standard input.
+  std::string input_ = "/dev/null";
 };
 
 struct UsageCase {
@@ -382,6 +395,170 @@ TEST_F(BatchProgramTest, GridsThatDisagreeWithMainAreWarnedOf) {
   EXPECT_NE(first, std::string::npos) << warned.err;
   EXPECT_EQ(warned.err.find(region_warning, first + 1), std::string::npos) << warned.err;
   EXPECT_EQ(outputs(), clean_outputs);
+}
+
+// What a directory holds: every name with its bytes, or with its kind when
+// it is no regular file.
+std::map<std::string, std::string> Contents(const std::filesystem::path& directory) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    const auto status = entry.symlink_status();
+    std::string& held = contents[entry.path().filename().string()];
+    if (std::filesystem::is_symlink(status))
+      held = "link to " + std::filesystem::read_symlink(entry.path()).string();
+    else if (std::filesystem::is_fifo(status))
+      held = "FIFO";
+    else if (std::filesystem::is_directory(status))
+      held = "directory";
+    else
+      held = (std::ostringstream() << std::ifstream(entry.path(), std::ios::binary).rdbuf()).str();
+  }
+  return contents;
+}
+
+// A demand or region file named like a file the run writes ends the run
+// before it writes or removes anything; the same name in another directory
+// is no file of the run's.
+TEST_F(BatchProgramTest, InputNamedLikeARunFileEndsTheRunUntouched) {
+  const struct {
+    const char* demand;
+    const char* region;
+    const char* named;
+  } cases[] = {
+      {"demand.1", "region.fil", "demand.1"},
+      {"demand.in1", "./age.1", "./age.1"},
+      {"demand.in1", "log.fil", "log.fil"},
+  };
+  for (const auto& c : cases) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+      std::filesystem::remove_all(entry.path());
+    Write_one_year_area();
+    std::filesystem::copy_file("demand.in1", "demand.1");
+    std::filesystem::copy_file("region.fil", "age.1");
+    std::filesystem::copy_file("region.fil", "log.fil");
+    const auto before = Contents(dir_);
+    const Outcome outcome = Run({c.demand, c.region});
+    EXPECT_EQ(outcome.status, 1) << c.named;
+    EXPECT_EQ(outcome.err, "Loading...\nError: " + std::string(c.named) +
+                               " would be overwritten by the run's own files; rename it\n");
+    EXPECT_EQ(Contents(dir_), before) << c.named;
+  }
+
+  std::filesystem::create_directory("scenarios");
+  std::filesystem::rename("demand.1", "scenarios/demand.1");
+  const Outcome elsewhere = Run({"scenarios/demand.1", "region.fil"});
+  EXPECT_EQ(elsewhere.status, 0) << elsewhere.err;
+  EXPECT_EQ(Read_file("scenarios/demand.1"), Read_file("demand.in1"));
+}
+
+// A second run in a directory where a run is under way ends at once and
+// writes nothing; the first goes on undisturbed and leaves the directory
+// free for the next.
+TEST_F(BatchProgramTest, SecondRunInADirectoryInUseEndsAtOnce) {
+  std::filesystem::create_directory("area");
+  std::filesystem::current_path("area");
+  Write_one_year_area();
+  std::filesystem::current_path(dir_);
+  const std::vector<std::string> arguments = {"--dir", "area", "demand.in1", "region.fil"};
+  const pid_t first = Start(arguments, "log.fil");
+  ASSERT_TRUE(Wait_for_pause(first)) << "the first run did not reach its log";
+  const auto before = Contents("area");
+
+  const Outcome second = Run(arguments);
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.err, "Loading...\nError: another run is using this directory (" +
+                            (dir_ / "area").string() + ")\n");
+  EXPECT_EQ(Contents("area"), before);
+
+  kill(first, SIGCONT);
+  const Outcome first_outcome = Finish(first);
+  EXPECT_EQ(first_outcome.status, 0) << first_outcome.err;
+  EXPECT_TRUE(File_exists("area/cov_all.1"));
+  const Outcome next = Run(arguments);
+  EXPECT_EQ(next.status, 0) << next.err;
+}
+
+// A "log.fil" that is no regular file is a log that cannot be opened: the
+// run ends at once with status 1 and leaves it as it was. Nothing may
+// block, neither the open of a FIFO nor a wait for a key on a terminal.
+TEST_F(BatchProgramTest, LogThatIsNoRegularFileCannotBeOpened) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  input_ = ptsname(terminal);
+  const struct {
+    const char* kind;
+    std::function<void()> make;
+  } cases[] = {
+      {"FIFO", [] { ASSERT_EQ(mkfifo("log.fil", 0644), 0); }},
+      {"directory", [] { std::filesystem::create_directory("log.fil"); }},
+      {"link to a device", [] { std::filesystem::create_symlink("/dev/full", "log.fil"); }},
+  };
+  for (const auto& c : cases) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+      std::filesystem::remove_all(entry.path());
+    Write_one_year_area();
+    c.make();
+    const auto before = Contents(dir_);
+    const Outcome outcome = Run({"demand.in1", "region.fil"});
+    EXPECT_EQ(outcome.status, 1) << c.kind << (outcome.status == -1 ? ": hung" : "");
+    EXPECT_EQ(outcome.err, "Loading...\nError: cannot open log.fil in " + dir_.string() + "\n")
+        << c.kind;
+    EXPECT_EQ(Contents(dir_), before) << c.kind;
+  }
+  close(terminal);
+}
+
+// A log that cannot be written ends the run with status 1 and the reason,
+// never "Finished": a write that fails during the run ends it at the end
+// of that year, one that fails at the last flush after the last year. The
+// log is held to a size limit, set while the program waits to open it.
+TEST_F(BatchProgramTest, FailedLogWriteEndsTheRun) {
+  constexpr int YEARS = 20;
+  Write_one_year_area();
+  Write_file("main.1", Study_area_main("2 2", 2000 + YEARS));
+  std::string demand = std::to_string(YEARS) + "\n";
+  for (int year = 0; year <= YEARS; ++year) demand += "2 2\n";
+  Write_file("demand.in1", demand);
+  const Outcome whole = Run({"demand.in1", "region.fil"});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  struct stat log {};
+  ASSERT_EQ(stat("log.fil", &log), 0);
+  const auto log_size = static_cast<rlim_t>(log.st_size);
+
+  const std::string last_map = "cov_all." + std::to_string(YEARS);
+  const struct {
+    const char* when;
+    rlim_t limit;
+    bool last_year_written;
+  } cases[] = {
+      {"during the run", 1000, false},
+      {"at the last flush", log_size - 1, true},
+  };
+  const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+  for (const auto& c : cases) {
+    if (!c.last_year_written && log.st_blksize * 2 > log.st_size) {
+      ADD_FAILURE() << "the log's buffer (" << log.st_blksize << " bytes) is too large to fail "
+                    << c.when;
+      continue;
+    }
+    std::filesystem::remove(last_map);
+    const pid_t child = Start({"demand.in1", "region.fil"}, "log.fil");
+    ASSERT_TRUE(Wait_for_pause(child)) << c.when;
+    const rlimit limit{c.limit, c.limit};
+    ASSERT_EQ(prlimit(child, RLIMIT_FSIZE, &limit, nullptr), 0);
+    kill(child, SIGCONT);
+    const Outcome outcome = Finish(child);
+    EXPECT_EQ(outcome.status, 1) << c.when << "\n" << outcome.err;
+    EXPECT_TRUE(outcome.err.ends_with("\nError: cannot write log.fil in " + dir_.string() +
+                                      ": File too large\n"))
+        << c.when << "\n"
+        << outcome.err;
+    EXPECT_EQ(outcome.err.find("Finished"), std::string::npos) << c.when;
+    EXPECT_EQ(File_exists(last_map), c.last_year_written) << c.when;
+  }
+  std::signal(SIGXFSZ, previous_handler);
 }
 
 }  // namespace
