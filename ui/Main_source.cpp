@@ -550,21 +550,21 @@ void TForm1::Year_solved(const YearReport& year) {
 }
 
 void TForm1::Maps_written(const MapsReport&) {
+  bbar->End_step();
   if (live_view_) Results->Maps_written();
 }
 
 void TForm1::Year_ended(int) { Beep(1000, 250); }
 
-// The model's progress lines go to the console, which the window has none
-// of; they are written all the same. A warning about an input shows in the
-// status bar.
+// A warning about an input becomes the status text. A progress line of the
+// model (" loading", "  ...writing files") shows in the status bar while its
+// step lasts, over the status text, which stays the run's own.
 void TForm1::Model_message(const ModelMessage& message) {
   if (message.kind == MessageKind::warning) {
     Set_status("Warning: " + message.text);
     return;
   }
-  std::printf("\r%s", message.text.c_str());
-  std::fflush(stdout);
+  bbar->Show_step(QString::fromStdString(message.text).trimmed());
 }
 
 void TForm1::Run_finished(const RunEnd& end) {

@@ -111,8 +111,20 @@ void TrackBar::paintEvent(QPaintEvent*) {
 SimpleStatusBar::SimpleStatusBar(QWidget* parent) : QStatusBar(parent) {}
 
 void SimpleStatusBar::Set_simple_text(const QString& text) {
-  if (text == text_) return;
+  if (text == text_ && step_.isEmpty()) return;
   text_ = text;
+  step_.clear();
+  update();
+}
+
+void SimpleStatusBar::Show_step(const QString& line) {
+  step_ = line;
+  repaint();
+}
+
+void SimpleStatusBar::End_step() {
+  if (step_.isEmpty()) return;
+  step_.clear();
   update();
 }
 
@@ -122,7 +134,7 @@ void SimpleStatusBar::paintEvent(QPaintEvent* event) {
   const QRect area = rect().adjusted(4, 0, -4, 0);
   painter.setPen(palette().color(QPalette::WindowText));
   painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
-                   fontMetrics().elidedText(text_, Qt::ElideRight, area.width()));
+                   fontMetrics().elidedText(Shown_text(), Qt::ElideRight, area.width()));
 }
 
 // ---- PlainTextEditor ------------------------------------------------------

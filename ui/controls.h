@@ -60,18 +60,27 @@ class TrackBar : public QSlider {
 
 // A status bar that shows one text across its whole width. Setting the text
 // only schedules a repaint, so it stays cheap when done after every pass.
+// A step of the run that lets no message through while it lasts (reading the
+// location factors, writing the maps) shows its own line in place of the
+// text until the step ends or the text is set; the text stays as it was.
 class SimpleStatusBar : public QStatusBar {
   Q_OBJECT
  public:
   explicit SimpleStatusBar(QWidget* parent);
   QString Simple_text() const { return text_; }
   void Set_simple_text(const QString& text);
+  // Painted at once: the run processes no messages during the step.
+  void Show_step(const QString& line);
+  void End_step();
+  // What the bar shows: the step's line or the text.
+  QString Shown_text() const { return step_.isEmpty() ? text_ : step_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   QString text_;
+  QString step_;
 };
 
 // A plain-text editor: one fixed-width font, no wrapping, both scroll bars.

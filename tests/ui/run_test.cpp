@@ -63,6 +63,21 @@ TEST_F(RunFromWindowTest, RunShowsProgressAndEndsWithTheFinishedDialog) {
   EXPECT_NE(Read_file("log.fil").find("-- End of simulation at:"), std::string::npos);
 }
 
+// The model's progress lines show in the status bar while their step
+// lasts; the status text stays the run's own (the last pass at the end).
+TEST_F(RunFromWindowTest, ModelLinesShowInTheStatusBarWhileTheirStepLasts) {
+  Write_study_area();
+  Open_window();
+  Select(form_->FileListBox1, "region.fil");
+  Select(form_->FileListBox2, "demand.in1");
+  form_->Button1->click();
+  EXPECT_EQ(form_->shown_while_writing,
+            (std::vector<std::string>{"...writing files", "...writing files"}));
+  EXPECT_EQ(form_->bbar->Shown_text().toStdString(), std::to_string(state.iteration));
+  for (const std::string& status : form_->statuses)
+    EXPECT_EQ(status.find("loading"), std::string::npos) << status;
+}
+
 // A grid longer than main.1's grid is read as before; the status names it.
 TEST_F(RunFromWindowTest, GridThatDisagreesWithMainShowsAWarningInTheStatus) {
   Write_study_area();
@@ -226,6 +241,7 @@ TEST_F(RunFromWindowTest, UnattendedProgramRunsAndEndsWithoutDialog) {
   ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not end (a dialog left open?)";
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_EQ(program.readAllStandardOutput().toStdString(), "") << "nothing of the model";
   EXPECT_TRUE(File_exists("cov_all.2"));
   EXPECT_NE(
       Read_file("log.fil").find(" demand file used: demand.in1\n region file used: region.fil"),

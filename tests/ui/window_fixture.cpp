@@ -32,6 +32,11 @@ void ObservedForm::Process_messages() {
   TForm1::Process_messages();
 }
 
+void ObservedForm::Maps_written(const MapsReport& maps) {
+  shown_while_writing.push_back(bbar->Shown_text().toStdString());
+  TForm1::Maps_written(maps);
+}
+
 ModalCloser::ModalCloser() {
   connect(&timer_, &QTimer::timeout, this, &ModalCloser::Close_active_dialog);
   timer_.start(5);

@@ -21,8 +21,11 @@ class ObservedForm : public TForm1 {
   void Set_status(const std::string& text) override;
   void Set_year_bar(int position) override;
   void Process_messages() override;
+  void Maps_written(const MapsReport& maps) override;
 
   std::vector<std::string> statuses;
+  // What the status bar showed while each year's maps were written.
+  std::vector<std::string> shown_while_writing;
   std::vector<int> year_bar;
   int messages = 0;
   std::function<void(int)> at_messages;
