@@ -395,8 +395,6 @@ void TForm1::Start_run() {
   request.probability_maps_only = probability_maps_only_;
   request.unattended = arguments_.size() >= 2;
   Set_year_bar(0);
-  Set_status("Loading...");
-  Process_messages();
   run_in_progress_ = true;
   const RunResult result = Run(request, *this);
   run_in_progress_ = false;
@@ -511,6 +509,12 @@ void TForm1::Help2Click() {
 void TForm1::About1Click() { AboutBox->exec(); }
 
 // ---- The run's events ----------------------------------------------------
+
+// The run's entry is done once its log is open.
+void TForm1::Log_opened() {
+  Set_status("Loading...");
+  Process_messages();
+}
 
 void TForm1::Run_started(const RunStart& start) {
   first_year_ = start.first_year;

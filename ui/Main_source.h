@@ -104,6 +104,7 @@ class TForm1 : public QMainWindow, public RunEvents {
   void testcommandline();
 
   // The run's events, shown as the window shows a run.
+  void Log_opened() override;
   void Year_started(const YearStart& year) override;
   void Iterations_started(const IterationStart& start) override;
   void Pass_done(const PassReport& pass) override;

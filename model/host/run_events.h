@@ -129,6 +129,8 @@ class RunEvents {
  public:
   virtual ~RunEvents() = default;
 
+  // The run's log is open; "main.1" is read next.
+  virtual void Log_opened() {}
   virtual void Run_started(const RunStart&) {}
   virtual void Year_started(const YearStart&) {}
   virtual void Iterations_started(const IterationStart&) {}

@@ -82,6 +82,7 @@ void Enter_run(const RunRequest& request, DirectoryLock& lock) {
   state.region_file_name = request.region_file;
   state.prob_only = request.probability_maps_only ? 1 : 0;
   Open_run_log();
+  Events().Log_opened();
 }
 
 void Announce_run() {

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -16,17 +18,37 @@
 
 namespace tervano::testing {
 
+ObservedForm::ObservedForm() {
+  BitBtn1->installEventFilter(this);
+  calcprob->installEventFilter(this);
+}
+
+bool ObservedForm::eventFilter(QObject* watched, QEvent* event) {
+  const char* name = watched == BitBtn1 ? "BitBtn1" : "calcprob";
+  if (event->type() == QEvent::Show) trace.push_back(std::string("show ") + name);
+  if (event->type() == QEvent::Hide) trace.push_back(std::string("hide ") + name);
+  return TForm1::eventFilter(watched, event);
+}
+
 void ObservedForm::Set_status(const std::string& text) {
+  trace.push_back("status " + text);
   statuses.push_back(text);
   TForm1::Set_status(text);
 }
 
 void ObservedForm::Set_year_bar(int position) {
+  trace.push_back("year_bar " + std::to_string(position));
   year_bar.push_back(position);
   TForm1::Set_year_bar(position);
 }
 
+void ObservedForm::Beep(int frequency, int duration) {
+  trace.push_back("beep " + std::to_string(frequency) + " " + std::to_string(duration));
+  TForm1::Beep(frequency, duration);
+}
+
 void ObservedForm::Process_messages() {
+  trace.push_back("process_messages");
   ++messages;
   if (at_messages) at_messages(messages);
   TForm1::Process_messages();
@@ -79,12 +101,22 @@ void WindowTest::TearDown() {
 
 void WindowTest::Share_directory_with_child() { setenv(SHARED_DIRECTORY, dir_.c_str(), 1); }
 
-ObservedForm* WindowTest::Open_window(const QStringList& arguments) {
+ObservedForm* WindowTest::Open_window(const QStringList& arguments,
+                                      const std::function<void()>& before_showing) {
   form_ = new ObservedForm;
   form_->Set_command_line(arguments);
+  if (before_showing) before_showing();
   Start_program(form_);
+  form_->trace.clear();
   EXPECT_TRUE(QTest::qWaitForWindowActive(form_));
   return form_;
+}
+
+void WindowTest::Keep_trace_at_exit() {
+  std::atexit([] {
+    std::ofstream out("window.trace");
+    for (const std::string& entry : static_cast<ObservedForm*>(Form1)->trace) out << entry << "\n";
+  });
 }
 
 void WindowTest::Select(QWidget* list, const QString& name) {

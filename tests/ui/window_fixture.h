@@ -18,17 +18,26 @@ namespace tervano::testing {
 // at each message-processing point (given its number, from 1).
 class ObservedForm : public TForm1 {
  public:
+  ObservedForm();
   void Set_status(const std::string& text) override;
   void Set_year_bar(int position) override;
   void Process_messages() override;
+  void Beep(int frequency, int duration) override;
   void Maps_written(const MapsReport& maps) override;
 
+  // What the window did, in order: "show BitBtn1", "hide calcprob" (the
+  // Stop and probability-maps buttons once the window is shown),
+  // "beep 1000 500", "year_bar 0", "status Loading...", "process_messages".
+  std::vector<std::string> trace;
   std::vector<std::string> statuses;
   // What the status bar showed while each year's maps were written.
   std::vector<std::string> shown_while_writing;
   std::vector<int> year_bar;
   int messages = 0;
   std::function<void(int)> at_messages;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // Closes every modal dialog as soon as it shows, with the Enter key (its
@@ -52,8 +61,11 @@ class WindowTest : public TempDirTest {
   void TearDown() override;
 
   // Starts the program's forms in the test directory (the file lists see
-  // its files) with this command line, shown and active.
-  ObservedForm* Open_window(const QStringList& arguments = {});
+  // its files) with this command line, shown and active; before_showing
+  // may select list items before the first activation. The trace starts
+  // once the window is shown.
+  ObservedForm* Open_window(const QStringList& arguments = {},
+                            const std::function<void()>& before_showing = {});
   // Selects a file list's item by its text.
   static void Select(QWidget* list, const QString& name);
 
@@ -65,6 +77,10 @@ class WindowTest : public TempDirTest {
   static void Write_unreachable_study_area();
 
   static std::string Dialogs_seen() { return Read_file("dialogs.seen"); }
+  // A child process that ends the program leaves the window's trace, a line
+  // per entry, in the file that Trace_seen reads.
+  static void Keep_trace_at_exit();
+  static std::string Trace_seen() { return Read_file("window.trace"); }
 
   // A death test's child process runs the test again from its start, in a
   // program of its own; after this call it works in this test's directory,
