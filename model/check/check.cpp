@@ -11,6 +11,7 @@
 #include "check/main_file.h"
 #include "input/text_grid.h"
 #include "input/tokens.h"
+#include "run/run_directory.h"
 
 namespace tervano {
 
@@ -226,6 +227,10 @@ void Check_saturation(const std::vector<check::Equation>& equations,
 CheckReport Check_inputs(const std::string& demand_file, const std::string& region_file,
                          bool large) {
   CheckReport report;
+  for (const std::string* name : {&demand_file, &region_file})
+    if (Would_be_overwritten_by_the_run(*name))
+      report.errors.push_back(
+          {*name, 0, -1, -1, "would be overwritten by the run's own files; rename it"});
   MainFile m;
   if (!check::Read_main_file(large, m, report.errors)) return report;
   Checker checker(m, report);

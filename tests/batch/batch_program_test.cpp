@@ -513,7 +513,9 @@ TEST_F(BatchProgramTest, LogThatIsNoRegularFileCannotBeOpened) {
 // A log that cannot be written ends the run with status 1 and the reason,
 // never "Finished": a write that fails during the run ends it at the end
 // of that year, one that fails at the last flush after the last year. The
-// log is held to a size limit, set while the program waits to open it.
+// log is held to a size limit, set while the program waits to open it:
+// below the buffer of the log's first write, above the 1024 bytes of the
+// shared-memory file that clang's OpenMP run-time makes at its start.
 TEST_F(BatchProgramTest, FailedLogWriteEndsTheRun) {
   constexpr int YEARS = 20;
   Write_one_year_area();
@@ -533,7 +535,7 @@ TEST_F(BatchProgramTest, FailedLogWriteEndsTheRun) {
     rlim_t limit;
     bool last_year_written;
   } cases[] = {
-      {"during the run", 1000, false},
+      {"during the run", 2048, false},
       {"at the last flush", log_size - 1, true},
   };
   const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);

@@ -136,6 +136,18 @@ TEST_F(CheckTest, EachFaultIsReportedWithItsPlace) {
   }
 }
 
+// A demand or region file that a run would overwrite is an error of its
+// own, reported before what the file holds.
+TEST_F(CheckTest, InputsNamedLikeTheRunsFilesAreErrors) {
+  Write_area({});
+  std::filesystem::copy_file("demand.in1", "demand.1");
+  std::filesystem::copy_file("region.fil", "age.1");
+  EXPECT_EQ(Report_lines(Check_inputs("demand.1", "./age.1", false)),
+            (std::vector<std::string>{
+                "demand.1: would be overwritten by the run's own files; rename it",
+                "./age.1: would be overwritten by the run's own files; rename it"}));
+}
+
 // A run takes 16 factor files within the classic limits (12 of them named
 // in the regressions); the check holds the same limits.
 TEST_F(CheckTest, SixteenFactorFilesAreWithinTheClassicLimits) {
