@@ -89,11 +89,11 @@ class Checker {
     const double side = m_.Gridsize();
     if (std::fabs(*header.cellsize - side) > 1e-6 * std::max(side, 1.0)) {
       char text_line[256];
-      std::snprintf(text_line, sizeof text_line,
-                    "a cell area of %g makes cells of %g a side, the header of %s gives %g "
-                    "(the area should be %g)",
-                    m_.cellsize, side, name.c_str(), *header.cellsize,
-                    *header.cellsize * *header.cellsize / 10000);
+      (void)std::snprintf(text_line, sizeof text_line,
+                          "a cell area of %g makes cells of %g a side, the header of %s gives %g "
+                          "(the area should be %g)",
+                          m_.cellsize, side, name.c_str(), *header.cellsize,
+                          *header.cellsize * *header.cellsize / 10000);
       Error({"main.1", 0, -1, -1, text_line});
     }
   }
@@ -105,7 +105,7 @@ class Checker {
 
 std::string Number(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
+  (void)std::snprintf(text, sizeof text, "%g", value);
   return text;
 }
 

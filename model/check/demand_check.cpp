@@ -27,7 +27,7 @@ bool Is_protected(int code) { return code >= PROTECTED_BASE_CODE && code < PROTE
 
 std::string Area(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.6g", value);
+  (void)std::snprintf(text, sizeof text, "%.6g", value);
   return text;
 }
 

@@ -7,9 +7,9 @@
 // iteration set, each set in grid order.
 #include "engine/allocation_plan.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -209,7 +209,9 @@ void Prepare_bonus(AllocationPlan& plan) {
   }
 }
 
-bool Same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool Same_bits(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
 // The areas of every whole group of cells up to every cell of the grid,
 // as cell-by-cell sums.

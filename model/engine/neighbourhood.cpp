@@ -25,7 +25,7 @@ class Masks {
   void Resize(int types, int nrows, int ncols) {
     types_ = types;
     nrows_ = nrows;
-    stride_ = static_cast<std::size_t>(ncols) + 2 * PAD;
+    stride_ = static_cast<std::size_t>(ncols) + 2 * std::size_t{PAD};
     bytes_.resize(static_cast<std::size_t>(types + 1) * nrows * stride_);
   }
   // The row's mask from its column -PAD on.
@@ -44,12 +44,13 @@ class Masks {
 void Build_masks(Masks& masks) {
   const int ncols = state.ncols;
   masks.Resize(state.n_cover, state.nrows, ncols);
+  const int padded_cols = ncols + 2 * PAD;
   Parallel_rows(state.nrows, ncols, [&](int r) {
     std::uint8_t* counted = masks.counted(r);
-    std::fill(counted, counted + ncols + 2 * PAD, 0);
+    std::fill(counted, counted + padded_cols, 0);
     for (int t = 0; t < state.n_cover; ++t) {
       std::uint8_t* of_type = masks.of_type(t, r);
-      std::fill(of_type, of_type + ncols + 2 * PAD, 0);
+      std::fill(of_type, of_type + padded_cols, 0);
     }
     const std::int32_t* region = state.region_map[r];
     const std::int32_t* cover = state.cover_map[r];

@@ -40,7 +40,7 @@ bool Parse_colour(std::string_view text, Colour& colour) {
 
 std::string Format_colour(const Colour& colour) {
   char text[8];
-  std::snprintf(text, sizeof text, "#%02x%02x%02x", colour.red, colour.green, colour.blue);
+  (void)std::snprintf(text, sizeof text, "#%02x%02x%02x", colour.red, colour.green, colour.blue);
   return text;
 }
 

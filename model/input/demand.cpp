@@ -49,9 +49,9 @@ void Write_yearly_file(Scenario& scenario, int year, int regions) {
   std::FILE* file = std::fopen(name.c_str(), "w");
   if (file == nullptr) Fatal_without_log("the yearly demand file " + name + " cannot be created");
   for (int t = 0; t < state.n_cover; ++t) {
-    std::fprintf(file, "%d ", t);
-    for (int r = 0; r < regions; ++r) std::fprintf(file, "%f\t", scenario(r, t, year));
-    std::fprintf(file, "\n");
+    (void)std::fprintf(file, "%d ", t);
+    for (int r = 0; r < regions; ++r) (void)std::fprintf(file, "%f\t", scenario(r, t, year));
+    (void)std::fprintf(file, "\n");
   }
   const bool written = std::ferror(file) == 0;
   if (std::fclose(file) != 0 || !written)

@@ -92,10 +92,10 @@ template <class Value>
 constexpr const char* KIND = std::is_same_v<Value, int> ? "an integer" : "a number";
 
 std::string Quoted(std::string_view token) {
-  constexpr std::size_t SHOWN = 40;
+  constexpr std::size_t shown = 40;
   std::string quoted(1, '"');
-  quoted.append(token.substr(0, SHOWN));
-  quoted.append(token.size() > SHOWN ? "...\"" : "\"");
+  quoted.append(token.substr(0, shown));
+  quoted.append(token.size() > shown ? "...\"" : "\"");
   return quoted;
 }
 

@@ -167,11 +167,11 @@ bool TokenReader::Parse_int(std::string_view t, int& value) {
   if (i == t.size()) return false;
   // The magnitude stops growing once past int's range; the digits are
   // still checked.
-  constexpr long long BEYOND = 1LL + INT_MAX + 1;
+  constexpr long long beyond = 1LL + INT_MAX + 1;
   long long magnitude = 0;
   for (; i < t.size(); ++i) {
     if (!Is_digit(t[i])) return false;
-    if (magnitude < BEYOND) magnitude = magnitude * 10 + (t[i] - '0');
+    if (magnitude < beyond) magnitude = magnitude * 10 + (t[i] - '0');
   }
   const long long parsed = negative ? -magnitude : magnitude;
   if (parsed < INT_MIN || parsed > INT_MAX) return false;

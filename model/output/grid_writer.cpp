@@ -14,21 +14,24 @@ constexpr std::size_t CHUNK = 1 << 16;
 
 std::string Format_grid_header(const GridPlacement& placement) {
   char text[512];
-  std::snprintf(text, sizeof text,
-                "ncols    %lld\nnrows    %lld\nxllcorner  %f\nyllcorner  %f\ncellsize   %f\n"
-                "NODATA_value   -9999\n",
-                placement.ncols, placement.nrows, placement.xll, placement.yll, placement.cellsize);
+  (void)std::snprintf(text, sizeof text,
+                      "ncols    %lld\nnrows    %lld\nxllcorner  %f\nyllcorner  %f\ncellsize   %f\n"
+                      "NODATA_value   -9999\n",
+                      placement.ncols, placement.nrows, placement.xll, placement.yll,
+                      placement.cellsize);
   return text;
 }
 
 GridWriter::GridWriter() : chunk_(new char[CHUNK]) {}
 
+// A writer dropped before Close is a map given up on: its close's result
+// would change nothing.
 GridWriter::~GridWriter() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ != nullptr) (void)std::fclose(file_);
 }
 
 bool GridWriter::Open(const std::string& file_name) {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ != nullptr) (void)std::fclose(file_);
   file_ = std::fopen(file_name.c_str(), "w");
   failed_ = file_ == nullptr;
   used_ = 0;
@@ -57,16 +60,16 @@ void GridWriter::Put_int(int value) {
 // A float in fixed notation with the small widths and precisions of the
 // maps takes at most 50 characters; wider formats take a detour.
 void GridWriter::Put_real(int width, int precision, float value) {
-  constexpr std::size_t ROOM = 64;
-  Make_room(ROOM);
-  const int length = std::snprintf(chunk_.get() + used_, ROOM, "%*.*f\n ", width, precision, value);
+  constexpr std::size_t room = 64;
+  Make_room(room);
+  const int length = std::snprintf(chunk_.get() + used_, room, "%*.*f\n ", width, precision, value);
   if (length < 0) {
     failed_ = true;
-  } else if (static_cast<std::size_t>(length) < ROOM) {
+  } else if (static_cast<std::size_t>(length) < room) {
     used_ += length;
   } else {  // a wide format: formatted once more at its full length
     std::string text(length + 1, '\0');
-    std::snprintf(text.data(), text.size(), "%*.*f\n ", width, precision, value);
+    (void)std::snprintf(text.data(), text.size(), "%*.*f\n ", width, precision, value);
     text.pop_back();
     Put_text(text);
   }

@@ -11,7 +11,7 @@ namespace tervano {
 namespace {
 
 // The maps written by the call of Write_maps under way.
-MapsReport written_;
+MapsReport maps_written;
 
 // The kinds of map differ in the message that ends a failed run.
 enum class MapKind { cover, probability, age, influence };
@@ -46,7 +46,7 @@ class MapFile {
   }
   void Close() {
     if (!writer_.Close()) Fail(kind_, name_);
-    written_.files.emplace_back(name_);
+    maps_written.files.emplace_back(name_);
   }
 
  private:
@@ -69,7 +69,7 @@ int Cover_value(int r, int c) {
 
 void Write_cover_map() {
   char name[32];
-  std::snprintf(name, sizeof name, "cov_all.%d", state.year);
+  (void)std::snprintf(name, sizeof name, "cov_all.%d", state.year);
   MapFile map(MapKind::cover, name);
   for (int r = 0; r < state.nrows; ++r)
     for (int c = 0; c < state.ncols; ++c) map.Put_int(Cover_value(r, c));
@@ -88,14 +88,14 @@ void Write_probability_maps() {
   for (int k = 0; k < state.n_cover; ++k) {
     const int code = state.cover_codes[k];
     char name[32];
-    std::snprintf(name, sizeof name, "prob1_%d.%d", code, state.year);
+    (void)std::snprintf(name, sizeof name, "prob1_%d.%d", code, state.year);
     Write_real_map(MapKind::probability, name, state.prob_map[code], 11, 6);
   }
 }
 
 void Write_age_map() {
   char name[32];
-  std::snprintf(name, sizeof name, "age.%d", state.year);
+  (void)std::snprintf(name, sizeof name, "age.%d", state.year);
   MapFile map(MapKind::age, name);
   for (int r = 0; r < state.nrows; ++r)
     for (int c = 0; c < state.ncols; ++c) map.Put_int(state.age_map[r][c]);
@@ -107,7 +107,7 @@ void Write_age_map() {
 void Write_influence_maps() {
   for (int k = 0; k < state.n_cover; ++k) {
     char name[32];
-    std::snprintf(name, sizeof name, "infl_%d.%d", state.cover_codes[k], state.year - 1);
+    (void)std::snprintf(name, sizeof name, "infl_%d.%d", state.cover_codes[k], state.year - 1);
     Write_real_map(MapKind::influence, name, state.grids[Neighbourhood_slot(k)], 6, 2);
   }
 }
@@ -116,13 +116,13 @@ void Write_influence_maps() {
 
 void Write_maps() {
   Console("\r  ...writing files");
-  written_.year = state.year;
-  written_.files.clear();
+  maps_written.year = state.year;
+  maps_written.files.clear();
   if (state.prob_only == 0) Write_cover_map();
   if (state.prob_only == 1) Write_probability_maps();
   Write_age_map();
   if (state.neigh_switch > 1) Write_influence_maps();
-  Events().Maps_written(written_);
+  Events().Maps_written(maps_written);
 }
 
 }  // namespace tervano

@@ -85,7 +85,7 @@ std::string Close_log_checked() {
 
 void Close_log() {
   if (state.log_file != nullptr) {
-    std::fclose(state.log_file);
+    (void)std::fclose(state.log_file);  // a run's normal end uses Close_log_checked
     state.log_file = nullptr;
   }
 }
@@ -108,8 +108,8 @@ std::string Reason_of(std::string_view message) {
     blank = false;
     words += c;
   }
-  constexpr std::string_view EXIT_MARK = " -- Exit";
-  if (words.ends_with(EXIT_MARK)) words.resize(words.size() - EXIT_MARK.size());
+  constexpr std::string_view exit_mark = " -- Exit";
+  if (words.ends_with(exit_mark)) words.resize(words.size() - exit_mark.size());
   return words;
 }
 
@@ -121,7 +121,7 @@ void Fatal(const char* format, ...) {
   const int length = std::vsnprintf(nullptr, 0, format, copy);
   va_end(copy);
   std::string message(length > 0 ? length : 0, '\0');
-  std::vsnprintf(message.data(), message.size() + 1, format, args);
+  (void)std::vsnprintf(message.data(), message.size() + 1, format, args);
   va_end(args);
   const bool logged = state.log_file != nullptr;
   if (logged) {

@@ -29,8 +29,8 @@ struct Capacities {
   int terms;         // regression terms per region and type
   int demand_years;  // last year of a demand scenario
 };
-inline constexpr Capacities CLASSIC_CAPACITIES = {5,   1,         12, 16, 16, 108,
-                                                  128, 108 * 128, 12, 12, 100};
+inline constexpr Capacities CLASSIC_CAPACITIES = {5,   1,           12, 16, 16, 108,
+                                                  128, 108LL * 128, 12, 12, 100};
 inline constexpr Capacities LARGE_CAPACITIES = {64, 98,         1024, 1024, 0,   0,
                                                 0,  2147483647, 1024, 1024, 1000};
 
