@@ -4,7 +4,6 @@
 #include "options.h"
 #include "run/log.h"
 #include "run/run.h"
-#include "state/state.h"
 
 int main(int argc, char** argv) {
   using namespace tervano::batch;
@@ -20,8 +19,6 @@ int main(int argc, char** argv) {
   request.unattended = true;
   request.large = options.large;
   request.threads = options.threads;
-  tervano::state.large = options.large;
-  tervano::state.threads = options.threads;
   ConsoleHost host(request, options.beep);
   Install_interrupt_handler();
   host.Begin();

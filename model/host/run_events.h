@@ -18,7 +18,9 @@ struct RunRequest {
   bool unattended = false;
   // Study areas beyond the classic capacities.
   bool large = false;
-  // Threads of the allocation pass; 0 takes every core.
+  // Threads of the parallel steps (the allocation pass and its cell counts,
+  // the suitability maps, the neighbourhood grids, the map writing); 0
+  // takes every core.
   int threads = 0;
 };
 

@@ -74,13 +74,16 @@ void Lock_run_directory(DirectoryLock& lock) {
 }
 
 // The entry: the run's file names checked, the directory locked, the two
-// file names and the mode of the request, the log.
+// file names, the mode and the settings of the request (the capacities and
+// the threads), the log.
 void Enter_run(const RunRequest& request, DirectoryLock& lock) {
   Refuse_names_of_run_files(request);
   Lock_run_directory(lock);
   state.demand_file_name = request.demand_file;
   state.region_file_name = request.region_file;
   state.prob_only = request.probability_maps_only ? 1 : 0;
+  state.large = request.large;
+  state.threads = request.threads;
   Open_run_log();
   Events().Log_opened();
 }
