@@ -225,6 +225,11 @@ void TForm1::Create_panel() {
   CancelButton->hide();
   // In the free place of the right-hand column, above Save.
   checkbutton = Make_button("checkbutton", "Check inputs", Panel1, 321, 120, 150, 21);
+  // Beside the file lists, above "Check inputs", which follows it.
+  LargeBox = new QCheckBox("Large study area", Panel1);
+  LargeBox->setObjectName("LargeBox");
+  LargeBox->setGeometry(323, 92, 148, 25);
+  Set_text_colour(LargeBox, Qt::white, QPalette::WindowText);
 
   CheckBox1 = new QCheckBox("Neighborhood variables", Panel1);
   CheckBox1->setObjectName("CheckBox1");
@@ -394,6 +399,7 @@ void TForm1::Start_run() {
   if (!Choose_input_files(request)) return;
   request.probability_maps_only = probability_maps_only_;
   request.unattended = arguments_.size() >= 2;
+  request.large = LargeBox->isChecked();
   Set_year_bar(0);
   run_in_progress_ = true;
   const RunResult result = Run(request, *this);
@@ -413,7 +419,7 @@ void TForm1::checkbuttonClick() {
     return;
   }
   bbar->Set_simple_text("Checking the inputs...");
-  const QString text = Input_check_text(demand, region);
+  const QString text = Input_check_text(demand, region, LargeBox->isChecked());
   bbar->Set_simple_text(text.section('\n', 0, 0));
   QMessageBox::information(this, "Check inputs", text);
 }

@@ -64,6 +64,9 @@ class TForm1 : public QMainWindow, public RunEvents {
   QAction* Help2;
   QAction* About1;
   QCheckBox* CheckBox1;
+  // Beyond the original form: "Large study area", the large capacities of
+  // the run.
+  QCheckBox* LargeBox;
   QPushButton* alloc2button;
   QPushButton* influencebutton;
   SimpleStatusBar* bbar;

@@ -12,9 +12,9 @@ constexpr int SHOWN_LINES = 20;
 
 }  // namespace
 
-QString Input_check_text(const QString& demand_file, const QString& region_file) {
+QString Input_check_text(const QString& demand_file, const QString& region_file, bool large) {
   const CheckReport report =
-      Check_inputs(demand_file.toStdString(), region_file.toStdString(), false);
+      Check_inputs(demand_file.toStdString(), region_file.toStdString(), large);
   QStringList lines;
   const auto count = static_cast<int>(report.errors.size());
   lines << (count == 0   ? QString("No problem found.")

@@ -10,7 +10,7 @@ namespace tervano {
 
 // The dialog's text for the check of these files in the current directory:
 // "No problem found." or the problems, one a line (the first 20, then a
-// count), and the notes.
-QString Input_check_text(const QString& demand_file, const QString& region_file);
+// count), and the notes. large: with the capacities of large study areas.
+QString Input_check_text(const QString& demand_file, const QString& region_file, bool large);
 
 }  // namespace tervano

@@ -1,9 +1,11 @@
 // tervano: the desktop program. Started with two or more arguments (demand
 // file, region file) it runs them as soon as its window is activated and
-// ends with the run. "--dir DIR" opens the study area folder DIR first.
+// ends with the run. "--dir DIR" opens the study area folder DIR first;
+// "--large" ticks "Large study area".
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -21,7 +23,7 @@ namespace {
 
 void Print_help() {
   std::puts(
-      "Usage: tervano [--dir DIR] [--no-live-view] [DEMAND_FILE REGION_FILE]\n"
+      "Usage: tervano [--dir DIR] [--no-live-view] [--large] [DEMAND_FILE REGION_FILE]\n"
       "The Tervano model's desktop program. Run it in the directory that holds\n"
       "main.1 and the other input files, give that directory with --dir, or open\n"
       "it with File > Open study area folder. With a demand file and a region file\n"
@@ -29,10 +31,12 @@ void Print_help() {
       "0 completed, 1 fatal error, 2 no solution or stopped). The window shows the\n"
       "run's maps and charts; the Help menu opens the manual; tervano-batch runs a\n"
       "scenario without a window. --no-live-view shows the maps and charts only\n"
-      "at the end of a run instead of year by year.\n"
+      "at the end of a run instead of year by year. --large ticks \"Large study\n"
+      "area\": up to 2147483647 cells, 64 types, 98 regions and 1024 factors.\n"
       "\n"
-      "Example:\n"
-      "  tervano --dir /tmp/olinda-run");
+      "Examples:\n"
+      "  tervano --dir /tmp/olinda-run\n"
+      "  tervano --dir /tmp/olinda-large-run --large demand.in1 region.fil");
 }
 
 // Takes "--dir DIR" (or "--dir=DIR") out of the arguments and changes into
@@ -77,7 +81,7 @@ bool Take_flag(std::vector<char*>& arguments, const char* flag) {
   return false;
 }
 
-int Run_program(int argc, char** argv, bool live_view) {
+int Run_program(int argc, char** argv, bool live_view, bool large) {
   QApplication application(argc, argv);
   // Qt sets the C library's locale from the environment; the model's files
   // always use a '.' as decimal point.
@@ -87,6 +91,7 @@ int Run_program(int argc, char** argv, bool live_view) {
     // The main window is created first; the dialogs follow.
     auto* window = new TForm1;
     window->Set_live_view(live_view);
+    window->LargeBox->setChecked(large);
     Start_program(window);
     const int status = QApplication::exec();
     Close_program();
@@ -111,7 +116,8 @@ int main(int argc, char** argv) {
   std::vector<char*> arguments(argv, argv + argc);
   if (!Take_directory_option(arguments)) return tervano::EXIT_FATAL;
   const bool live_view = !Take_flag(arguments, "--no-live-view");
+  const bool large = Take_flag(arguments, "--large");
   int count = static_cast<int>(arguments.size());
   arguments.push_back(nullptr);
-  return Run_program(count, arguments.data(), live_view);
+  return Run_program(count, arguments.data(), live_view, large);
 }

@@ -66,6 +66,7 @@ const ControlCase CONTROLS[] = {
     {"calcprob", "QPushButton", "Panel1", {9, 170, 310, 21}, "Calculate probability maps", true},
     {"CancelButton", "QPushButton", "Panel1", {321, 170, 150, 21}, "Cancel", false},
     {"checkbutton", "QPushButton", "Panel1", {321, 120, 150, 21}, "Check inputs", true},
+    {"LargeBox", "QCheckBox", "Panel1", {323, 92, 148, 25}, "Large study area", true},
     // The picture is the map view's empty state, the editor the left pane of
     // the results area below: both grow with the window.
     {"Image2", "QLabel", "mapPages", {0, 0, 0, 0}, "", true},
@@ -111,6 +112,7 @@ TEST_F(WindowStateTest, EveryControlStartsAsTheFormDescribesIt) {
   EXPECT_EQ(form_->Iterbar->Sel_end(), 0);
   EXPECT_EQ(form_->Iterbar->maximum(), 100);
   EXPECT_FALSE(form_->CheckBox1->isChecked());
+  EXPECT_FALSE(form_->LargeBox->isChecked());
   EXPECT_EQ(form_->RichEdit1->lineWrapMode(), QPlainTextEdit::NoWrap);
   EXPECT_EQ(form_->menuBar(), form_->MainMenu1);
   EXPECT_EQ(form_->Help1->title(), "Help");
