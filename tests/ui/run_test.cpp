@@ -230,6 +230,27 @@ TEST_F(RunFromWindowTest, UnattendedFatalErrorShowsTheErrorDialogThenEnds) {
   EXPECT_TRUE(Read_file("log.fil").ends_with("no file: alloc1.reg"));
 }
 
+// A demand file named like a yearly demand file of the run: the window
+// shows why in the error dialog, and the file stays as it was.
+TEST_F(RunFromWindowTest, InputNamedLikeARunFileShowsTheReasonAndStaysUntouched) {
+  Write_study_area();
+  std::filesystem::rename("demand.in1", "demand.1");
+  const std::string demand = Read_file("demand.1");
+  Share_directory_with_child();
+  EXPECT_EXIT(
+      {
+        Open_window({"demand.1", "region.fil"});
+        QTest::qWait(60000);
+        std::exit(99);
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(Dialogs_seen(),
+            "Error | see LOG.FIL for details | demand.1 would be overwritten by the run's own "
+            "files; rename it | Welcome.....\n");
+  EXPECT_EQ(Read_file("demand.1"), demand);
+  EXPECT_FALSE(File_exists("log.fil"));
+}
+
 TEST_F(RunFromWindowTest, UnattendedProgramRunsAndEndsWithoutDialog) {
   Write_study_area();
   QProcess program;
