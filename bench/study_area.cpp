@@ -58,6 +58,7 @@ class QuietStdout {
 }  // namespace
 
 void Set_up_study_area(int nrows, int ncols, const char* log_name) {
+  Close_log();  // one an earlier benchmark left open
   Reset_state();
   state.n_cover = TYPES;
   state.n_regions = 1;
@@ -105,6 +106,7 @@ bool Set_up_example_first_year(const std::filesystem::path& dir) {
       std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   std::filesystem::current_path(dir);
   QuietStdout quiet;
+  Close_log();  // one an earlier benchmark left open
   Reset_state();
   state.demand_file_name = "demand.in1";
   state.region_file_name = "region.fil";
@@ -136,24 +138,6 @@ FloorInput Floor_input_of_state() {
     in.bonus[k] = state.staticity[c] < 1 ? state.staticity[c] : 0;
   }
   return in;
-}
-
-TempDir::TempDir() {
-  previous_ = std::filesystem::current_path();
-  std::string pattern = (std::filesystem::temp_directory_path() / "tervano-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::exit(1);
-  }
-  path_ = pattern;
-  std::filesystem::current_path(path_);
-}
-
-TempDir::~TempDir() {
-  Close_log();
-  std::filesystem::current_path(previous_);
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
 }
 
 }  // namespace tervano::bench

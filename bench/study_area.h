@@ -5,6 +5,7 @@
 #include <string>
 
 #include "floor.h"
+#include "scratch_dir.h"
 
 namespace tervano::bench {
 
@@ -23,18 +24,8 @@ bool Set_up_example_first_year(const std::filesystem::path& dir);
 // The floor's view of the state's study area and iteration variables.
 FloorInput Floor_input_of_state();
 
-// A fresh temporary directory, removed with the object.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
-};
+// A fresh temporary directory, the current one while it lives: the tests'
+// own.
+using TempDir = testing::ScratchDir;
 
 }  // namespace tervano::bench

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "analysis/model_selection.h"
+#include "child_process.h"
 #include "test_dir.h"
 
 namespace tervano::analysis {
@@ -74,7 +75,7 @@ Data Simulated(int n, unsigned seed) {
 class LogisticAgainstStatsmodels : public testing::TempDirTest {};
 
 TEST_F(LogisticAgainstStatsmodels, SameCoefficientsAndErrors) {
-  if (std::system("/usr/bin/python3 -c 'import statsmodels' 2>/dev/null") != 0)
+  if (testing::Run_program({"/usr/bin/python3", {"-c", "import statsmodels"}}).status != 0)
     GTEST_SKIP() << "python3-statsmodels is not installed (scripts/setup installs it)";
   const Data d = Simulated(2000, 5);
   {
@@ -83,10 +84,10 @@ TEST_F(LogisticAgainstStatsmodels, SameCoefficientsAndErrors) {
     for (Eigen::Index i = 0; i < d.x.rows(); ++i)
       csv << d.x(i, 0) << ',' << d.x(i, 1) << ',' << d.x(i, 2) << ',' << int(d.y[i]) << '\n';
   }
-  const std::string command =
-      std::string("/usr/bin/python3 ") + TERVANO_STATSMODELS_SCRIPT + " data.csv > fit.txt";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  std::ifstream in("fit.txt");
+  const testing::ProgramEnd statsmodels =
+      testing::Run_program({"/usr/bin/python3", {TERVANO_STATSMODELS_SCRIPT, "data.csv"}}, 600);
+  ASSERT_EQ(statsmodels.status, 0) << statsmodels.err;
+  std::istringstream in(statsmodels.out);
   const LogisticFit fit = Fit_logistic(d.x, {0, 1, 2}, d.y);
   for (int j = 0; j < 4; ++j) {
     double estimate = 0, error = 0;

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -16,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
+#include "log_text.h"
 #include "test_dir.h"
 
 namespace tervano::testing {
@@ -42,63 +43,28 @@ class BatchProgramTest : public TempDirTest {
   // Runs the program to its end (see Start and Finish).
   Outcome Run(const std::vector<std::string>& arguments) { return Finish(Start(arguments)); }
 
-  // Starts the program in the test directory with standard input empty and
-  // both output streams caught in files (so neither is a terminal). With a
-  // pause list the program stops itself before it opens each file named
-  // there (names separated by ':'; see Wait_for_pause).
+  // Starts the program in the test directory with standard input empty
+  // (see input_) and both output streams caught. With a pause list the
+  // program stops itself before it opens each file named there (names
+  // separated by ':'; see Wait_for_pause).
   pid_t Start(const std::vector<std::string>& arguments, const std::string& pause_at = "") {
-    std::vector<char*> argv{const_cast<char*>(TERVANO_BATCH_PROGRAM)};
-    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-      const std::string out = Out_file(getpid()), err = Err_file(getpid());
-      dup2(open(input_.c_str(), O_RDONLY), STDIN_FILENO);
-      dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
-      dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
-      if (!pause_at.empty()) {
-        setenv("LD_PRELOAD", TERVANO_PAUSE_AT_OPEN, 1);
-        setenv("TERVANO_PAUSE_AT", pause_at.c_str(), 1);
-      }
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    return child;
+    ProgramCall call{TERVANO_BATCH_PROGRAM, arguments};
+    call.input = input_;
+    if (!pause_at.empty())
+      call.environment = {{"LD_PRELOAD", TERVANO_PAUSE_AT_OPEN}, {"TERVANO_PAUSE_AT", pause_at}};
+    return Start_program(call);
   }
 
   // Waits for the program's end; one still running after a minute has hung:
   // it is killed and the outcome says so (status -1).
-  Outcome Finish(pid_t child) {
-    int status = 0;
-    const bool ended = Wait(child, 0, status);
-    if (!ended) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-    }
-    Outcome outcome{!ended              ? -1
-                    : WIFEXITED(status) ? WEXITSTATUS(status)
-                                        : 128 + WTERMSIG(status),
-                    Read_file(Out_file(child)), Read_file(Err_file(child))};
-    std::filesystem::remove(Out_file(child));
-    std::filesystem::remove(Err_file(child));
-    return outcome;
+  static Outcome Finish(pid_t child) {
+    const ProgramEnd end = Finish_program(child);
+    return {end.status, end.out, end.err};
   }
 
   // Waits until the program has stopped itself before opening a file of its
   // pause list; false when it ended (or hung) instead.
-  static bool Wait_for_pause(pid_t child) {
-    int status = 0;
-    return Wait(child, WUNTRACED, status) && WIFSTOPPED(status);
-  }
-
-  // waitpid with a time limit of a minute; false when it ran out.
-  static bool Wait(pid_t child, int options, int& status) {
-    for (int tries = 0; tries < 60000; ++tries) {
-      if (waitpid(child, &status, options | WNOHANG) == child) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-  }
+  static bool Wait_for_pause(pid_t child) { return Wait_for_stop(child); }
 
   // Starts a one-year run, interrupts it before it opens its conversion
   // matrix and lets it go on to where it opens its region map; false when
@@ -120,14 +86,6 @@ class BatchProgramTest : public TempDirTest {
     Write_file("demand.in1", "1\n2 2\n2 2\n");
     Write_file("allow.txt", ALLOW);
     Write_file("region.fil", REGION);
-  }
-
-  // The program's output streams, one pair per child, as two may run at once.
-  std::string Out_file(pid_t child) const {
-    return (dir_ / (".stdout-" + std::to_string(child))).string();
-  }
-  std::string Err_file(pid_t child) const {
-    return (dir_ / (".stderr-" + std::to_string(child))).string();
   }
 
   // The program's standard input.
@@ -368,10 +326,7 @@ TEST_F(BatchProgramTest, GridsThatDisagreeWithMainAreWarnedOf) {
   Write_file("allow.txt", ALLOW);
   Write_file("demand.in1", "2\n5 7\n5 7\n5 7\n");
   const auto outputs = [] {
-    // The log without its start and end times.
-    const std::string log = Read_file("log.fil");
-    const auto start = log.find('\n'), end = log.find("-- End of simulation");
-    return std::vector<std::string>{log.substr(start, end - start), Read_file("cov_all.2"),
+    return std::vector<std::string>{Mask_times(Read_file("log.fil")), Read_file("cov_all.2"),
                                     Read_file("age.2")};
   };
   const Outcome clean = Run({"demand.in1", "region.fil"});
@@ -411,7 +366,7 @@ std::map<std::string, std::string> Contents(const std::filesystem::path& directo
     else if (std::filesystem::is_directory(status))
       held = "directory";
     else
-      held = (std::ostringstream() << std::ifstream(entry.path(), std::ios::binary).rdbuf()).str();
+      held = Read_file(entry.path());
   }
   return contents;
 }

@@ -3,7 +3,6 @@
 // files on 1, 2 and 3 threads on a large one, usage errors, and a study
 // area too large for the memory the program may take.
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
+#include "log_text.h"
 #include "test_dir.h"
 
 namespace tervano::testing {
@@ -21,20 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Every file of a run directory by name; the log's clock readings masked.
 std::map<std::string, std::string> Files_of(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    std::string text = Slurp(entry.path());
-    if (entry.path().filename() == "log.fil")
-      text = std::regex_replace(text, std::regex("\\d+:\\d\\d:\\d\\d\\.\\d\\d"), "hh:mm:ss.cc");
+    std::string text = Read_file(entry.path());
+    if (entry.path().filename() == "log.fil") text = Mask_times(text);
     files[entry.path().filename().string()] = text;
   }
   return files;
@@ -68,19 +61,9 @@ void Limit_memory(rlim_t bytes) {
 // Runs the batch program with standard output and error thrown away; with
 // a memory limit (bytes of address space) when one is given.
 int Run_batch(const std::vector<std::string>& arguments, rlim_t memory_limit = 0) {
-  std::vector<char*> argv{const_cast<char*>(TERVANO_BATCH_PROGRAM)};
-  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
-    if (memory_limit > 0) Limit_memory(memory_limit);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  ProgramCall call{TERVANO_BATCH_PROGRAM, arguments};
+  if (memory_limit > 0) call.in_child = [memory_limit] { Limit_memory(memory_limit); };
+  return Run_program(call, 600).status;
 }
 
 // A copy of a bundled example in dir, its "main.1" cut to the first
@@ -90,7 +73,7 @@ void Copy_example(const std::string& name, const fs::path& dir, int years) {
   for (const auto& entry : fs::directory_iterator(fs::path(TERVANO_EXAMPLES) / name))
     fs::copy_file(entry.path(), dir / entry.path().filename());
   fs::remove(dir / "README.md");
-  std::string main1 = Slurp(dir / "main.1");
+  std::string main1 = Read_file(dir / "main.1");
   main1 = std::regex_replace(main1, std::regex("\n2000 2015\n"),
                              "\n2000 " + std::to_string(2000 + years) + "\n");
   std::ofstream(dir / "main.1", std::ios::binary) << main1;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "export.h"
 #include "gis_fixture.h"
 #include "import.h"
@@ -71,9 +72,10 @@ TEST_F(ImportTest, StudyAreaRunsAndComesBackAsGeoTiffs) {
   EXPECT_TRUE(gis::Read_prj("run/cov_all.prj").IsSame(&utm));
   EXPECT_TRUE(gis::Read_prj("run/sc1gr0.prj").IsSame(&utm));
 
-  const std::string run = std::string("cd run && ") + TERVANO_BATCH_PROGRAM +
-                          " demand.in1 region.fil >out.txt 2>err.txt";
-  ASSERT_EQ(std::system(run.c_str()), 0) << Read_file("run/err.txt");
+  ProgramCall run{TERVANO_BATCH_PROGRAM, {"demand.in1", "region.fil"}};
+  run.directory = "run";
+  const ProgramEnd ran = Run_program(run, 600);
+  ASSERT_EQ(ran.status, 0) << ran.err;
 
   gis::ExportRequest export_request;
   export_request.run_dir = "run";

@@ -1,11 +1,11 @@
 // tervano-import and tervano-export as a user starts them: help with an
 // example, one line and a non-zero status on failure, GDAL's progress.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "child_process.h"
 #include "gis_fixture.h"
 
 namespace tervano::testing {
@@ -19,11 +19,11 @@ struct Outcome {
 
 class ProgramsTest : public GisTest {
  protected:
-  Outcome Run(const std::string& program, const std::string& arguments) {
-    const std::string command = program + " " + arguments + " >out.txt 2>err.txt";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read_file("out.txt"),
-            Read_file("err.txt")};
+  // Runs the program in the test directory; the arguments are separated by
+  // blanks (none of them holds one).
+  static Outcome Run(const std::string& program, const std::string& arguments) {
+    const ProgramEnd end = Run_program({program, Words(arguments)});
+    return {end.status, end.out, end.err};
   }
 };
 

@@ -16,7 +16,6 @@
 // file and line by line. TERVANO_UPDATE_GOLDEN=1 rewrites expected/ instead,
 // to be reviewed in the diff.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
+#include "log_text.h"
 #include "run/run.h"
 #include "state/state.h"
 #include "test_dir.h"
@@ -72,19 +73,6 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::string Slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The log's start and end lines carry the time of day.
-std::string Mask_time_stamps(const std::string& log) {
-  static const std::regex stamp("(of simulation at: )[ 0-9][0-9]:[0-9]{2}:[0-9]{2}\\.[0-9]{2}");
-  return std::regex_replace(log, stamp, "$1HH:MM:SS.hh");
-}
-
 // Every difference between the expected folder and the run folder.
 std::vector<std::string> Compare(const fs::path& expected, const fs::path& run,
                                  const std::set<std::string>& inputs) {
@@ -95,7 +83,8 @@ std::vector<std::string> Compare(const fs::path& expected, const fs::path& run,
   for (const auto& entry : fs::directory_iterator(run)) {
     const std::string name = entry.path().filename().string();
     // Inputs that the run left as they were are not outputs.
-    if (inputs.count(name) && Slurp(entry.path()) == Slurp(run / ".." / "input-copy" / name))
+    if (inputs.count(name) &&
+        Read_file(entry.path()) == Read_file(run / ".." / "input-copy" / name))
       continue;
     produced_names.insert(name);
   }
@@ -105,8 +94,8 @@ std::vector<std::string> Compare(const fs::path& expected, const fs::path& run,
     if (!expected_names.count(name)) problems.push_back(name + ": written, not expected");
   for (const auto& name : expected_names) {
     if (!produced_names.count(name)) continue;
-    std::string want = Slurp(expected / name), got = Slurp(run / name);
-    if (name == "log.fil") got = Mask_time_stamps(got);
+    std::string want = Read_file(expected / name), got = Read_file(run / name);
+    if (name == "log.fil") got = Mask_times(got);
     if (want == got) continue;
     const auto want_lines = Lines(want), got_lines = Lines(got);
     const std::size_t n = std::max(want_lines.size(), got_lines.size());
@@ -131,12 +120,10 @@ void Copy_folder(const fs::path& from, const fs::path& to) {
 }
 
 int Run_batch(const CaseSettings& settings, const fs::path& dir) {
-  std::string command = std::string("'") + TERVANO_BATCH + "' -C '" + dir.string() + "'";
-  for (const auto& option : settings.options) command += " " + option;
-  for (const auto& arg : settings.args) command += " '" + arg + "'";
-  command += " >/dev/null 2>&1 </dev/null";
-  const int result = std::system(command.c_str());
-  return WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+  ProgramCall call{TERVANO_BATCH, {"-C", dir.string()}};
+  call.arguments.insert(call.arguments.end(), settings.options.begin(), settings.options.end());
+  call.arguments.insert(call.arguments.end(), settings.args.begin(), settings.args.end());
+  return Run_program(call, 600).status;
 }
 
 // Run events that ask for a stop at the point the case names: at the
@@ -196,9 +183,10 @@ TEST_P(GoldenRun, MatchesReviewedOutputs) {
     fs::create_directories(expected);
     for (const auto& entry : fs::directory_iterator(dir_ / "run")) {
       const std::string name = entry.path().filename().string();
-      if (inputs.count(name) && Slurp(entry.path()) == Slurp(dir_ / "input-copy" / name)) continue;
-      std::string text = Slurp(entry.path());
-      if (name == "log.fil") text = Mask_time_stamps(text);
+      if (inputs.count(name) && Read_file(entry.path()) == Read_file(dir_ / "input-copy" / name))
+        continue;
+      std::string text = Read_file(entry.path());
+      if (name == "log.fil") text = Mask_times(text);
       std::ofstream(expected / name, std::ios::binary) << text;
     }
     GTEST_SKIP() << "expected outputs rewritten";

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <string>
+#include <optional>
+
+#include "files.h"
+#include "scratch_dir.h"
 
 namespace tervano::testing {
 
@@ -14,16 +17,10 @@ class TempDirTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Writes a file in the test directory.
-  static void Write_file(const std::string& name, const std::string& text);
-  // Reads a file of the test directory ("" when missing).
-  static std::string Read_file(const std::string& name);
-  static bool File_exists(const std::string& name);
-
   std::filesystem::path dir_;
 
  private:
-  std::filesystem::path previous_dir_;
+  std::optional<ScratchDir> scratch_;
 };
 
 }  // namespace tervano::testing

@@ -1,7 +1,6 @@
 // The three tools around a run, started as a user starts them: on the
 // Olinda example, on small study areas made for a case, and with the
 // mistakes a user makes.
-#include <sys/wait.h>
 
 #include <cmath>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "child_process.h"
 #include "test_dir.h"
 
 namespace tervano::testing {
@@ -22,14 +22,11 @@ struct Outcome {
 
 class ToolsTest : public TempDirTest {
  protected:
+  // Runs the program in the test directory; the arguments are separated by
+  // blanks (none of them holds one).
   static Outcome Run(const std::string& program, const std::string& arguments) {
-    const std::string command = std::string(program) + " " + arguments + " > out.txt 2> err.txt";
-    const int status = std::system(command.c_str());
-    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read_file("out.txt"),
-                    Read_file("err.txt")};
-    std::filesystem::remove("out.txt");
-    std::filesystem::remove("err.txt");
-    return outcome;
+    const ProgramEnd end = Run_program({program, Words(arguments)}, 600);
+    return {end.status, end.out, end.err};
   }
 
   static void Copy_olinda(const std::string& to) {
@@ -122,7 +119,9 @@ TEST_F(ToolsTest, ValidateOfTwoSmallMapsByHand) {
   Write_file("s.asc", "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 1 2\n1 2 2\n");
   Write_file("o.asc", "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2 1\n1 2 2\n");
   // The observed map also as a GeoTIFF, read through GDAL.
-  ASSERT_EQ(std::system("gdal_translate -q -of GTiff o.asc o.tif"), 0);
+  const ProgramEnd translated =
+      Run_program({"/usr/bin/gdal_translate", {"-q", "-of", "GTiff", "o.asc", "o.tif"}});
+  ASSERT_EQ(translated.status, 0) << translated.err;
   for (const char* observed : {"o.asc", "o.tif"}) {
     const Outcome o = Run(TERVANO_VALIDATE, std::string("-windows 1,3 s.asc ") + observed);
     ASSERT_EQ(o.status, 0) << o.err;

@@ -5,13 +5,13 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <filesystem>
 
+#include "child_process.h"
 #include "controls.h"
 #include "main_parameters_view.h"
 #include "results_view.h"
@@ -156,20 +156,17 @@ TEST_F(DesktopBasicsTest, DirOptionOpensTheFolderBeforeAnUnattendedRun) {
   std::filesystem::current_path("area");
   Write_study_area();
   std::filesystem::current_path("..");
-  QProcess program;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("QT_QPA_PLATFORM", "offscreen");
-  program.setProcessEnvironment(environment);
-  program.start(TERVANO_DESKTOP_PROGRAM, {"--dir", "area", "demand.in1", "region.fil"});
-  ASSERT_TRUE(program.waitForFinished(120000));
-  EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+  ProgramCall call{TERVANO_DESKTOP_PROGRAM, {"--dir", "area", "demand.in1", "region.fil"}};
+  call.environment = {{"QT_QPA_PLATFORM", "offscreen"}};
+  const ProgramEnd run = Run_program(call, 120);
+  EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(File_exists("area/cov_all.2"));
   EXPECT_NE(Read_file("area/log.fil").find("-- End of simulation"), std::string::npos);
 
-  program.start(TERVANO_DESKTOP_PROGRAM, {"--dir", "no-such-folder"});
-  ASSERT_TRUE(program.waitForFinished(60000));
-  EXPECT_EQ(program.exitCode(), 1);
-  EXPECT_TRUE(program.readAllStandardError().contains("no-such-folder"));
+  call.arguments = {"--dir", "no-such-folder"};
+  const ProgramEnd refused = Run_program(call);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("no-such-folder"), std::string::npos) << refused.err;
 }
 
 }  // namespace

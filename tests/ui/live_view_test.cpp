@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "controls.h"
+#include "log_text.h"
 #include "program.h"
 #include "results_view.h"
 #include "state/state.h"
@@ -109,12 +110,6 @@ TEST_F(LiveViewTest, RunWithTheLiveViewWritesTheSameFilesAsOneWithout) {
   run_in("live", true);
   run_in("still", false);
   std::filesystem::current_path(dir_);
-  auto without_times = [](std::string log) {
-    for (const char* mark : {"of simulation at: "})
-      for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
-        log.replace(at + std::strlen(mark), 11, "HH:MM:SS.hh");
-    return log;
-  };
   size_t compared = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir_ / "live")) {
     const std::string name = entry.path().filename().string();
@@ -122,8 +117,8 @@ TEST_F(LiveViewTest, RunWithTheLiveViewWritesTheSameFilesAsOneWithout) {
     ASSERT_TRUE(std::filesystem::exists(dir_ / "still" / name));
     std::string live = Read_file("live/" + name), still = Read_file("still/" + name);
     if (name == "log.fil") {
-      live = without_times(live);
-      still = without_times(still);
+      live = Mask_times(live);
+      still = Mask_times(still);
     }
     EXPECT_TRUE(live == still);
     ++compared;

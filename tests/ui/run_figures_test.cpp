@@ -6,14 +6,15 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QStringList>
 #include <QTableWidget>
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <sstream>
 
 #include "charts_view.h"
+#include "child_process.h"
 #include "report.h"
 #include "run_log.h"
 #include "validation.h"
@@ -177,10 +178,8 @@ TEST_F(RunFiguresTest, ReportProgramWritesEveryFileThatItsPageShows) {
   Write_file("classes.csv",
              "type,name,colour\n0,water,#0072b2\n1,built-up,#d55e00\n2,dense vegetation,#009e73\n"
              "3,other vegetation,#f0e442\n4,bare soil,#e69f00\n");
-  QProcess report;
-  report.start(TERVANO_REPORT_PROGRAM, {"-q", "."});
-  ASSERT_TRUE(report.waitForFinished(120000));
-  ASSERT_EQ(report.exitCode(), 0) << report.readAllStandardError().toStdString();
+  const ProgramEnd report = Run_program({TERVANO_REPORT_PROGRAM, {"-q", "."}}, 120);
+  ASSERT_EQ(report.status, 0) << report.err;
   for (const char* file :
        {"areas.csv", "convergence.csv", "areas.png", "change_2000_2015.png", "landcover_2000.png",
         "landcover_2015.png", "convergence_2015.png", "index.html"})
@@ -230,16 +229,11 @@ TEST_F(RunFiguresTest, ValidationFiguresShowInTheDocumentedOrderWhereAResultExis
 }
 
 TEST_F(RunFiguresTest, ReportProgramFailsWithOneLineWithoutALog) {
-  QProcess report;
-  report.start(TERVANO_REPORT_PROGRAM, {"."});
-  ASSERT_TRUE(report.waitForFinished(60000));
-  EXPECT_EQ(report.exitCode(), 1);
-  const QString message = QString::fromLocal8Bit(report.readAllStandardError());
-  EXPECT_EQ(message.count('\n'), 1) << message.toStdString();
-  EXPECT_TRUE(message.contains("log.fil")) << message.toStdString();
-  report.start(TERVANO_REPORT_PROGRAM, {"--bogus", "."});
-  ASSERT_TRUE(report.waitForFinished(60000));
-  EXPECT_EQ(report.exitCode(), 64);
+  const ProgramEnd report = Run_program({TERVANO_REPORT_PROGRAM, {"."}});
+  EXPECT_EQ(report.status, 1);
+  EXPECT_EQ(std::count(report.err.begin(), report.err.end(), '\n'), 1) << report.err;
+  EXPECT_NE(report.err.find("log.fil"), std::string::npos) << report.err;
+  EXPECT_EQ(Run_program({TERVANO_REPORT_PROGRAM, {"--bogus", "."}}).status, 64);
 }
 
 }  // namespace

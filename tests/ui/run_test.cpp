@@ -2,7 +2,6 @@
 // shown at the end and the files written; Stop; the probability-maps
 // button; the unattended mode.
 #include <QLabel>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -11,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "child_process.h"
 #include "controls.h"
 #include "state/state.h"
 #include "window_fixture.h"
@@ -253,16 +253,12 @@ TEST_F(RunFromWindowTest, InputNamedLikeARunFileShowsTheReasonAndStaysUntouched)
 
 TEST_F(RunFromWindowTest, UnattendedProgramRunsAndEndsWithoutDialog) {
   Write_study_area();
-  QProcess program;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("QT_QPA_PLATFORM", "offscreen");
-  program.setProcessEnvironment(environment);
-  program.setWorkingDirectory(QString::fromStdString(dir_.string()));
-  program.start(TERVANO_DESKTOP_PROGRAM, {"demand.in1", "region.fil", "ignored"});
-  ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not end (a dialog left open?)";
-  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(program.exitCode(), 0);
-  EXPECT_EQ(program.readAllStandardOutput().toStdString(), "") << "nothing of the model";
+  ProgramCall call{TERVANO_DESKTOP_PROGRAM, {"demand.in1", "region.fil", "ignored"}};
+  call.environment = {{"QT_QPA_PLATFORM", "offscreen"}};
+  const ProgramEnd program = Run_program(call, 120);
+  ASSERT_NE(program.status, -1) << "the program did not end (a dialog left open?)";
+  EXPECT_EQ(program.status, 0) << program.err;
+  EXPECT_EQ(program.out, "") << "nothing of the model";
   EXPECT_TRUE(File_exists("cov_all.2"));
   EXPECT_NE(
       Read_file("log.fil").find(" demand file used: demand.in1\n region file used: region.fil"),
@@ -270,17 +266,13 @@ TEST_F(RunFromWindowTest, UnattendedProgramRunsAndEndsWithoutDialog) {
 }
 
 TEST_F(RunFromWindowTest, VersionIsPrintedWithoutAWindow) {
-  QProcess program;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("QT_QPA_PLATFORM", "none-such");  // no window can open
-  program.setProcessEnvironment(environment);
-  program.start(TERVANO_DESKTOP_PROGRAM, {"--version"});
-  ASSERT_TRUE(program.waitForFinished(60000));
-  EXPECT_EQ(program.exitCode(), 0);
-  const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
-  EXPECT_TRUE(out.contains("file version 2.3.0.0")) << out.toStdString();
-  EXPECT_TRUE(out.contains("product version 1.0.0.0"));
-  EXPECT_TRUE(out.contains("The Tervano model"));
+  ProgramCall call{TERVANO_DESKTOP_PROGRAM, {"--version"}};
+  call.environment = {{"QT_QPA_PLATFORM", "none-such"}};  // no window can open
+  const ProgramEnd program = Run_program(call);
+  EXPECT_EQ(program.status, 0);
+  EXPECT_NE(program.out.find("file version 2.3.0.0"), std::string::npos) << program.out;
+  EXPECT_NE(program.out.find("product version 1.0.0.0"), std::string::npos);
+  EXPECT_NE(program.out.find("The Tervano model"), std::string::npos);
 }
 
 }  // namespace

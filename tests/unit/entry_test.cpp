@@ -40,7 +40,7 @@ TEST_F(RunTest, MissingMain1EndsWithItsReason) {
                                   std::filesystem::current_path().string()}));
   EXPECT_EQ(state.log_file, nullptr) << "the run closes its log";
   EXPECT_EQ(Mask_times(Read_file("log.fil")),
-            "-- Start of simulation at: hh:mm:ss.cc -- \n\n\n demand file used: demand.in1\n"
+            "-- Start of simulation at: HH:MM:SS.hh -- \n\n\n demand file used: demand.in1\n"
             " region file used: region1\n");
   EXPECT_FALSE(Run_in_progress());
 }
@@ -70,7 +70,7 @@ TEST_F(RunTest, EndRunRemovesEveryYearsDemandFile) {
   End_run();
   Close_log();
   EXPECT_EQ(Mask_times(Read_file("log.fil")),
-            "\n-- End of simulation at: hh:mm:ss.cc --\n..\ncould not remove file: demand.2.");
+            "\n-- End of simulation at: HH:MM:SS.hh --\n..\ncould not remove file: demand.2.");
   EXPECT_FALSE(File_exists("demand.0"));
   EXPECT_FALSE(File_exists("demand.3"));
   EXPECT_TRUE(File_exists("demand.4"));  // beyond the run's years
@@ -119,7 +119,7 @@ TEST_P(WholeRun, LogsParametersAndEnd) {
   EXPECT_FALSE(state.cover_map.allocated());
   EXPECT_FALSE(Run_in_progress());
   EXPECT_EQ(Mask_times(Read_file("log.fil")),
-            "-- Start of simulation at: hh:mm:ss.cc -- \n\n\n"
+            "-- Start of simulation at: HH:MM:SS.hh -- \n\n\n"
             " demand file used: demand.in1\n region file used: region1\n"
             " number of cover types: 2\n number of regions: 1\n number of factors: 1\n"
             " total number of factors: 1\n"
@@ -139,7 +139,7 @@ TEST_P(WholeRun, LogsParametersAndEnd) {
             " neighborhood functions: off\n"
             " location specific addition: off\n"
             " gridsize: 100.000000 \n\n"
-            "\n-- End of simulation at: hh:mm:ss.cc --\n" +
+            "\n-- End of simulation at: HH:MM:SS.hh --\n" +
                 c.removal);
 }
 

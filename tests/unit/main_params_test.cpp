@@ -52,7 +52,7 @@ struct Main1 {
 };
 
 const char* const START_LINES =
-    "-- Start of simulation at: hh:mm:ss.cc -- \n\n\n"
+    "-- Start of simulation at: HH:MM:SS.hh -- \n\n\n"
     " demand file used: demand.in1\n region file used: region.fil\n";
 const char* const CAPACITY_MESSAGE = "\n MAXIMUM DIMENSIONS of attribute file EXCEEDED -- Exit";
 

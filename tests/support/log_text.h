@@ -6,13 +6,14 @@
 
 namespace tervano::testing {
 
-// Replaces the clock readings of the start and end lines by "hh:mm:ss.cc",
-// so a log compares with a fixed text; a reading in another format is left
-// as it is and makes the comparison fail.
+// Replaces the clock readings of the log's start and end lines by
+// "HH:MM:SS.hh", so that a log compares with a fixed text (the golden
+// cases' expected logs hold it so); a reading in another format is left as
+// it is and makes the comparison fail.
 inline std::string Mask_times(const std::string& log) {
   static const std::regex reading(
       "(Start|End) of simulation at: [ 12]\\d:[0-5]\\d:[0-5]\\d\\.\\d\\d");
-  return std::regex_replace(log, reading, "$1 of simulation at: hh:mm:ss.cc");
+  return std::regex_replace(log, reading, "$1 of simulation at: HH:MM:SS.hh");
 }
 
 inline bool Ends_with(const std::string& text, const std::string& tail) {
