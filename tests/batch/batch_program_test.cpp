@@ -17,6 +17,7 @@
 
 #include "child_process.h"
 #include "log_text.h"
+#include "study_area.h"
 #include "test_dir.h"
 
 namespace tervano::testing {
@@ -80,12 +81,12 @@ class BatchProgramTest : public TempDirTest {
 
   // The files of a one-year run of that study area.
   static void Write_one_year_area() {
-    Write_file("main.1", Study_area_main("2 2", 2001));
-    Write_file("cov_all.0", "0 1\n1 0\n");
-    Write_file("alloc1.reg", "0 0.5 0\n1 -0.5 0\n");
-    Write_file("demand.in1", "1\n2 2\n2 2\n");
-    Write_file("allow.txt", ALLOW);
-    Write_file("region.fil", REGION);
+    Write_run_directory({{"main.1", Study_area_main("2 2", 2001)},
+                         {"cov_all.0", "0 1\n1 0\n"},
+                         {"alloc1.reg", "0 0.5 0\n1 -0.5 0\n"},
+                         {"demand.in1", "1\n2 2\n2 2\n"},
+                         {"allow.txt", ALLOW},
+                         {"region.fil", REGION}});
   }
 
   // The program's standard input.

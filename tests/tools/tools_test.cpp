@@ -9,6 +9,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "study_area.h"
 #include "test_dir.h"
 
 namespace tervano::testing {
@@ -191,14 +192,10 @@ class SmallAreaTest : public ToolsTest {
     Write_file("sc1gr3.fil", Grid([](int r, int) { return r; }));
   }
 
+  // A grid of the area's 10 x 10 cells.
   template <class Value>
   static std::string Grid(Value value) {
-    std::string text;
-    for (int r = 0; r < 10; ++r) {
-      for (int c = 0; c < 10; ++c) text += std::to_string(value(r, c)) + " ";
-      text += "\n";
-    }
-    return text;
+    return Grid_text(10, 10, [&](int r, int c) { return std::to_string(value(r, c)); });
   }
 };
 

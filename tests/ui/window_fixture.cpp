@@ -15,6 +15,7 @@
 #include "Error.h"
 #include "controls.h"
 #include "program.h"
+#include "study_area.h"
 
 namespace tervano::testing {
 
@@ -127,34 +128,39 @@ void WindowTest::Select(QWidget* list, const QString& name) {
   box->setCurrentItem(items.first());
 }
 
-void WindowTest::Write_study_area() {
-  Write_file("main.1",
-             "2 1 1 1\n3 4\n1\n0 0\n0 1\n0.1 0.1\n0 5 10\n2000 2002\n0\n0\n0\n1 10\n0\n0\n");
-  Write_file("cov_all.0", "0 0 0 0\n0 0 1 1\n1 1 1 1\n");
-  Write_file("sc1gr0.fil", "3.3 3.0 2.7 2.4\n2.1 1.8 1.5 1.2\n0.9 0.6 0.3 0.0\n");
-  Write_file("alloc1.reg", "0 -1.5 1 1.0 0\n1 1.5 1 -1.0 0\n");
-  Write_file("allow.txt", "1 1\n1 1\n");
-  Write_file("region.fil", "0 0 0 0\n0 0 0 0\n0 0 0 0\n");
-  Write_file("demand.in1", "2\n6 6\n7 5\n8 4\n");
-}
+namespace {
+
+// Two cover types, one factor, random ages; the tolerances of 5 and 10 %
+// put the tolerance at 51 on the iteration bar.
+const StudyArea CONVERGING_AREA = {
+    {"main.1", "2 1 1 1\n3 4\n1\n0 0\n0 1\n0.1 0.1\n0 5 10\n2000 2002\n0\n0\n0\n1 10\n0\n0\n"},
+    {"cov_all.0", "0 0 0 0\n0 0 1 1\n1 1 1 1\n"},
+    {"sc1gr0.fil", "3.3 3.0 2.7 2.4\n2.1 1.8 1.5 1.2\n0.9 0.6 0.3 0.0\n"},
+    {"alloc1.reg", "0 -1.5 1 1.0 0\n1 1.5 1 -1.0 0\n"},
+    {"allow.txt", "1 1\n1 1\n"},
+    {"region.fil", "0 0 0 0\n0 0 0 0\n0 0 0 0\n"},
+    {"demand.in1", "2\n6 6\n7 5\n8 4\n"},
+};
+
+}  // namespace
+
+void WindowTest::Write_study_area() { Write_run_directory(CONVERGING_AREA); }
 
 void WindowTest::Write_unreachable_study_area() {
-  Write_file("main.1",
-             "2 1 1 1\n108 128\n1\n0 0\n0 1\n0.1 0.1\n0 5 10\n2000 2001\n0\n0\n0\n1 10\n0\n0\n");
-  std::ostringstream cover, factor, region;
-  for (int row = 0; row < 108; ++row)
-    for (int col = 0; col < 128; ++col) {
-      cover << (col < 64 ? 0 : 1) << "\n";
-      factor << (128 - col) * 0.05 << "\n";
-      region << "0\n";
-    }
-  Write_file("cov_all.0", cover.str());
-  Write_file("sc1gr0.fil", factor.str());
-  Write_file("region.fil", region.str());
-  Write_file("alloc1.reg", "0 -1.5 1 1.0 0\n1 1.5 1 -1.0 0\n");
-  Write_file("allow.txt", "1 1\n1 1\n");
-  // More area than the map holds.
-  Write_file("demand.in1", "1\n6912 6912\n20000 0\n");
+  Write_run_directory(
+      CONVERGING_AREA,
+      {{"main.1",
+        "2 1 1 1\n108 128\n1\n0 0\n0 1\n0.1 0.1\n0 5 10\n2000 2001\n0\n0\n0\n1 10\n0\n0\n"},
+       {"cov_all.0", Grid_text(108, 128, [](int, int col) { return col < 64 ? "0" : "1"; })},
+       {"sc1gr0.fil", Grid_text(108, 128,
+                                [](int, int col) {
+                                  std::ostringstream value;
+                                  value << (128 - col) * 0.05;
+                                  return value.str();
+                                })},
+       {"region.fil", Grid_text(108, 128, [](int, int) { return "0"; })},
+       // More area than the map holds.
+       {"demand.in1", "1\n6912 6912\n20000 0\n"}});
 }
 
 }  // namespace tervano::testing

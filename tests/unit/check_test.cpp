@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "study_area.h"
 #include "test_dir.h"
 
 namespace tervano::testing {
@@ -18,7 +19,7 @@ const std::string HEADER =
 
 // 3 x 4 cells of 0.09 ha (30 m), two types, one factor, ages from age.0,
 // the years 2000 to 2002; type 1 grows by a cell a year.
-std::map<std::string, std::string> Clean_area() {
+StudyArea Clean_area() {
   return {
       {"main.1", "2 1 1 1\n3 4\n0.09\n0 0\n0 1\n0.5 0.5\n0 1 2\n2000 2002\n0\n1\n0\n0\n0\n0\n"},
       {"cov_all.0", HEADER + "0 0 1 1\n0 0 1 1\n0 1 1 1\n"},
@@ -33,8 +34,8 @@ std::map<std::string, std::string> Clean_area() {
 
 struct FaultCase {
   const char* name;
-  std::map<std::string, std::string> changes;  // files replaced; "" removes one
-  std::vector<std::string> report;             // errors, then "note: ..." lines
+  StudyArea changes;                // files replaced; "" removes one
+  std::vector<std::string> report;  // errors, then "note: ..." lines
 };
 
 std::vector<std::string> Report_lines(const CheckReport& report) {
@@ -46,12 +47,7 @@ std::vector<std::string> Report_lines(const CheckReport& report) {
 
 class CheckTest : public TempDirTest {
  protected:
-  void Write_area(const std::map<std::string, std::string>& changes) {
-    auto files = Clean_area();
-    for (const auto& [name, text] : changes) files[name] = text;
-    for (const auto& [name, text] : files)
-      if (!text.empty()) Write_file(name, text);
-  }
+  void Write_area(const StudyArea& changes) { Write_run_directory(Clean_area(), changes); }
 };
 
 TEST_F(CheckTest, CleanAreaReportsNothing) {
