@@ -12,7 +12,6 @@
 // BM_LargeYear: a whole simulated year from files, split by phase, with the
 // peak resident memory of the process against the bytes of the year's grids.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -180,9 +179,15 @@ BENCHMARK(BM_LargePass)
 
 // ----------------------------------------------------- a whole year from files
 
+// A grid file with the six header lines that the run's output switch asks
+// of every grid it reads.
 void Write_grid(const char* name, int nrows, int ncols, bool reals, std::mt19937& gen,
                 int (*value)(int row, int col, std::mt19937& gen)) {
   std::FILE* file = std::fopen(name, "w");
+  std::fprintf(file,
+               "ncols %d\nnrows %d\nxllcorner 0\nyllcorner 0\ncellsize 100\n"
+               "NODATA_value -9999\n",
+               ncols, nrows);
   std::string line;
   for (int row = 0; row < nrows; ++row) {
     line.clear();
@@ -292,10 +297,17 @@ std::size_t Grid_bytes() {
   return bytes;
 }
 
+// The process's peak resident memory since the last reset (VmHWM), so that
+// each area's year is measured on its own and not with the benchmarks
+// before it.
+void Reset_peak_resident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 double Peak_resident_bytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss * 1024.0;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024.0;
+  return 0;
 }
 
 // The year's phases as the year loop runs them, each timed.
@@ -356,6 +368,7 @@ void BM_LargeYear(benchmark::State& st) {
     state.demand_file_name = "demand.in1";
     state.region_file_name = "region.fil";
     state.log_file = std::fopen("log.fil", "w");
+    Reset_peak_resident();
     const auto start = Clock::now();
     t = Simulate_one_year();
     st.SetIterationTime(Seconds_since(start));
