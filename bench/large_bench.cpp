@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -47,21 +48,24 @@ double Seconds_since(Clock::time_point start) {
 }
 
 // Bytes per second of one streaming read of a block much larger than the
-// caches, the best of a few.
+// caches, the best of a few. The block is summed as integers, whose
+// additions the compiler may spread over vector lanes, so that the loop
+// waits for memory and not for a chain of floating-point additions.
 double Memory_bandwidth() {
   static double measured = 0;
   if (measured > 0) return measured;
-  const std::size_t n = std::size_t{1} << 27;  // 512 MB of floats
-  std::vector<float> block(n, 1.0f);
+  const std::size_t n = std::size_t{1} << 26;  // 512 MB
+  std::vector<std::uint64_t> block(n);
+  for (std::size_t i = 0; i < n; ++i) block[i] = i;
   double best = std::numeric_limits<double>::max();
   for (int round = 0; round < 3; ++round) {
     const auto start = Clock::now();
-    float sum = 0;
+    std::uint64_t sum = 0;
     for (std::size_t i = 0; i < n; ++i) sum += block[i];
     benchmark::DoNotOptimize(sum);
     best = std::min(best, Seconds_since(start));
   }
-  measured = static_cast<double>(n * sizeof(float)) / best;
+  measured = static_cast<double>(n * sizeof(std::uint64_t)) / best;
   return measured;
 }
 
@@ -392,7 +396,9 @@ void BM_LargeYear(benchmark::State& st) {
 }
 BENCHMARK(BM_LargeYear)
     ->ArgNames({"area", "threads"})
+    ->Args({0, 1})
     ->Args({0, 2})
+    ->Args({1, 1})
     ->Args({1, 2})
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
