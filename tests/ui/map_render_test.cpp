@@ -65,6 +65,23 @@ TEST_F(MapRenderTest, WithoutClassesCsvTypesAreNumberedInThePaletteAndStrayValue
   EXPECT_EQ(map.image.pixelColor(2, 0), map.legend[2].colour);
 }
 
+// A study area never run, without classes.csv: main.1 names the types.
+TEST_F(MapRenderTest, BeforeAnyRunWithoutClassesCsvTheTypesOfMain1AreDrawnInThePalette) {
+  Write_small_run();
+  std::filesystem::remove("classes.csv");
+  std::filesystem::remove("log.fil");
+  Write_file("main.1",
+             "2 1 0 0\n3 4\n1\n0 0\n0 1\n0.5 0.5\n0 1.0 1.0\n2000 2002\n0\n0\n0\n0\n0\n0\n");
+  const Run_directory run(".");
+  ASSERT_EQ(run.Classes().size(), 2u);
+  EXPECT_EQ(run.Classes()[1].name, "type 1");
+  QString error;
+  const Rendered_map map = run.Render(Map_kind::land_cover, 0, 0, 0, error);
+  ASSERT_EQ(map.legend.size(), 2u) << "no cell is an unknown value";
+  EXPECT_EQ(map.image.pixelColor(0, 0), Palette_colour(0));
+  EXPECT_EQ(map.image.pixelColor(2, 0), Palette_colour(1));
+}
+
 TEST_F(MapRenderTest, ABrokenClassesCsvIsReportedAndThePaletteStandsIn) {
   Write_small_run();
   Write_file("classes.csv", "type,name,colour\n0,Forest,green\n");
