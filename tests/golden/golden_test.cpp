@@ -206,5 +206,45 @@ std::vector<std::string> Case_names() {
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenRun, ::testing::ValuesIn(Case_names()),
                          [](const auto& info) { return info.param; });
 
+// A run stopped at the start of year Y must leave what the same run made
+// uninterrupted had written before year Y: the same maps of the years
+// before, the same log up to that point followed by the no-solution text,
+// and the changing factors of year Y - 1 in place. This checks the reviewed
+// outputs of the cases stopped so against a whole run of their inputs.
+using StopAtYearStart = TempDirTest;
+
+TEST_F(StopAtYearStart, LeavesWhatTheWholeRunHadWrittenBeforeThatYear) {
+  const std::string no_solution = "\nERROR: no solution; program terminated";
+  for (const std::string name : {"stop_year_start", "stop_between_years"}) {
+    const fs::path case_dir = fs::path(TERVANO_CASES) / name;
+    CaseSettings settings = Read_case(case_dir / "case.txt");
+    ASSERT_EQ(settings.stop.at(0), "year_start") << name;
+    const int year = std::stoi(settings.stop.at(1));
+    const fs::path input = case_dir / settings.input, whole = dir_ / name;
+    Copy_folder(input, whole);
+    settings.stop.clear();
+    ASSERT_EQ(Run_batch(settings, whole), 0) << name;
+    const std::string whole_log = Mask_times(Read_file(whole / "log.fil"));
+
+    for (const auto& entry : fs::directory_iterator(case_dir / "expected")) {
+      const std::string file = entry.path().filename().string();
+      const std::string text = Read_file(entry.path());
+      std::smatch number;
+      if (file == "log.fil") {
+        ASSERT_TRUE(text.ends_with(no_solution)) << name;
+        EXPECT_TRUE(whole_log.starts_with(text.substr(0, text.size() - no_solution.size())))
+            << name << ": the log is not the whole run's up to the stop";
+      } else if (std::regex_match(file, number, std::regex("(cov_all|age)\\.(\\d+)"))) {
+        EXPECT_LT(std::stoi(number[2]), year) << name << ": " << file;
+        EXPECT_EQ(text, Read_file(whole / file)) << name << ": " << file;
+      } else if (std::regex_match(file, number, std::regex("sc1gr(\\d+)\\.fil"))) {
+        EXPECT_EQ(text,
+                  Read_file(input / ("sc1gr" + number[1].str() + "." + std::to_string(year - 1))))
+            << name << ": " << file;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tervano::testing
