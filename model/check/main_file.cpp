@@ -21,15 +21,14 @@ std::string Exceeded(const MainFile& m, const Capacities& c) {
   add(m.n_regions > c.regions, std::to_string(m.n_regions) + " regions");
   add(m.n_factors > c.factors || m.n_total_factors > c.total_factors,
       std::to_string(m.n_total_factors) + " factors");
-  const long long cells = static_cast<long long>(m.nrows) * m.ncols;
-  add(c.rows > 0 ? m.nrows > c.rows || m.ncols > c.cols : cells > c.cells,
+  add(c.Grid_exceeded(m.nrows, m.ncols),
       std::to_string(m.nrows) + " x " + std::to_string(m.ncols) + " cells");
   add(static_cast<long long>(m.changing.size()) > c.changing,
       std::to_string(m.changing.size()) + " changing factors");
   long long slots = m.n_total_factors;
   if (m.neigh_switch >= 1) slots += m.n_cover;
   if (m.locspec_switch >= 1) slots += m.n_cover;
-  add(text.empty() && c.grid_slots > 0 && slots > c.grid_slots,
+  add(text.empty() && c.Slots_exceeded(slots),
       std::to_string(slots) + " grids of factors and additions");
   return text;
 }

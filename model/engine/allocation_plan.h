@@ -114,8 +114,6 @@ class SetCounts {
   const int* operator[](int set) const {
     return counts_.data() + static_cast<std::size_t>(set) * MAX_COVER;
   }
-  int* data() { return counts_.data(); }
-  int size() const { return static_cast<int>(counts_.size()); }
 
  private:
   std::vector<int> counts_;

@@ -167,9 +167,8 @@ void Compare_demand() {
   Compare_areas(areas);
 }
 
-void Allocated_areas(float areas[MAX_REGIONS][MAX_COVER]) {
-  for (int r = 0; r < MAX_REGIONS; ++r)
-    for (int c = 0; c < MAX_COVER; ++c) areas[r][c] = 0;
+void Allocated_areas(float (&areas)[MAX_REGIONS][MAX_COVER]) {
+  Clear_areas(areas);
   Measure_areas(areas);
 }
 

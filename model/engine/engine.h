@@ -11,7 +11,7 @@ void Allocate();         // one allocation pass
 void Reset_iteration();  // iteration variables to 0.5 at the start of a year
 void Compare_demand();   // areas against demand, iteration variables, deviations
 // The areas of the last pass by iteration set and cover type.
-void Allocated_areas(float areas[MAX_REGIONS][MAX_COVER]);
+void Allocated_areas(float (&areas)[MAX_REGIONS][MAX_COVER]);
 void Draw_initial_ages();  // random initial ages (history mode 1 or 2)
 void Advance_ages();       // the ages after a year
 void Calc_neigh();         // "neighmat.txt" and the neighbourhood grids

@@ -23,7 +23,6 @@ constexpr int PAD = MAX_HALF_WIDTH;
 class Masks {
  public:
   void Resize(int types, int nrows, int ncols) {
-    types_ = types;
     nrows_ = nrows;
     stride_ = static_cast<std::size_t>(ncols) + 2 * std::size_t{PAD};
     bytes_.resize(static_cast<std::size_t>(types + 1) * nrows * stride_);
@@ -35,7 +34,6 @@ class Masks {
   }
 
  private:
-  int types_ = 0;
   int nrows_ = 0;
   std::size_t stride_ = 0;
   std::vector<std::uint8_t> bytes_;

@@ -21,10 +21,7 @@ long long Feature_slots() { return static_cast<long long>(state.n_total_factors)
 int Max_years() { return Run_capacities().demand_years; }
 
 // The large capacities give every run the general slots it needs.
-bool Slots_exceeded(long long slots) {
-  const int room = Run_capacities().grid_slots;
-  return room > 0 && slots > room;
-}
+bool Slots_exceeded(long long slots) { return Run_capacities().Slots_exceeded(slots); }
 
 void Write_start_line() {
   const TimeOfDay now = Time_of_day();
@@ -55,11 +52,8 @@ bool Read_counts(TokenReader& in) {
   state.ncols = ncols;
   Log(" grid specification (rows, columns): %d, %d\n", nrows, ncols);
   const Capacities& cap = Run_capacities();
-  const bool too_many_cells =
-      cap.rows > 0 ? nrows > cap.rows || ncols > cap.cols
-                   : static_cast<long long>(nrows) * static_cast<long long>(ncols) > cap.cells;
   return n_cover > cap.cover || n_regions > cap.regions || n_factors > cap.factors ||
-         n_total_factors > cap.total_factors || too_many_cells;
+         n_total_factors > cap.total_factors || cap.Grid_exceeded(nrows, ncols);
 }
 
 void Read_geometry(TokenReader& in) {

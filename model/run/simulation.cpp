@@ -169,7 +169,7 @@ YearReport Year_report() {
                     state.iteration,
                     static_cast<int>(static_cast<long long>(state.year) * 100 / Years()),
                     {}};
-  float areas[MAX_REGIONS][MAX_COVER] = {};
+  float areas[MAX_REGIONS][MAX_COVER];
   Allocated_areas(areas);
   for (int k = 0; k < state.n_cover; ++k) {
     const int type = state.cover_codes[k];
@@ -181,13 +181,7 @@ YearReport Year_report() {
 
 // A run whose log could not be written has lost its record: it ends, and
 // never reads as a success.
-void End_if_log_failed() {
-  const std::string failure = Log_write_failure();
-  if (!failure.empty()) throw RunError(RunEnding::log_failed, EXIT_FATAL, failure, false);
-}
-
-void Close_run_log() {
-  const std::string failure = Close_log_checked();
+void End_if_log_failed(const std::string& failure) {
   if (!failure.empty()) throw RunError(RunEnding::log_failed, EXIT_FATAL, failure, false);
 }
 
@@ -196,7 +190,7 @@ void Close_year() {
   Events().Year_solved(Year_report());
   Advance_ages();
   Write_maps();
-  End_if_log_failed();
+  End_if_log_failed(Log_write_failure());
   Events().Year_ended(state.year);
 }
 
@@ -225,7 +219,7 @@ RunEnd Simulate_years() {
 void Finish_run(const RunEnd& end) {
   End_run();
   Free_mat();
-  Close_run_log();
+  End_if_log_failed(Close_log_checked());
   Events().Run_finished(end);
 }
 

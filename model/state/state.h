@@ -28,6 +28,12 @@ struct Capacities {
   int changing;      // changing drivers
   int terms;         // regression terms per region and type
   int demand_years;  // last year of a demand scenario
+
+  bool Grid_exceeded(long long nrows, long long ncols) const {
+    return rows > 0 ? nrows > rows || ncols > cols : nrows * ncols > cells;
+  }
+  // grid_slots 0: as many as the run needs.
+  bool Slots_exceeded(long long needed) const { return grid_slots > 0 && needed > grid_slots; }
 };
 inline constexpr Capacities CLASSIC_CAPACITIES = {5,   1,           12, 16, 16, 108,
                                                   128, 108LL * 128, 12, 12, 100};
