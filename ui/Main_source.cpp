@@ -345,7 +345,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::Button1Click() {
   Start_run();
-  Results->Show_run(".");
+  Results->Run_ended();
 }
 
 void TForm1::BitBtn1Click() { Request_stop(); }
@@ -355,7 +355,7 @@ void TForm1::calcprobClick() {
   if (run_in_progress_) return;
   probability_maps_only_ = !probability_maps_only_;
   Start_run();
-  Results->Show_run(".");
+  Results->Run_ended();
 }
 
 // The first activation with two or more arguments runs them.

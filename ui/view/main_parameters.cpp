@@ -1,5 +1,7 @@
 #include "main_parameters.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -96,6 +98,12 @@ Main_parameters Label_main_parameters(const QString& text) {
     for (int k = 0; k < n_cover; ++k)
       in.Take(QStringLiteral("location-specific weight of type %1").arg(k));
   return in.Finish();
+}
+
+Main_parameters Read_main_parameters(const QString& folder) {
+  QFile file(QDir(folder).filePath("main.1"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return Label_main_parameters(QString::fromLatin1(file.readAll()));
 }
 
 }  // namespace tervano

@@ -27,4 +27,7 @@ struct Main_parameters {
 
 Main_parameters Label_main_parameters(const QString& text);
 
+// The labelled "main.1" of a folder; empty when it cannot be read.
+Main_parameters Read_main_parameters(const QString& folder);
+
 }  // namespace tervano

@@ -37,10 +37,7 @@ void Results_view::Run_started(int first_year) {
   first_year_ = first_year;
   // The log's echo may not have reached the file yet: the units and the
   // tolerances come from "main.1", which the run has just read.
-  QFile file("main.1");
-  Main_parameters parameters;
-  if (file.open(QIODevice::ReadOnly))
-    parameters = Label_main_parameters(QString::fromLatin1(file.readAll()));
+  const Main_parameters parameters = Read_main_parameters(".");
   // The directory as last shown: rereading it (and its old log) now would
   // cost the run.
   const Run_directory& run = maps_->Run();

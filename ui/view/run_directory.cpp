@@ -77,18 +77,9 @@ void Run_directory::Read_class_file() {
     types = log_->cover_codes;
   else if (!listed.empty())
     for (const Cover_class& c : listed) types.push_back(c.type);
-  else
-    types = Cover_codes_of_main_parameters();
+  else  // a study area not yet run: its maps still take the palette
+    types = Read_main_parameters(path_).cover_codes;
   classes_ = Classes_for(types, listed);
-}
-
-// A study area not yet run, without classes.csv: its types are those that
-// "main.1" lists, so that its maps (and a run's first maps) are drawn in
-// the palette rather than as unknown values.
-std::vector<int> Run_directory::Cover_codes_of_main_parameters() const {
-  QFile file(QDir(path_).filePath("main.1"));
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return Label_main_parameters(QString::fromLatin1(file.readAll())).cover_codes;
 }
 
 std::vector<int> Run_directory::Years(Map_kind kind, int type) const {

@@ -71,7 +71,6 @@ class Run_directory {
     }
   };
   void Read_class_file();
-  std::vector<int> Cover_codes_of_main_parameters() const;
   QString path_;
   std::optional<Run_log> log_;
   std::vector<Cover_class> classes_;
