@@ -238,26 +238,27 @@ def kernel():
     return k
 
 
-def enrichment(cover, region):
+def enrichment(cover, region, types=5):
     """The neighbourhood grids as the model computes them from a map."""
     has_data = region > NODATA
-    typed = (cover >= 0) & (cover < 5)
-    fraction = np.array([(cover[typed] == t).sum() / typed.sum() for t in range(5)])
+    typed = (cover >= 0) & (cover < types)
+    fraction = np.array([(cover[typed] == t).sum() / typed.sum() for t in range(types)])
     fraction[fraction == 0] = 9.0
     k = kernel()
     s = KERNEL_HALF_WIDTH
+    d = np.pad(has_data, s).astype(np.float64)
+    total = np.zeros((NROWS, NCOLS))
+    for a in range(2 * s + 1):
+        for b in range(2 * s + 1):
+            total += k[a, b] * d[a:a + NROWS, b:b + NCOLS]
     grids = []
-    for t in range(5):
-        part = np.zeros((NROWS, NCOLS))
-        total = np.zeros((NROWS, NCOLS))
-        d = np.pad(has_data, s).astype(np.float64)
+    for t in range(types):
         m = np.pad(has_data & (cover == t), s).astype(np.float64)
+        part = np.zeros((NROWS, NCOLS))
         for a in range(2 * s + 1):
             for b in range(2 * s + 1):
-                total += k[a, b] * d[a:a + NROWS, b:b + NCOLS]
                 part += k[a, b] * m[a:a + NROWS, b:b + NCOLS]
-        g = np.where(total > 0, part / np.where(total > 0, total, 1) / fraction[t], 0.0)
-        grids.append(g)
+        grids.append(np.where(total > 0, part / np.where(total > 0, total, 1) / fraction[t], 0.0))
     return grids
 
 
@@ -305,11 +306,28 @@ def fmt_real(x, digits=8):
     return "0" if text in ("-0", "0.") else text
 
 
+def historic_centre_disc(gt, projection, land):
+    """The land cells whose centres lie within PROTECTED_RADIUS_M of the
+    historic centre."""
+    wgs84 = osr.SpatialReference()
+    wgs84.ImportFromEPSG(4326)
+    wgs84.SetAxisMappingStrategy(osr.OAMS_TRADITIONAL_GIS_ORDER)
+    utm = osr.SpatialReference()
+    utm.ImportFromWkt(projection)
+    utm.SetAxisMappingStrategy(osr.OAMS_TRADITIONAL_GIS_ORDER)
+    east, north, _ = osr.CoordinateTransformation(wgs84, utm).TransformPoint(
+        HISTORIC_CENTRE_LON, HISTORIC_CENTRE_LAT)
+    rows, cols = cell_centres()
+    x = gt[0] + (cols + 0.5) * gt[1]
+    y = gt[3] + (rows + 0.5) * gt[5]
+    return land & (np.hypot(x - east, y - north) <= PROTECTED_RADIUS_M)
+
+
 class Writer:
-    def __init__(self, out_dir, xll, yll):
+    def __init__(self, out_dir, xll, yll, cellsize=90.0):
         self.out_dir = out_dir
         self.header = ("ncols    %d\nnrows    %d\nxllcorner  %f\nyllcorner  %f\n"
-                       "cellsize   %f\nNODATA_value   -9999\n" % (NCOLS, NROWS, xll, yll, 90.0))
+                       "cellsize   %f\nNODATA_value   -9999\n" % (NCOLS, NROWS, xll, yll, cellsize))
 
     def path(self, name):
         return os.path.join(self.out_dir, name)
@@ -358,18 +376,7 @@ def main():
     cover[sea] = NODATA
 
     region = np.where(land, 0, NODATA)
-    wgs84 = osr.SpatialReference()
-    wgs84.ImportFromEPSG(4326)
-    wgs84.SetAxisMappingStrategy(osr.OAMS_TRADITIONAL_GIS_ORDER)
-    utm = osr.SpatialReference()
-    utm.ImportFromWkt(projection)
-    utm.SetAxisMappingStrategy(osr.OAMS_TRADITIONAL_GIS_ORDER)
-    east, north, _ = osr.CoordinateTransformation(wgs84, utm).TransformPoint(
-        HISTORIC_CENTRE_LON, HISTORIC_CENTRE_LAT)
-    rows, cols = cell_centres()
-    x = gt[0] + (cols + 0.5) * gt[1]
-    y = gt[3] + (rows + 0.5) * gt[5]
-    protected = land & (np.hypot(x - east, y - north) <= PROTECTED_RADIUS_M)
+    protected = historic_centre_disc(gt, projection, land)
     region[protected] = PROTECTED
 
     # Location factors.
@@ -549,29 +556,6 @@ def large_distance_to_mask(mask):
     return ndimage.distance_transform_edt(~mask) * CELL_KM
 
 
-def large_enrichment(cover, region, types):
-    has_data = region > NODATA
-    typed = (cover >= 0) & (cover < types)
-    fraction = np.array([(cover[typed] == t).sum() / typed.sum() for t in range(types)])
-    fraction[fraction == 0] = 9.0
-    k = kernel()
-    s = KERNEL_HALF_WIDTH
-    d = np.pad(has_data, s).astype(np.float64)
-    total = np.zeros((NROWS, NCOLS))
-    for a in range(2 * s + 1):
-        for b in range(2 * s + 1):
-            total += k[a, b] * d[a:a + NROWS, b:b + NCOLS]
-    grids = []
-    for t in range(types):
-        m = np.pad(has_data & (cover == t), s).astype(np.float64)
-        part = np.zeros((NROWS, NCOLS))
-        for a in range(2 * s + 1):
-            for b in range(2 * s + 1):
-                part += k[a, b] * m[a:a + NROWS, b:b + NCOLS]
-        grids.append(np.where(total > 0, part / np.where(total > 0, total, 1) / fraction[t], 0.0))
-    return grids
-
-
 def large_demand(cover, in_region, types, growth, years):
     """One region's demand by year in hectares: built-up land grows by
     `growth` a year, mixed urban land by half of it, taken from bare soil,
@@ -602,10 +586,7 @@ def main_large(args):
     land = ~sea
     xll = float(np.float32(gt[0]))
     yll = float(np.float32(round(gt[3] + NROWS * gt[5], 2)))
-    out = Writer(args.out, xll, yll)
-    out.header = out.header.replace("cellsize   90.000000", "cellsize   28.500000")
-    out.header = out.header.replace("ncols    110", "ncols    %d" % NCOLS)
-    out.header = out.header.replace("nrows    108", "nrows    %d" % NROWS)
+    out = Writer(args.out, xll, yll, cellsize=28.5)
 
     cover = classify(bands)
     b3, b4 = bands[2], bands[3]
@@ -616,17 +597,7 @@ def main_large(args):
     rows, cols = cell_centres()
     south = rows >= NORTH_ROWS
     region = np.where(land, np.where(south, 1, 0), NODATA)
-    wgs84 = osr.SpatialReference()
-    wgs84.ImportFromEPSG(4326)
-    wgs84.SetAxisMappingStrategy(osr.OAMS_TRADITIONAL_GIS_ORDER)
-    utm = osr.SpatialReference()
-    utm.ImportFromWkt(projection)
-    utm.SetAxisMappingStrategy(osr.OAMS_TRADITIONAL_GIS_ORDER)
-    east, north, _ = osr.CoordinateTransformation(wgs84, utm).TransformPoint(
-        HISTORIC_CENTRE_LON, HISTORIC_CENTRE_LAT)
-    x = gt[0] + (cols + 0.5) * gt[1]
-    y = gt[3] + (rows + 0.5) * gt[5]
-    protected = land & (np.hypot(x - east, y - north) <= PROTECTED_RADIUS_M)
+    protected = historic_centre_disc(gt, projection, land)
     region[protected] = PROTECTED + np.where(south, 1, 0)[protected]
 
     elevation = np.maximum(dem, 0.0)
@@ -659,7 +630,7 @@ def main_large(args):
     out.int_grid("age.0", age)
 
     # One location and one neighbourhood regression per region and type.
-    enrich = large_enrichment(cover, region, types)
+    enrich = enrichment(cover, region, types)
     loc_lines, nbh_lines, report = [], [], []
     for r in range(2):
         cells = land & (south if r == 1 else ~south)
