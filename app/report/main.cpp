@@ -8,11 +8,10 @@
 #include <string>
 
 #include "report.h"
+#include "tool_arguments.h"
 #include "version.h"
 
 namespace {
-
-constexpr int EXIT_USAGE = 64;
 
 void Print_help() {
   std::puts(
@@ -45,7 +44,7 @@ void Quiet_session_notices(QtMsgType type, const QMessageLogContext&, const QStr
 
 int Usage_error(const char* message) {
   std::fprintf(stderr, "tervano-report: %s (see --help)\n", message);
-  return EXIT_USAGE;
+  return tervano::tools::EXIT_USAGE;
 }
 
 }  // namespace
