@@ -151,8 +151,9 @@ void Count_untouched_cell(AllocationPlan& plan, int cell, int counted_set) {
   }
 }
 
-// Fills the blocks in grid order; next[e] is the next free place of set e.
-void Sort_cells(AllocationPlan& plan, const SetRules& rules, std::vector<int> next) {
+// Fills the blocks in grid order; next[e] is the next free place of set e,
+// and so, at the end, the end of its open cells.
+void Sort_cells(AllocationPlan& plan, const SetRules& rules, std::vector<int>& next) {
   const std::int32_t* region_map = state.region_map.data();
   const std::int32_t* cover_map = state.cover_map.data();
   const int n = plan.n_cover;
@@ -264,13 +265,8 @@ void Prepare_allocation(AllocationPlan& plan) {
 
   Start_plan(plan, sets);
   Size_open_cells(plan, begin[sets]);
-  std::vector<int> next(begin.begin(), begin.end() - 1);
-  Sort_cells(plan, rules, next);
-  std::vector<int> end(sets);
-  for (int e = 0; e < sets; ++e) {
-    end[e] = begin[e];
-    for (int k = 0; k < plan.n_cover; ++k) end[e] += plan.present_count[e][k];
-  }
+  std::vector<int> end(begin.begin(), begin.end() - 1);
+  Sort_cells(plan, rules, end);
   Pad_blocks(plan, begin, end);
   Prepare_areas(plan);
   plan.current = 0;
