@@ -1,12 +1,13 @@
-// The dialog that every fatal error shows before the program ends.
+// The dialog that every fatal error shows, and a stop in the window.
 #pragma once
 
 #include "finish.h"
 
 namespace tervano {
 
-// The finished dialog's layout, captioned "Error", with a larger "Error"
-// and a pointer to the log.
+// The finished dialog's parts, captioned "Error", with a larger "Error"
+// and a pointer to the log, and the reason in words below them. Its size
+// follows its texts, so that no text crosses the frame or another text.
 class Terrorbox : public Tfinishbox {
   Q_OBJECT
  public:
@@ -18,6 +19,12 @@ class Terrorbox : public Tfinishbox {
 
   // Sets the reason shown as the detail text ("" shows none).
   void Set_reason(const QString& reason);
+  // The dialog of a run that a stop ended in the window: "Stopped" where
+  // a failure says "Error"; false gives the error's texts back.
+  void Set_stopped(bool stopped);
+
+ private:
+  void Arrange();
 };
 
 extern Terrorbox* errorbox;

@@ -398,13 +398,25 @@ void TForm1::Start_run() {
   RunRequest request;
   if (!Choose_input_files(request)) return;
   request.probability_maps_only = probability_maps_only_;
-  request.unattended = arguments_.size() >= 2;
+  request.unattended = Unattended();
   request.large = LargeBox->isChecked();
   Set_year_bar(0);
   run_in_progress_ = true;
   const RunResult result = Run(request, *this);
   run_in_progress_ = false;
-  if (result.ends_program) End_process(result.status);
+  if (!result.ends_program) return;
+  if (Unattended()) End_process(result.status);
+  Ready_for_next_run();
+}
+
+// After a run that failed or was stopped in the window: the run's buttons
+// as after a completed run, so that the next run can start at once.
+void TForm1::Ready_for_next_run() {
+  probability_maps_only_ = false;
+  calcprob->show();
+  Button4->setVisible(QFile::exists("log.fil"));
+  BitBtn1->hide();
+  maxdevlabel->hide();
 }
 
 // Checks the inputs for the files selected in the lists (reading only);
@@ -586,7 +598,7 @@ void TForm1::Run_finished(const RunEnd& end) {
   BitBtn1->hide();
   maxdevlabel->hide();
   Beep(500, 200);
-  if (arguments_.size() < 2)
+  if (!Unattended())
     finishbox->exec();
   else
     Terminate();
@@ -601,16 +613,22 @@ void TForm1::Run_failed(const RunFailure& failure) {
     return;
   }
   if (failure.failure == Failure::no_solution) Set_status("simulation not finished");
-  Show_error(failure.reason);
+  QString reason = QString::fromLocal8Bit(failure.reason.c_str());
+  if (!Unattended() && !LargeBox->isChecked() && Needs_large_capacities())
+    reason += "\nTick \"Large study area\" to run it with the capacities of large study areas.";
+  Show_error(reason, false);
 }
 
+// A stop asked for in the window says so; an unattended run's dialog stays
+// the error dialog that its program has always shown.
 void TForm1::Run_stopped(const RunStop& stop) {
   Set_status("simulation not finished");
-  Show_error(stop.reason);
+  Show_error(QString::fromLocal8Bit(stop.reason.c_str()), !Unattended());
 }
 
-void TForm1::Show_error(const std::string& reason) {
-  errorbox->Set_reason(QString::fromLocal8Bit(reason.c_str()));
+void TForm1::Show_error(const QString& reason, bool stopped) {
+  errorbox->Set_stopped(stopped);
+  errorbox->Set_reason(reason);
   errorbox->exec();
 }
 

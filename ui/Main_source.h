@@ -146,7 +146,10 @@ class TForm1 : public QMainWindow, public RunEvents {
   // The two file names, from the lists or the command line; false (with the
   // status text) when one is missing.
   bool Choose_input_files(RunRequest& request);
-  void Show_error(const std::string& reason);
+  void Show_error(const QString& reason, bool stopped);
+  // Started with two or more arguments: the run ends the program.
+  bool Unattended() const { return arguments_.size() >= 2; }
+  void Ready_for_next_run();
   [[noreturn]] void End_process(int status);
   void Terminate();
   void Create_controls();

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "check/check.h"
+#include "check/main_file.h"
 
 namespace tervano {
 
@@ -26,6 +27,12 @@ QString Input_check_text(const QString& demand_file, const QString& region_file,
   for (const InputProblem& note : report.notes)
     lines << "note: " + QString::fromStdString(Describe(note));
   return lines.join('\n');
+}
+
+bool Needs_large_capacities() {
+  check::MainFile main;
+  std::vector<InputProblem> errors;
+  return !check::Read_main_file(false, main, errors) && check::Read_main_file(true, main, errors);
 }
 
 }  // namespace tervano

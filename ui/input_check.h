@@ -13,4 +13,8 @@ namespace tervano {
 // count), and the notes. large: with the capacities of large study areas.
 QString Input_check_text(const QString& demand_file, const QString& region_file, bool large);
 
+// Whether "main.1" of the current directory is read only with the
+// capacities of large study areas (the classic ones refuse it).
+bool Needs_large_capacities();
+
 }  // namespace tervano

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -81,8 +82,37 @@ bool Take_flag(std::vector<char*>& arguments, const char* flag) {
   return false;
 }
 
-int Run_program(int argc, char** argv, bool live_view, bool large) {
+bool Set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != 0;
+}
+
+enum class Window_system { given, x_server_to_try, none };
+
+// Qt ends a program whose window system cannot be reached with an abort of
+// its own. Where Qt would take the X server of DISPLAY, a server that cannot
+// be reached falls back to drawing nowhere, which the program then tells.
+Window_system Prepare_display(const std::vector<char*>& arguments) {
+  for (const char* argument : arguments)
+    if (std::strcmp(argument, "-platform") == 0) return Window_system::given;
+  if (Set("QT_QPA_PLATFORM") || Set("WAYLAND_DISPLAY")) return Window_system::given;
+  if (!Set("DISPLAY")) return Window_system::none;
+  setenv("QT_QPA_PLATFORM", "xcb;offscreen", 1);
+  return Window_system::x_server_to_try;
+}
+
+int No_display() {
+  std::fputs(
+      "tervano: no display to open the window on (DISPLAY is not set or cannot be reached);\n"
+      "tervano-batch runs a scenario without a window: tervano-batch DEMAND_FILE REGION_FILE\n",
+      stderr);
+  return tervano::EXIT_FATAL;
+}
+
+int Run_program(int argc, char** argv, Window_system display, bool live_view, bool large) {
   QApplication application(argc, argv);
+  if (display == Window_system::x_server_to_try && QGuiApplication::platformName() == "offscreen")
+    return No_display();
   // Qt sets the C library's locale from the environment; the model's files
   // always use a '.' as decimal point.
   std::setlocale(LC_NUMERIC, "C");
@@ -115,9 +145,11 @@ int main(int argc, char** argv) {
   }
   std::vector<char*> arguments(argv, argv + argc);
   if (!Take_directory_option(arguments)) return tervano::EXIT_FATAL;
+  const Window_system display = Prepare_display(arguments);
+  if (display == Window_system::none) return No_display();
   const bool live_view = !Take_flag(arguments, "--no-live-view");
   const bool large = Take_flag(arguments, "--large");
   int count = static_cast<int>(arguments.size());
   arguments.push_back(nullptr);
-  return Run_program(count, arguments.data(), live_view, large);
+  return Run_program(count, arguments.data(), display, live_view, large);
 }

@@ -99,15 +99,36 @@ TEST_F(LargeStudyAreaTest, StudyAreaBeyondTheClassicLimitsRunsWithTheBoxTicked) 
   EXPECT_NE(Read_file("log.fil").find("-- End of simulation at:"), std::string::npos);
 }
 
-// A fatal error ends the program: the run goes on in a child process.
+// Without the box the run ends on the capacity error; the window says that
+// the box would take the study area, and stays. Unattended, the program
+// ends with the run's own texts.
 TEST_F(LargeStudyAreaTest, StudyAreaBeyondTheClassicLimitsFailsWithoutTheBox) {
+  Write_wide_study_area();
+  Open_window();
+  Select_files();
+  form_->Button1->click();
+  EXPECT_EQ(closer_->seen, std::vector<std::string>{
+                               "Error | see LOG.FIL for details | MAXIMUM DIMENSIONS of attribute "
+                               "file EXCEEDED\nTick \"Large study area\" to run it with the "
+                               "capacities of large study areas. | Loading..."});
+  EXPECT_TRUE(Read_file("log.fil").ends_with(CAPACITY_MESSAGE));
+  EXPECT_FALSE(File_exists("cov_all.1"));
+  EXPECT_TRUE(form_->isVisible());
+
+  form_->LargeBox->setChecked(true);
+  form_->Button1->click();
+  ASSERT_EQ(closer_->seen.size(), 2u);
+  EXPECT_EQ(closer_->seen[1], "Finished | " + form_->statuses.back());
+  EXPECT_TRUE(File_exists("cov_all.2"));
+}
+
+TEST_F(LargeStudyAreaTest, UnattendedStudyAreaBeyondTheClassicLimitsEndsWithoutTheBox) {
   Write_wide_study_area();
   Share_directory_with_child();
   EXPECT_EXIT(
       {
-        Open_window();
-        Select_files();
-        form_->Button1->click();
+        Open_window({"demand.in1", "region.fil"});
+        QTest::qWait(60000);
         std::exit(99);
       },
       ::testing::ExitedWithCode(1), "");

@@ -12,6 +12,7 @@
 
 #include "child_process.h"
 #include "controls.h"
+#include "program.h"
 #include "state/state.h"
 #include "window_fixture.h"
 
@@ -157,27 +158,33 @@ TEST_F(RunFromWindowTest, ProbabilityButtonTogglesTheMode) {
   EXPECT_TRUE(form_->calcprob->isVisible());
 }
 
-// A run that ends the process runs in a child process, which leaves its
-// files and the dialogs it showed in the test's directory.
+// What the window shows once a run has ended early: the run's buttons as
+// after a completed run, ready for the next one.
+void Expect_ready_for_the_next_run(const ObservedForm& form) {
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_FALSE(form.Run_under_way());
+  EXPECT_FALSE(form.BitBtn1->isVisible());
+  EXPECT_FALSE(form.maxdevlabel->isVisible());
+  EXPECT_TRUE(form.calcprob->isVisible());
+  EXPECT_TRUE(form.Button4->isVisible());
+  EXPECT_FALSE(form.Probability_maps_only());
+}
+
+// A stop in the window says "Stopped", not "Error", and the window stays.
 TEST_F(RunFromWindowTest, StopDuringTheIterationsEndsWithoutSolution) {
   Write_unreachable_study_area();
-  Share_directory_with_child();
-  EXPECT_EXIT(
-      {
-        Open_window();
-        Select(form_->FileListBox1, "region.fil");
-        Select(form_->FileListBox2, "demand.in1");
-        form_->at_messages = [this](int number) {
-          if (number == 3)  // during the first year's iterations
-            QTimer::singleShot(0, form_->BitBtn1,
-                               [this] { QTest::mouseClick(form_->BitBtn1, Qt::LeftButton); });
-        };
-        form_->Button1->click();
-        std::exit(99);
-      },
-      ::testing::ExitedWithCode(2), "");
-  EXPECT_EQ(Dialogs_seen(),
-            "Error | see LOG.FIL for details | stopped in year 1 of 1 | simulation not finished\n");
+  Open_window();
+  Select(form_->FileListBox1, "region.fil");
+  Select(form_->FileListBox2, "demand.in1");
+  form_->at_messages = [this](int number) {
+    if (number == 3)  // during the first year's iterations
+      QTimer::singleShot(0, form_->BitBtn1,
+                         [this] { QTest::mouseClick(form_->BitBtn1, Qt::LeftButton); });
+  };
+  form_->Button1->click();
+  EXPECT_EQ(closer_->seen, std::vector<std::string>{"Stopped | see LOG.FIL for details | stopped "
+                                                    "in year 1 of 1 | simulation not finished"});
+  Expect_ready_for_the_next_run(*form_);
   const std::string log = Read_file("log.fil");
   EXPECT_TRUE(log.ends_with("\nERROR: no solution; program terminated"))
       << log.substr(log.size() - 200);
@@ -187,32 +194,79 @@ TEST_F(RunFromWindowTest, StopDuringTheIterationsEndsWithoutSolution) {
 }
 
 // Stop handled at the start of the second year: the run ends there, as a
-// stop during the iterations does, and writes nothing of that year.
-TEST_F(RunFromWindowTest, StopBetweenYearsEndsWithoutSolution) {
+// stop during the iterations does, and writes nothing of that year; the
+// next run goes through to its end.
+TEST_F(RunFromWindowTest, StopBetweenYearsEndsWithoutSolutionAndTheNextRunCompletes) {
   Write_study_area();
-  Share_directory_with_child();
-  EXPECT_EXIT(
-      {
-        Open_window();
-        Select(form_->FileListBox1, "region.fil");
-        Select(form_->FileListBox2, "demand.in1");
-        form_->at_messages = [this](int) {
-          // "Loading..." of the entry, of year 1, then of year 2.
-          if (std::count(form_->statuses.begin(), form_->statuses.end(), "Loading...") == 3 &&
-              form_->statuses.back() == "Loading...")
-            form_->BitBtn1Click();
-        };
-        form_->Button1->click();
-        std::exit(99);
-      },
-      ::testing::ExitedWithCode(2), "");
-  EXPECT_EQ(Dialogs_seen(),
-            "Error | see LOG.FIL for details | stopped in year 2 of 2 | simulation not finished\n");
+  Open_window();
+  Select(form_->FileListBox1, "region.fil");
+  Select(form_->FileListBox2, "demand.in1");
+  form_->at_messages = [this](int) {
+    // "Loading..." of the entry, of year 1, then of year 2.
+    if (std::count(form_->statuses.begin(), form_->statuses.end(), "Loading...") == 3 &&
+        form_->statuses.back() == "Loading...")
+      form_->BitBtn1Click();
+  };
+  form_->Button1->click();
+  EXPECT_EQ(closer_->seen, std::vector<std::string>{"Stopped | see LOG.FIL for details | stopped "
+                                                    "in year 2 of 2 | simulation not finished"});
+  Expect_ready_for_the_next_run(*form_);
   const std::string log = Read_file("log.fil");
   EXPECT_TRUE(log.ends_with("\nERROR: no solution; program terminated")) << log;
   EXPECT_EQ(log.find("simulation for year 2"), std::string::npos) << log;
   EXPECT_TRUE(File_exists("cov_all.1"));
   EXPECT_FALSE(File_exists("cov_all.2"));
+
+  form_->at_messages = nullptr;
+  form_->Button1->click();
+  ASSERT_EQ(closer_->seen.size(), 2u);
+  EXPECT_EQ(closer_->seen[1], "Finished | " + form_->statuses.back());
+  EXPECT_TRUE(File_exists("cov_all.2"));
+  EXPECT_NE(Read_file("log.fil").find("-- End of simulation at:"), std::string::npos);
+}
+
+// A fatal error in the window shows the error dialog with its reason; the
+// window stays, and once the input is mended the same run completes.
+TEST_F(RunFromWindowTest, FatalErrorLeavesTheWindowReadyForTheNextRun) {
+  Write_study_area();
+  const std::string regression = Read_file("alloc1.reg");
+  std::filesystem::remove("alloc1.reg");
+  Open_window();
+  Select(form_->FileListBox1, "region.fil");
+  Select(form_->FileListBox2, "demand.in1");
+  form_->Button1->click();
+  EXPECT_EQ(closer_->seen,
+            std::vector<std::string>{
+                "Error | see LOG.FIL for details | no file: alloc1.reg | Loading..."});
+  Expect_ready_for_the_next_run(*form_);
+  EXPECT_TRUE(Read_file("log.fil").ends_with("no file: alloc1.reg"));
+
+  Write_file("alloc1.reg", regression);
+  form_->Button1->click();
+  ASSERT_EQ(closer_->seen.size(), 2u);
+  EXPECT_EQ(closer_->seen[1], "Finished | " + form_->statuses.back());
+  EXPECT_TRUE(File_exists("cov_all.2"));
+}
+
+// Stop in an unattended run ends the program with the run's status and the
+// error dialog its program has always shown.
+TEST_F(RunFromWindowTest, UnattendedStopShowsTheErrorDialogThenEnds) {
+  Write_unreachable_study_area();
+  Share_directory_with_child();
+  EXPECT_EXIT(
+      {
+        form_ = new ObservedForm;
+        form_->Set_command_line({"demand.in1", "region.fil"});
+        form_->at_messages = [this](int number) {
+          if (number == 3) form_->BitBtn1Click();
+        };
+        Start_program(form_);
+        QTest::qWait(60000);
+        std::exit(99);
+      },
+      ::testing::ExitedWithCode(2), "");
+  EXPECT_EQ(Dialogs_seen(),
+            "Error | see LOG.FIL for details | stopped in year 1 of 1 | simulation not finished\n");
 }
 
 TEST_F(RunFromWindowTest, UnattendedFatalErrorShowsTheErrorDialogThenEnds) {
@@ -263,6 +317,29 @@ TEST_F(RunFromWindowTest, UnattendedProgramRunsAndEndsWithoutDialog) {
   EXPECT_NE(
       Read_file("log.fil").find(" demand file used: demand.in1\n region file used: region.fil"),
       std::string::npos);
+}
+
+// Without a display the program says so, names the batch program and ends
+// with status 1, whether no display is set or the one set cannot be reached.
+TEST_F(RunFromWindowTest, WithoutADisplayTheProgramNamesTheBatchProgram) {
+  Write_study_area();
+  for (const char* display : {"", ":7391"}) {
+    ProgramCall call{TERVANO_DESKTOP_PROGRAM, {"demand.in1", "region.fil"}};
+    call.in_child = [display] {
+      unsetenv("QT_QPA_PLATFORM");
+      unsetenv("WAYLAND_DISPLAY");
+      if (*display == 0)
+        unsetenv("DISPLAY");
+      else
+        setenv("DISPLAY", display, 1);
+    };
+    const ProgramEnd program = Run_program(call, 60);
+    EXPECT_EQ(program.status, 1) << display << program.err;
+    EXPECT_NE(program.err.find("tervano: no display to open the window on"), std::string::npos)
+        << program.err;
+    EXPECT_NE(program.err.find("tervano-batch"), std::string::npos) << program.err;
+    EXPECT_FALSE(File_exists("log.fil")) << display;
+  }
 }
 
 TEST_F(RunFromWindowTest, VersionIsPrintedWithoutAWindow) {
