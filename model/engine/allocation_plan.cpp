@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/conversion_rules.h"
+#include "engine/engine.h"
 #include "state/state.h"
 
 namespace tervano {
@@ -273,7 +274,7 @@ void Prepare_allocation(AllocationPlan& plan) {
   plan.applies = true;
 }
 
-bool Areas_of_last_pass(float areas[][MAX_COVER]) {
+bool Areas_of_last_pass(double areas[][MAX_COVER]) {
   const AllocationPlan* plan = state.allocation_plan.get();
   if (plan == nullptr || !plan->applies || !plan->counts_apply ||
       plan->counted_pass != state.iteration || plan->last_pass != state.iteration ||
@@ -284,7 +285,8 @@ bool Areas_of_last_pass(float areas[][MAX_COVER]) {
   for (int e = 0; e < plan->sets; ++e) {
     for (int k = 0; k < plan->n_cover; ++k) {
       const int c = plan->codes[k];
-      areas[e][c] = Area_of_cells(*plan, plan->count[e][c]);
+      const int n = plan->count[e][c];
+      areas[e][c] = state.large ? Area_of_whole_cells(n) : Area_of_cells(*plan, n);
     }
   }
   return true;

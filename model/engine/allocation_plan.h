@@ -168,7 +168,9 @@ struct AllocationPlan {
 void Prepare_allocation(AllocationPlan& plan);
 
 // The areas allocated by the pass just made, by iteration set and code,
-// from the cells it counted; false when it did not count them.
-bool Areas_of_last_pass(float areas[][MAX_COVER]);
+// from the cells it counted (whole cells times the cell area in a large
+// study area, the single-precision sum otherwise); false when it did not
+// count them.
+bool Areas_of_last_pass(double areas[][MAX_COVER]);
 
 }  // namespace tervano

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "engine/allocation_plan.h"
+#include "engine/deviation.h"
 #include "engine/engine.h"
 #include "run/log.h"
 #include "state/numeric.h"
@@ -30,30 +31,59 @@ bool Quiet() { return state.output_switch == 2 || state.output_switch == -2; }
 // hold 0 or 1, and each allocated cell adds cellsize to its set's area in
 // single precision (adding 0 would leave the sum as it is). No-data cells
 // do not count.
-void Sum_areas_cell_by_cell(float areas[MAX_REGIONS][MAX_COVER]) {
+void Sum_areas_cell_by_cell(Areas& areas) {
   const std::int32_t* region = state.region_map.data();
   const bool by_region = state.region_switch == 1;
   for (int k = 0; k < state.n_cover; ++k) {
     const int c = state.cover_codes[k];
     const std::int32_t* alloc = state.alloc_map[c].data();
+    float sum[MAX_REGIONS] = {};
     for (int row = 0; row < state.nrows; ++row) {
       for (int col = 0; col < state.ncols; ++col) {
         const int cell = row * state.ncols + col;
         if (region[cell] == NODATA) continue;
         const int set = by_region ? Region_of(region[cell]) : 0;
-        if (alloc[cell] != 0) areas[set][c] += state.cellsize;
+        if (alloc[cell] != 0) sum[set] += state.cellsize;
       }
     }
+    for (int r = 0; r < Iteration_sets(); ++r) areas[r][c] = sum[r];
+  }
+}
+
+// In a large study area a set's area is its whole number of allocated
+// cells times the cell area: a single-precision sum over millions of
+// cells drifts by percents.
+void Count_areas_cell_by_cell(Areas& areas) {
+  const std::int32_t* region = state.region_map.data();
+  const bool by_region = state.region_switch == 1;
+  const long long cells = static_cast<long long>(state.nrows) * state.ncols;
+  for (int k = 0; k < state.n_cover; ++k) {
+    const int c = state.cover_codes[k];
+    const std::int32_t* alloc = state.alloc_map[c].data();
+    long long count[MAX_REGIONS] = {};
+    for (long long cell = 0; cell < cells; ++cell) {
+      if (region[cell] == NODATA || alloc[cell] == 0) continue;
+      ++count[by_region ? Region_of(region[cell]) : 0];
+    }
+    for (int r = 0; r < Iteration_sets(); ++r) areas[r][c] = Area_of_whole_cells(count[r]);
+  }
+}
+
+void Measure_cell_by_cell(Areas& areas) {
+  if (state.large) {
+    Count_areas_cell_by_cell(areas);
+  } else {
+    Sum_areas_cell_by_cell(areas);
   }
 }
 
 // The areas as the pass just made counted them, when it did (the same
-// sums, taken from the count of cells); else cell by cell.
-void Measure_areas(float areas[MAX_REGIONS][MAX_COVER]) {
-  if (!Areas_of_last_pass(areas)) Sum_areas_cell_by_cell(areas);
+// areas, taken from the count of cells); else cell by cell.
+void Measure_areas(Areas& areas) {
+  if (!Areas_of_last_pass(areas)) Measure_cell_by_cell(areas);
 }
 
-void Log_areas(const float areas[MAX_REGIONS][MAX_COVER]) {
+void Log_areas(const Areas& areas) {
   const int sets = Iteration_sets();
   for (int k = 0; k < state.n_cover; ++k) {
     for (int r = 0; r < sets; ++r) Log("  %8.1f  - ", areas[r][state.cover_codes[k]]);
@@ -72,25 +102,6 @@ void Step_iteration_variable(float& iter, double surplus, int n, int cells, floa
   if (iter < ITER_FLOOR) iter = ITER_FLOOR_RESET;
 }
 
-// The deviation of an allocated area from its demand; false when the mode
-// takes none.
-bool Deviation(float area, double demand, double& dev) {
-  if (state.iteration_mode == 0) {
-    // No demand: no deviation while nothing is allocated, a full one otherwise.
-    if (demand == 0) {
-      dev = area == 0 ? 0 : 100;
-    } else {
-      dev = std::fabs((area - demand) / demand * 100);
-    }
-    return true;
-  }
-  if (state.iteration_mode == 1) {
-    dev = std::fabs(area - demand);
-    return true;
-  }
-  return false;
-}
-
 void Set_iterbar_value(int types_and_sets) {
   const double total = state.total_dev;
   if (state.iteration_mode == 0) {
@@ -105,7 +116,7 @@ void Set_iterbar_value(int types_and_sets) {
 }
 
 // The comparison with the areas of the pass.
-void Compare_areas(const float areas[MAX_REGIONS][MAX_COVER]) {
+void Compare_areas(const Areas& areas) {
   const bool quiet = Quiet();
   const int sets = Iteration_sets();
   if (!quiet) {
@@ -118,7 +129,7 @@ void Compare_areas(const float areas[MAX_REGIONS][MAX_COVER]) {
   for (int k = 0; k < state.n_cover; ++k) {
     const int c = state.cover_codes[k];
     for (int r = 0; r < sets; ++r) {
-      const float area = areas[r][c];
+      const double area = areas[r][c];
       const double demand = state.demand[r][c];
       // The draw is made also for a set without cells, so that the
       // sequence of draws never depends on the data.
@@ -129,7 +140,7 @@ void Compare_areas(const float areas[MAX_REGIONS][MAX_COVER]) {
       }
       if (!quiet) Log(" %4.3f   ", state.iter[r][c]);
       double dev = 0;
-      if (Deviation(area, demand, dev)) {
+      if (Deviation_in_mode(state.iteration_mode, area, demand, dev)) {
         if (dev > state.max_dev) state.max_dev = static_cast<float>(dev);
         state.total_dev = static_cast<float>(state.total_dev + dev);
       }
@@ -145,9 +156,8 @@ void Compare_areas(const float areas[MAX_REGIONS][MAX_COVER]) {
 }
 
 // The areas of the sets in use, from 0.
-using Areas = float[MAX_REGIONS][MAX_COVER];
 void Clear_areas(Areas& areas) {
-  for (int r = 0; r < Iteration_sets(); ++r) std::fill(areas[r], areas[r] + MAX_COVER, 0.0f);
+  for (int r = 0; r < Iteration_sets(); ++r) std::fill(areas[r], areas[r] + MAX_COVER, 0.0);
 }
 
 }  // namespace
@@ -167,7 +177,7 @@ void Compare_demand() {
   Compare_areas(areas);
 }
 
-void Allocated_areas(float (&areas)[MAX_REGIONS][MAX_COVER]) {
+void Allocated_areas(Areas& areas) {
   Clear_areas(areas);
   Measure_areas(areas);
 }
@@ -175,7 +185,7 @@ void Allocated_areas(float (&areas)[MAX_REGIONS][MAX_COVER]) {
 void Compare_demand_reference() {
   Areas areas;
   Clear_areas(areas);
-  Sum_areas_cell_by_cell(areas);
+  Measure_cell_by_cell(areas);
   Compare_areas(areas);
 }
 

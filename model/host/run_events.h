@@ -63,7 +63,7 @@ struct PassReport {
 struct TypeArea {
   int type = 0;
   int region = 0;
-  float allocated = 0;
+  double allocated = 0;
   double demand = 0;
 };
 

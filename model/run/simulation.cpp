@@ -169,7 +169,7 @@ YearReport Year_report() {
                     state.iteration,
                     static_cast<int>(static_cast<long long>(state.year) * 100 / Years()),
                     {}};
-  float areas[MAX_REGIONS][MAX_COVER];
+  Areas areas;
   Allocated_areas(areas);
   for (int k = 0; k < state.n_cover; ++k) {
     const int type = state.cover_codes[k];

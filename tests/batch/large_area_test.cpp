@@ -1,10 +1,12 @@
 // The large study area option and the thread count of tervano-batch: the
-// same files with and without --large on a classic study area, the same
+// same files with and without --large on a classic study area whose cell
+// areas add up exactly, the areas each logs where they do not, the same
 // files on 1, 2 and 3 threads on a large one, usage errors, and a study
 // area too large for the memory the program may take.
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -81,14 +83,138 @@ void Copy_example(const std::string& name, const fs::path& dir, int years) {
 
 using LargeAreaTest = TempDirTest;
 
-TEST_F(LargeAreaTest, ClassicStudyAreaGivesTheSameFilesWithAndWithoutLarge) {
+std::string Number(double value) {
+  char text[32];
+  (void)std::snprintf(text, sizeof text, "%.9g", value);
+  return text;
+}
+
+// The example with another cell area (the example's is 0.81), its demand
+// scaled with it.
+void Set_cell_area(const fs::path& dir, double area) {
+  std::string main1 = Read_file(dir / "main.1");
+  const std::size_t third_line = main1.find('\n', main1.find('\n') + 1) + 1;
+  ASSERT_EQ(main1.substr(third_line, 5), "0.81\n");
+  main1.replace(third_line, 4, Number(area));
+  std::ofstream(dir / "main.1", std::ios::binary) << main1;
+  std::istringstream in(Read_file(dir / "demand.in1"));
+  std::string last_year, value;
+  in >> last_year;
+  std::ostringstream out;
+  out << last_year << "\n";
+  for (int i = 1; in >> value; ++i)
+    out << Number(std::stod(value) * area / 0.81) << (i % 5 ? " " : "\n");
+  std::ofstream(dir / "demand.in1", std::ios::binary) << out.str();
+}
+
+TEST_F(LargeAreaTest, ClassicStudyAreaWithExactAreaSumsGivesTheSameFilesWithAndWithoutLarge) {
+  // Quarter hectares add up exactly in single precision.
   Copy_example("olinda", "classic", 3);
   Copy_example("olinda", "large", 3);
+  Set_cell_area("classic", 0.25);
+  Set_cell_area("large", 0.25);
   ASSERT_EQ(Run_batch({"-C", "classic", "demand.in1", "region.fil"}), 0);
   ASSERT_EQ(Run_batch({"-C", "large", "--large", "demand.in1", "region.fil"}), 0);
   const auto classic = Files_of("classic");
   EXPECT_TRUE(classic.count("cov_all.3"));
   EXPECT_TRUE(classic == Files_of("large"));
+}
+
+// Cells of each type in each iteration set (the region, a protected cell
+// counted for its region) of a year's land-cover map.
+std::vector<std::vector<long long>> Cells_by_set_and_type(const fs::path& dir, int year, int sets,
+                                                          int types) {
+  // The values of a grid, its header lines (a word and a number) passed over.
+  const auto values = [](const fs::path& grid) {
+    std::istringstream lines(Read_file(grid));
+    std::vector<int> numbers;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find_first_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") !=
+          std::string::npos)
+        continue;
+      std::istringstream words(line);
+      for (int value; words >> value;) numbers.push_back(value);
+    }
+    return numbers;
+  };
+  const std::vector<int> cover = values(dir / ("cov_all." + std::to_string(year)));
+  const std::vector<int> region = values(dir / "region.fil");
+  EXPECT_EQ(region.size(), cover.size());
+  std::vector<std::vector<long long>> cells(sets, std::vector<long long>(types, 0));
+  for (std::size_t i = 0; i < cover.size(); ++i) {
+    if (region[i] == -9999 || cover[i] < 0) continue;
+    const int set = sets == 1 ? 0 : region[i] < -9900 ? region[i] + 9998 : region[i];
+    ++cells[set][cover[i]];
+  }
+  return cells;
+}
+
+// The areas of the last iteration line of each year of a log, as written:
+// an iteration line is its pass number, then each area followed by "-".
+std::vector<std::vector<std::string>> Last_areas_of_each_year(const std::string& log, int areas) {
+  std::vector<std::vector<std::string>> years;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("simulation for year") != std::string::npos) years.emplace_back();
+    std::istringstream words(line);
+    std::string pass, area, dash;
+    if (years.empty() || !(words >> pass) ||
+        pass.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    std::vector<std::string> found;
+    while (static_cast<int>(found.size()) < areas && words >> area >> dash && dash == "-")
+      found.push_back(area);
+    if (static_cast<int>(found.size()) == areas) years.back() = found;
+  }
+  return years;
+}
+
+// Each year's last logged areas against the cells of its map: whole cells
+// times the cell area with --large, their single-precision sum without.
+void Expect_logged_areas(const fs::path& dir, bool large, int years, int sets, int types,
+                         float cell) {
+  const auto logged = Last_areas_of_each_year(Read_file(dir / "log.fil"), sets * types);
+  ASSERT_EQ(logged.size(), static_cast<std::size_t>(years)) << dir;
+  for (int year = 1; year <= years; ++year) {
+    const auto cells = Cells_by_set_and_type(dir, year, sets, types);
+    for (int type = 0; type < types; ++type)
+      for (int set = 0; set < sets; ++set) {
+        float sum = 0;
+        for (long long i = 0; i < cells[set][type]; ++i) sum += cell;
+        const double area = large ? cells[set][type] * static_cast<double>(cell) : sum;
+        char expected[32];
+        (void)std::snprintf(expected, sizeof expected, "%.1f", area);
+        EXPECT_EQ(logged[year - 1][type * sets + set], expected)
+            << dir << " year " << year << " type " << type << " set " << set;
+      }
+  }
+}
+
+// 28.5 m cells (0.081225 ha) do not add up exactly in single precision:
+// without --large each year logs its areas as the cell-by-cell sum, with it
+// as the cells of the year's map times the cell area.
+TEST_F(LargeAreaTest, LargeLogsWholeCellsTimesTheCellAreaWhereSumsAreInexact) {
+  const float cell = 0.081225f;
+  for (const bool large : {false, true}) {
+    const std::string dir = large ? "large" : "classic";
+    Copy_example("olinda", dir, 3);
+    Set_cell_area(dir, cell);
+    std::vector<std::string> command{"-C", dir, "demand.in1", "region.fil"};
+    if (large) command.insert(command.begin(), "--large");
+    ASSERT_EQ(Run_batch(command), 0) << dir;
+    Expect_logged_areas(dir, large, 3, 1, 5, cell);
+  }
+}
+
+// In the large example the single-precision sum of a region's 40 000 cells
+// of a type is hectares off; each region's areas are its whole cells.
+TEST_F(LargeAreaTest, LargeExampleLogsEachRegionsAreasAsWholeCells) {
+  Copy_example("olinda-large", ".", 1);
+  std::string main1 = Read_file("main.1");
+  main1 = std::regex_replace(main1, std::regex("\n0\n2\n1\n"), "\n0\n1\n1\n");  // iteration lines
+  Write_file("main.1", main1);
+  ASSERT_EQ(Run_batch({"--large", "demand.in1", "region.fil"}), 0);
+  Expect_logged_areas(".", true, 1, 2, 6, 0.081225f);
 }
 
 TEST_F(LargeAreaTest, LargeStudyAreaGivesTheSameFilesOnOneTwoAndThreeThreads) {

@@ -60,6 +60,33 @@ TEST_F(DemandComparisonTest, AreaIsSummedInFloatCellByCell) {
   EXPECT_EQ(state.total_dev, 0x1p-23f);
 }
 
+TEST_F(DemandComparisonTest, LargeStudyAreaMeasuresWholeCellsTimesTheCellArea) {
+  // 71423 water cells of 28.5 m (0.081225 ha) cover 5801.3 ha; added up in
+  // single precision cell by cell they give 5799.1 ha.
+  constexpr int CELLS = 71423;
+  const float cell = 0.081225f;
+  const double exact = CELLS * static_cast<double>(cell);
+  float sum = 0;
+  for (int i = 0; i < CELLS; ++i) sum += cell;
+  ASSERT_GT(exact - sum, 2.0);
+  for (const bool large : {false, true}) {
+    Reset_state();
+    Set_up(1, CELLS, cell, 1);
+    state.large = large;
+    state.output_switch = 0;
+    state.log_file = std::fopen("log.fil", "w");
+    Allocate_cells(0, 0, CELLS);
+    state.demand[0][0] = exact;
+    Compare_demand();
+    Close_log();
+    const double area = large ? exact : sum;
+    EXPECT_EQ(state.max_dev, static_cast<float>(exact - area)) << large;
+    char logged[32];
+    (void)std::snprintf(logged, sizeof logged, "  %8.1f  - ", area);
+    EXPECT_NE(Read_file("log.fil").find(logged), std::string::npos) << Read_file("log.fil");
+  }
+}
+
 TEST_F(DemandComparisonTest, StepUsesOneDrawPerTypeInOrder) {
   // Type 0: one cell too many (+1 cell); type 1: two cells short (-2 cells).
   Set_up(2, 1, 10, 1);

@@ -51,6 +51,7 @@ struct InputCase {
   int iteration_mode = 0;
   int output_switch = 1;
   bool demand_unchanged = false;
+  bool large = false;  // areas as whole cells times the cell area
   // Iteration variables held at 0.5 and cells whose present type's total
   // (with its staticity added) and another candidate's total lie within one
   // unit in the last place of each other.
@@ -98,6 +99,7 @@ void Set_parameters(const InputCase& c) {
   state.demand.Resize(c.n_regions);
   state.demand_direction.Resize(c.n_regions);
   state.threads = c.threads;
+  state.large = c.large;
   state.n_total_factors = 4;
   state.nrows = c.nrows;
   state.ncols = c.ncols;
@@ -408,6 +410,15 @@ INSTANTIATE_TEST_SUITE_P(
                       .nrows = 301,
                       .ncols = 407,
                       .region_switch = 1},
+            InputCase{.name = "LargeAreaCountsWholeCellsOnThreeThreads",
+                      .seed = 23,
+                      .n_cover = 8,
+                      .n_regions = 3,
+                      .threads = 3,
+                      .nrows = 301,
+                      .ncols = 407,
+                      .region_switch = 1,
+                      .large = true},
             InputCase{.name = "CellThatNoRuleCanPlace", .seed = 18, .doomed_cell = true}),
         ::testing::Values(PassKernel::portable, PassKernel::avx2, PassKernel::avx512)),
     Case_name);
