@@ -9,6 +9,8 @@
 #include "check/checked_reader.h"
 #include "check/demand_check.h"
 #include "check/main_file.h"
+#include "check/names.h"
+#include "check/tolerance_check.h"
 #include "input/text_grid.h"
 #include "input/tokens.h"
 #include "run/run_directory.h"
@@ -19,6 +21,7 @@ namespace {
 
 using check::CheckedReader;
 using check::MainFile;
+using check::TypeNames;
 
 constexpr int NODATA_CODE = -9999;
 constexpr int PROTECTED_BASE_CODE = -9998;
@@ -112,7 +115,7 @@ std::string Number(double value) {
 // One regression file: per region set and type the constant and terms.
 std::vector<check::Equation> Check_regression(const std::string& name, const MainFile& m,
                                               int grid_count, const char* grid_kind,
-                                              CheckReport& report) {
+                                              const TypeNames& names, CheckReport& report) {
   std::vector<check::Equation> equations;
   CheckedReader in;
   if (!in.Open(name, report.errors)) return equations;
@@ -121,20 +124,25 @@ std::vector<check::Equation> Check_regression(const std::string& name, const Mai
     for (int i = 0; in.ok() && i < m.n_cover; ++i) {
       check::Equation equation;
       equation.region_set = r;
+      bool typed = false;
+      in.Set_context([&] {
+        return (typed ? "the equation of " + names.Type(equation.type)
+                      : "equation " + std::to_string(i + 1)) +
+               check::Of_region(r, sets);
+      });
       int n = 0;
       if (!in.Int(equation.type)) break;
+      typed = true;
+      const std::string type = names.Type(equation.type) + check::Of_region(r, sets);
       if (equation.type < 0 || equation.type >= m.n_cover)
-        in.Fail("cover type " + std::to_string(equation.type) + " is not listed in main.1");
+        in.Fail(type + " is not listed in main.1");
       if (!in.Double(equation.constant) || !in.Int(n)) break;
-      if (n < 0 || n > 12)
-        in.Fail("cover type " + std::to_string(equation.type) + " has " + std::to_string(n) +
-                " terms (0 to 12 allowed)");
+      if (n < 0 || n > 12) in.Fail(type + " has " + std::to_string(n) + " terms (0 to 12 allowed)");
       for (int k = 0; in.ok() && k < n; ++k) {
         float coefficient = 0;
         int grid = 0;
         if (in.Real(coefficient) && in.Int(grid) && (grid < 0 || grid >= grid_count))
-          in.Fail("cover type " + std::to_string(equation.type) + " names grid " +
-                  std::to_string(grid) + ", which is not a " + grid_kind);
+          in.Fail(type + " names grid " + std::to_string(grid) + ", which is not a " + grid_kind);
         equation.terms.push_back({coefficient, grid});
       }
       if (in.ok()) equations.push_back(equation);
@@ -142,34 +150,41 @@ std::vector<check::Equation> Check_regression(const std::string& name, const Mai
   return equations;
 }
 
-std::vector<std::vector<int>> Check_allow(const MainFile& m, CheckReport& report) {
+std::vector<std::vector<int>> Check_allow(const MainFile& m, const TypeNames& names,
+                                          CheckReport& report) {
   std::vector<std::vector<int>> allow(m.n_cover, std::vector<int>(m.n_cover, 1));
   CheckedReader in;
   if (!in.Open("allow.txt", report.errors)) return {};
-  for (int i = 0; i < m.n_cover; ++i)
-    for (int j = 0; j < m.n_cover; ++j) {
+  int i = 0, j = 0;
+  in.Set_context([&] { return "from " + names.Type(i) + " to " + names.Type(j); });
+  for (i = 0; i < m.n_cover; ++i)
+    for (j = 0; j < m.n_cover; ++j) {
       if (!in.Int(allow[i][j])) return {};
       const int entry = allow[i][j];
       if (entry >= 2 && entry <= 99 && !m.Slot_holds_map(entry)) {
         in.Fail("entry " + std::to_string(entry) + " (row " + std::to_string(i) + ", column " +
-                std::to_string(j) + ") names no map");
+                std::to_string(j) + ": from " + names.Type(i) + " to " + names.Type(j) +
+                ") names no map");
         return {};
       }
     }
   return allow;
 }
 
-void Check_neighmat(const MainFile& m, CheckReport& report) {
+void Check_neighmat(const MainFile& m, const TypeNames& names, CheckReport& report) {
   CheckedReader in;
   if (!in.Open("neighmat.txt", report.errors)) return;
   float value = 0;
-  for (int t = 0; in.ok() && t < m.n_cover; ++t) in.Real(value);
-  for (int t = 0; in.ok() && t < m.n_cover; ++t) {
+  int t = 0;
+  bool kernels = false;
+  in.Set_context([&] { return (kernels ? "the kernel of " : "") + names.Type(t); });
+  for (t = 0; in.ok() && t < m.n_cover; ++t) in.Real(value);
+  kernels = true;
+  for (t = 0; in.ok() && t < m.n_cover; ++t) {
     int s = 0;
     if (!in.Int(s)) return;
     if (s > 24)
-      in.Fail("kernel size " + std::to_string(s) + " of land use " + std::to_string(t) +
-              " is above 24");
+      in.Fail("kernel size " + std::to_string(s) + " of " + names.Type(t) + " is above 24");
     for (int i = 0; in.ok() && s >= 0 && i < (2 * s + 1) * (2 * s + 1); ++i) in.Real(value);
   }
 }
@@ -195,7 +210,8 @@ std::vector<std::optional<TextGrid<float>>> Check_factors(const MainFile& m, Che
 // cells the allocation may change.
 void Check_saturation(const std::vector<check::Equation>& equations,
                       const std::vector<std::optional<TextGrid<float>>>& factors,
-                      const TextGrid<int>& regions, const MainFile& m, Checker& checker) {
+                      const TextGrid<int>& regions, const MainFile& m, const TypeNames& names,
+                      Checker& checker) {
   for (const check::Equation& equation : equations) {
     bool readable = true;
     for (const auto& term : equation.terms) readable = readable && factors[term.grid].has_value();
@@ -214,11 +230,13 @@ void Check_saturation(const std::vector<check::Equation>& equations,
       high += p > 1 - SATURATED_PROBABILITY;
     }
     if (cells == 0 || (low < cells && high < cells)) continue;
-    checker.Error({"alloc1.reg", 0, -1, -1,
-                   "the equation of cover type " + std::to_string(equation.type) +
-                       " gives probabilities all " + (low == cells ? "below " : "above ") +
-                       Number(low == cells ? SATURATED_PROBABILITY : 1 - SATURATED_PROBABILITY) +
-                       " over the " + std::to_string(cells) + " cells it applies to"});
+    checker.Error(
+        {"alloc1.reg", 0, -1, -1,
+         "the equation of " + names.Type(equation.type) +
+             check::Of_region(equation.region_set, m.region_switch < 1 ? 1 : m.n_regions) +
+             " gives probabilities all " + (low == cells ? "below " : "above ") +
+             Number(low == cells ? SATURATED_PROBABILITY : 1 - SATURATED_PROBABILITY) +
+             " over the " + std::to_string(cells) + " cells it applies to"});
   }
 }
 
@@ -243,13 +261,14 @@ CheckReport Check_inputs(const std::string& demand_file, const std::string& regi
   std::optional<TextGrid<int>> ages;
   if (m.history_mode < 1) ages = checker.Grid<int>("age.0");
 
+  const TypeNames names = TypeNames::Read();
   const auto equations =
-      Check_regression("alloc1.reg", m, m.n_total_factors, "location factor", report);
+      Check_regression("alloc1.reg", m, m.n_total_factors, "location factor", names, report);
   if (m.neigh_switch >= 1) {
-    Check_regression("alloc2.reg", m, m.n_cover, "cover type", report);
-    Check_neighmat(m, report);
+    Check_regression("alloc2.reg", m, m.n_cover, "cover type", names, report);
+    Check_neighmat(m, names, report);
   }
-  const auto allow = Check_allow(m, report);
+  const auto allow = Check_allow(m, names, report);
 
   if (regions) {
     checker.Cells(region_file, *regions, [&](long long, int value) -> std::string {
@@ -262,13 +281,15 @@ CheckReport Check_inputs(const std::string& demand_file, const std::string& regi
         if (regions->values[i] == NODATA_CODE || (value >= 0 && value < m.n_cover)) return "";
         return "value " + std::to_string(value) + " is not a cover type listed in main.1";
       });
-    Check_saturation(equations, factors, *regions, m, checker);
+    Check_saturation(equations, factors, *regions, m, names, checker);
   }
 
-  const check::Scenario scenario = check::Read_scenario(demand_file, m, report);
+  const check::Scenario scenario = check::Read_scenario(demand_file, m, names, report);
   if (regions && cover && !allow.empty() && scenario.read)
     check::Check_demand(scenario, m, *cover, *regions, ages ? &*ages : nullptr, allow, factors,
-                        report);
+                        names, report);
+  if (regions && scenario.read)
+    check::Check_tolerances(scenario, m, *regions, large, names, report);
   return report;
 }
 

@@ -24,12 +24,13 @@ bool CheckedReader::Next(Value& value, Parse parse, const char* kind) {
   if (!ok_) return false;
   std::string_view token;
   const std::string position = "value " + std::to_string(values_read_ + 1);
+  const auto context = [this] { return context_ ? " (" + context_() + ")" : std::string(); };
   if (!Next_token(text_, pos_, token)) {
-    Fail(position + " is missing");
+    Fail(position + " is missing" + context());
     return false;
   }
   if (!parse(token, value)) {
-    Fail(position + " \"" + std::string(token.substr(0, 40)) + "\" is not " + kind);
+    Fail(position + " \"" + std::string(token.substr(0, 40)) + "\" is not " + kind + context());
     return false;
   }
   ++values_read_;

@@ -3,6 +3,7 @@
 // run.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ class CheckedReader {
   const std::string& file_name() const { return file_name_; }
   // Whether white space alone follows the values read.
   bool At_end();
+  // What the values being read belong to ("year 3, cover type 1 (Urban)"),
+  // added in brackets to a fault of theirs.
+  void Set_context(std::function<std::string()> context) { context_ = std::move(context); }
 
  private:
   template <class Value, class Parse>
@@ -36,6 +40,7 @@ class CheckedReader {
   long values_read_ = 0;
   bool ok_ = false;
   std::vector<InputProblem>* errors_ = nullptr;
+  std::function<std::string()> context_;
 };
 
 }  // namespace tervano::check

@@ -72,7 +72,8 @@ std::vector<std::vector<bool>> Reachable_types(const std::vector<std::vector<int
 
 }  // namespace
 
-Scenario Read_scenario(const std::string& demand_file, const MainFile& m, CheckReport& report) {
+Scenario Read_scenario(const std::string& demand_file, const MainFile& m, const TypeNames& names,
+                       CheckReport& report) {
   Scenario scenario;
   scenario.file = demand_file;
   CheckedReader in;
@@ -83,10 +84,14 @@ Scenario Read_scenario(const std::string& demand_file, const MainFile& m, CheckR
   }
   scenario.demand.assign(Sets(m), std::vector<std::vector<float>>(scenario.last_year + 1,
                                                                   std::vector<float>(m.n_cover)));
-  for (auto& set : scenario.demand)
-    for (auto& year : set)
-      for (float& value : year)
-        if (!in.Real(value)) return scenario;
+  int r = 0, y = 0, t = 0;
+  in.Set_context(
+      [&] { return "year " + std::to_string(y) + ", " + names.Type(t) + Of_region(r, Sets(m)); });
+  for (r = 0; r < Sets(m); ++r)
+    for (y = 0; y <= scenario.last_year; ++y)
+      for (t = 0; t < m.n_cover; ++t)
+        if (!in.Real(scenario.demand[r][y][t])) return scenario;
+  in.Set_context(nullptr);
   if (scenario.last_year < m.Years()) {
     report.errors.push_back({demand_file, 0, -1, -1,
                              "the scenario ends with year " + std::to_string(scenario.last_year) +
@@ -109,7 +114,8 @@ Scenario Read_scenario(const std::string& demand_file, const MainFile& m, CheckR
 void Check_demand(const Scenario& scenario, const MainFile& m, const TextGrid<int>& cover,
                   const TextGrid<int>& regions, const TextGrid<int>* ages,
                   const std::vector<std::vector<int>>& allow,
-                  const std::vector<std::optional<TextGrid<float>>>& factors, CheckReport& report) {
+                  const std::vector<std::optional<TextGrid<float>>>& factors,
+                  const TypeNames& names, CheckReport& report) {
   const int sets = Sets(m);
   const int types = m.n_cover;
   const double cell = m.cellsize;
@@ -137,9 +143,7 @@ void Check_demand(const Scenario& scenario, const MainFile& m, const TextGrid<in
   }
 
   const int last = std::min(scenario.last_year, m.Years());
-  const auto where = [&](int set) {
-    return sets > 1 ? " of region " + std::to_string(set) : std::string();
-  };
+  const auto where = [&](int set) { return Of_region(set, sets); };
   std::vector<InputProblem> found;
   for (int r = 0; r < sets; ++r) {
     const double area = static_cast<double>(cells[r]) * cell;
@@ -171,9 +175,9 @@ void Check_demand(const Scenario& scenario, const MainFile& m, const TextGrid<in
         if (demand > scenario.demand[r][y - 1][t] &&
             Beyond(demand - may * cell, demand, m.max_ind_diff, m)) {
           found.push_back({"", 0, -1, -1,
-                           "year " + std::to_string(y) + ": cover type " + std::to_string(t) +
-                               " is to reach " + Area(demand) + where(r) + ", but only " +
-                               std::to_string(may) + " cells (" + Area(may * cell) +
+                           "year " + std::to_string(y) + ": " + names.Type(t) + " is to reach " +
+                               Area(demand) + where(r) + ", but only " + std::to_string(may) +
+                               " cells (" + Area(may * cell) +
                                ") may hold it under allow.txt, the masks, the ages and the "
                                "protected cells"});
           break;
@@ -185,8 +189,8 @@ void Check_demand(const Scenario& scenario, const MainFile& m, const TextGrid<in
         for (int k = 0; k < types; ++k) taken = taken || (k != t && allow[t][k] != 0);
         if (!taken)
           found.push_back({"", 0, -1, -1,
-                           "year " + std::to_string(y) + ": the demand of cover type " +
-                               std::to_string(t) + where(r) + " falls, but allow.txt lets no " +
+                           "year " + std::to_string(y) + ": the demand of " + names.Type(t) +
+                               where(r) + " falls, but allow.txt lets no " +
                                "other type take its cells" +
                                (m.staticity[t] == 1 ? " (staticity 1)" : "")});
         break;

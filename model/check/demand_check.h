@@ -9,6 +9,7 @@
 
 #include "check/check.h"
 #include "check/main_file.h"
+#include "check/names.h"
 #include "input/text_grid.h"
 
 namespace tervano::check {
@@ -34,11 +35,13 @@ struct Scenario {
   std::vector<std::vector<std::vector<float>>> demand;
 };
 
-Scenario Read_scenario(const std::string& demand_file, const MainFile& main, CheckReport& report);
+Scenario Read_scenario(const std::string& demand_file, const MainFile& main, const TypeNames& names,
+                       CheckReport& report);
 
 void Check_demand(const Scenario& scenario, const MainFile& main, const TextGrid<int>& cover,
                   const TextGrid<int>& regions, const TextGrid<int>* ages,
                   const std::vector<std::vector<int>>& allow,
-                  const std::vector<std::optional<TextGrid<float>>>& factors, CheckReport& report);
+                  const std::vector<std::optional<TextGrid<float>>>& factors,
+                  const TypeNames& names, CheckReport& report);
 
 }  // namespace tervano::check

@@ -111,6 +111,18 @@ TEST_F(CheckTest, EachFaultIsReportedWithItsPlace) {
         "take its cells",
         "demand.in1: year 1: cover type 1 is to reach 0.72, but only 7 cells (0.63) may hold it "
         "under allow.txt, the masks, the ages and the protected cells"}},
+      {"tolerances whole cells cannot meet",
+       // 5.5 and 6.5 cells of 0.09: 5 or 6 cells leave 0.045 of 0.495 (9.0909 %), 6 or
+       // 7 leave 0.045 of 0.585 (7.6923 %).
+       {{"demand.in1", "2\n0.45 0.63\n0.495 0.585\n0.27 0.81\n"}},
+       {"demand.in1: year 1: cover type 0 is to cover 0.495; the nearest area whole cells "
+        "reach is 0.45 (5 cells of 0.09), a deviation of 9.09091 %, beyond the tolerance of 2 % "
+        "per type in main.1",
+        "demand.in1: year 1: cover type 1 is to cover 0.585; the nearest area whole cells "
+        "reach is 0.54 (6 cells of 0.09), a deviation of 7.6923 %, beyond the tolerance of 2 % "
+        "per type in main.1",
+        "demand.in1: year 1: the smallest average deviation whole cells reach is 8.3916 %, "
+        "beyond the average tolerance of 1 % in main.1"}},
       {"changing factor missing in year 2",
        {{"main.1", "2 1 1 1\n3 4\n0.09\n0 0\n0 1\n0.5 0.5\n0 1 2\n2000 2002\n1 0\n1\n0\n0\n0\n0\n"},
         {"sc1gr0.1", HEADER + "1 2 3 4\n5 6 7 8\n9 10 11 12\n"}},
@@ -164,7 +176,61 @@ TEST_F(CheckTest, LargeLiftsTheClassicLimits) {
   // blocks for two types only).
   const auto large = Report_lines(Check_inputs("demand.in1", "region.fil", true));
   ASSERT_FALSE(large.empty());
-  EXPECT_EQ(large[0], "alloc1.reg: value 11 is missing");
+  EXPECT_EQ(large[0], "alloc1.reg: value 11 is missing (equation 3)");
+}
+
+// Two regions taken apart, the types named in classes.csv: a message about
+// a type of a region names both.
+TEST_F(CheckTest, MessagesNameTheRegionAndTheClass) {
+  const StudyArea two_regions = {
+      {"main.1", "2 2 1 1\n3 4\n0.09\n0 0\n0 1\n0.5 0.5\n0 1 2\n2000 2002\n0\n1\n1\n0\n0\n0\n"},
+      {"region.fil", HEADER + "0 0 1 1\n0 0 1 1\n0 0 1 1\n"},
+      {"classes.csv", "type,name,colour\n0,Forest,#1b7837\n1,Urban,#ee0000\n"},
+      {"alloc1.reg", "0 0.5 1\n -0.1 0\n1 -0.5 1\n 0.1 0\n0 0.5 1\n -0.1 0\n1 -0.5 1\n 0.1 0\n"},
+      {"demand.in1", "2\n0.45 0.09\n0.45 0.09\n0.45 0.09\n0 0.54\n0 0.54\n0 0.54\n"},
+  };
+  struct Case {
+    const char* name;
+    StudyArea changes;
+    std::string first_line;
+  };
+  const Case cases[] = {
+      {"equation cut short",
+       {{"alloc1.reg", "0 0.5 1\n -0.1 0\n1 -0.5 1\n 0.1 0\n0 0.5 1\n -0.1 0\n1 -0.5\n"}},
+       "alloc1.reg: value 18 is missing (the equation of cover type 1 (Urban) of region 1)"},
+      {"type not listed",
+       {{"alloc1.reg", "0 0.5 1\n -0.1 0\n1 -0.5 1\n 0.1 0\n0 0.5 1\n -0.1 0\n3 -0.5 1\n 0.1 0\n"}},
+       "alloc1.reg: cover type 3 of region 1 is not listed in main.1"},
+      {"scenario cut short",
+       {{"demand.in1", "2\n0.45 0.09\n0.45 0.09\n0.45 0.09\n0 0.54\n0\n"}},
+       "demand.in1: value 11 is missing (year 1, cover type 1 (Urban) of region 1)"},
+      {"malformed demand",
+       {{"demand.in1", "2\n0.45 0.09\n0.45 x\n0.45 0.09\n0 0.54\n0 0.54\n0 0.54\n"}},
+       "demand.in1: value 5 \"x\" is not a number (year 1, cover type 1 (Urban) of region 0)"},
+      {"half a cell",
+       {{"demand.in1", "2\n0.45 0.09\n0.405 0.135\n0.45 0.09\n0 0.54\n0 0.54\n0 0.54\n"}},
+       "demand.in1: year 1: cover type 0 (Forest) of region 0 is to cover 0.405; the nearest area "
+       "whole cells reach is 0.36 (4 cells of 0.09), a deviation of 11.1111 %, beyond the "
+       "tolerance of 2 % per type in main.1"},
+  };
+  for (const Case& c : cases) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+      std::filesystem::remove(entry.path());
+    StudyArea area = Clean_area();
+    for (const auto& [file, text] : two_regions) area[file] = text;
+    Write_run_directory(area, c.changes);
+    const auto lines = Report_lines(Check_inputs("demand.in1", "region.fil", true));
+    ASSERT_FALSE(lines.empty()) << c.name;
+    EXPECT_EQ(lines[0], c.first_line) << c.name;
+  }
+  // The two regions as they are pass.
+  for (const auto& entry : std::filesystem::directory_iterator(dir_))
+    std::filesystem::remove(entry.path());
+  StudyArea area = Clean_area();
+  for (const auto& [file, text] : two_regions) area[file] = text;
+  Write_run_directory(area);
+  EXPECT_EQ(Report_lines(Check_inputs("demand.in1", "region.fil", true)),
+            std::vector<std::string>());
 }
 
 }  // namespace

@@ -1,0 +1,114 @@
+#include "check/tolerance_check.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "check/whole_cells.h"
+#include "engine/deviation.h"
+
+namespace tervano::check {
+
+namespace {
+
+constexpr int NODATA_CODE = -9999;
+constexpr int PROTECTED_BASE_CODE = -9998;
+constexpr int PROTECTED_LIMIT_CODE = -9900;
+
+int Sets(const MainFile& m) { return m.region_switch == 1 ? m.n_regions : 1; }
+
+// Cells of each iteration set (a protected cell counts for its region).
+std::vector<long long> Cells_of_sets(const TextGrid<int>& regions, const MainFile& m) {
+  std::vector<long long> cells(Sets(m), 0);
+  for (const int code : regions.values) {
+    if (code == NODATA_CODE || code == PROTECTED_LIMIT_CODE) continue;
+    const int region = code < PROTECTED_LIMIT_CODE ? code - PROTECTED_BASE_CODE : code;
+    if (region < 0) continue;
+    const int set = m.region_switch == 1 ? region : 0;
+    if (set < static_cast<int>(cells.size())) ++cells[set];
+  }
+  return cells;
+}
+
+std::string Figure(double value) {
+  char text[32];
+  (void)std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
+std::string Deviation_text(double value, const MainFile& m) {
+  return Figure(value) + (m.iteration_mode == 0 ? " %" : "");
+}
+
+std::string Later_years(int later) {
+  return later > 0 ? " (and in " + std::to_string(later) + " later years)" : "";
+}
+
+// The first year a tolerance is missed in, and how many later ones.
+struct Missed {
+  int first = 0;
+  int later = 0;
+  std::string message;
+  void Add(int year, const std::string& text) {
+    if (first == 0) {
+      first = year;
+      message = text;
+    } else {
+      ++later;
+    }
+  }
+};
+
+}  // namespace
+
+double Demand_as_run_reads_it(float value) {
+  char text[64];
+  (void)std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
+  return std::strtod(text, nullptr);
+}
+
+void Check_tolerances(const Scenario& scenario, const MainFile& m, const TextGrid<int>& regions,
+                      bool large, const TypeNames& names, CheckReport& report) {
+  if (m.iteration_mode != 0 && m.iteration_mode != 1) return;
+  const int sets = Sets(m);
+  const std::vector<long long> cells = Cells_of_sets(regions, m);
+  std::vector<ReachableAreas> reachable;
+  for (int r = 0; r < sets; ++r) reachable.emplace_back(m.cellsize, cells[r], large);
+
+  const int last = std::min(scenario.last_year, m.Years());
+  std::vector<Missed> per_type(static_cast<std::size_t>(sets) * m.n_cover);
+  Missed average;
+  for (int y = 1; y <= last; ++y) {
+    float total = 0;  // summed as the demand comparison sums it
+    for (int t = 0; t < m.n_cover; ++t)
+      for (int r = 0; r < sets; ++r) {
+        const double demand = Demand_as_run_reads_it(scenario.demand[r][y][t]);
+        const long long n = reachable[r].Nearest_cells(demand);
+        const double area = reachable[r].Area(n);
+        double dev = 0;
+        Deviation_in_mode(m.iteration_mode, area, demand, dev);
+        total = static_cast<float>(total + dev);
+        if (!(static_cast<float>(dev) > m.max_ind_diff)) continue;
+        per_type[static_cast<std::size_t>(r) * m.n_cover + t].Add(
+            y, "year " + std::to_string(y) + ": " + names.Type(t) + Of_region(r, sets) +
+                   " is to cover " + Figure(demand) + "; the nearest area whole cells reach is " +
+                   Figure(area) + " (" + std::to_string(n) + " cells of " + Figure(m.cellsize) +
+                   "), a deviation of " + Deviation_text(dev, m) + ", beyond the tolerance of " +
+                   Deviation_text(m.max_ind_diff, m) + " per type in main.1");
+      }
+    const double mean = static_cast<double>(total) / (m.n_cover * m.n_regions);
+    if (mean > m.max_avg_diff)
+      average.Add(y, "year " + std::to_string(y) +
+                         ": the smallest average deviation whole cells reach is " +
+                         Deviation_text(mean, m) + ", beyond the average tolerance of " +
+                         Deviation_text(m.max_avg_diff, m) + " in main.1");
+  }
+  for (const Missed& missed : per_type)
+    if (missed.first > 0)
+      report.errors.push_back(
+          {scenario.file, 0, -1, -1, missed.message + Later_years(missed.later)});
+  if (average.first > 0)
+    report.errors.push_back(
+        {scenario.file, 0, -1, -1, average.message + Later_years(average.later)});
+}
+
+}  // namespace tervano::check
