@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "check/whole_cells.h"
+
 namespace tervano::analysis {
 
 double Piecewise_linear(const std::vector<std::pair<double, double>>& points, double year) {
@@ -53,6 +55,30 @@ TotalsFit Fit_region_totals(DemandScenario& scenario, const std::vector<double>&
         fit.year_of_largest = y;
       }
     }
+  return fit;
+}
+
+WholeCellsFit Round_to_whole_cells(DemandScenario& scenario, const std::vector<double>& region_area,
+                                   double cellsize) {
+  WholeCellsFit fit;
+  fit.cellsize = cellsize;
+  for (int r = 0; r < scenario.regions; ++r) {
+    const long long cells = cellsize > 0 ? std::llround(region_area[r] / cellsize) : 0;
+    fit.region_cells.push_back(cells);
+    std::vector<std::vector<double>> years(scenario.last_year + 1,
+                                           std::vector<double>(scenario.types));
+    for (int y = 0; y <= scenario.last_year; ++y)
+      for (int t = 0; t < scenario.types; ++t) years[y][t] = scenario.at(r, y, t);
+    const auto whole = Whole_cells_by_year(years, cells);
+    for (int t = 0; t < scenario.types; ++t) {
+      bool constant = true;
+      for (int y = 0; y <= scenario.last_year; ++y) {
+        constant = constant && years[y][t] == years[0][t];
+        scenario.at(r, y, t) = static_cast<double>(whole[y][t]) * cellsize;
+      }
+      fit.constant_types += constant && scenario.last_year > 0;
+    }
+  }
   return fit;
 }
 

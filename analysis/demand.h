@@ -48,6 +48,19 @@ struct TotalsFit {
 // year of a region with area has no area left to rescale.
 TotalsFit Fit_region_totals(DemandScenario& scenario, const std::vector<double>& region_area);
 
+struct WholeCellsFit {
+  double cellsize = 0;
+  std::vector<long long> region_cells;  // the cells each region's years add up to
+  int constant_types = 0;               // types of a region the same in every year
+};
+
+// Rounds each region's years to whole cells of `cellsize` (largest
+// remainders, the region's cells in all every year, a type that is the
+// same as the year before keeping its cells): each area becomes its cells
+// times the cell area. Areas below 0 count as none.
+WholeCellsFit Round_to_whole_cells(DemandScenario& scenario, const std::vector<double>& region_area,
+                                   double cellsize);
+
 // The scenario file: N, then per region and year one line of the types'
 // areas.
 std::string Format_demand(const DemandScenario& scenario);

@@ -217,7 +217,12 @@ DemandResult Make_demand(const DemandSettings& settings) {
       Make_table(settings, main, result);
       break;
   }
-  result.totals = Fit_region_totals(result.scenario, result.region_area);
+  // The rescaling is measured on a copy; the whole cells are shared out
+  // from the areas as made, so that a type the same in every year of the
+  // table keeps the same cells, however far its year's total strays.
+  DemandScenario fitted = result.scenario;
+  result.totals = Fit_region_totals(fitted, result.region_area);
+  result.whole_cells = Round_to_whole_cells(result.scenario, result.region_area, main.cellsize);
   return result;
 }
 

@@ -28,6 +28,7 @@ struct DemandResult {
   int start_year = 0;
   std::vector<double> region_area;
   TotalsFit totals;
+  WholeCellsFit whole_cells;
   std::vector<AnnualMatrix> annual;  // per region, Markov chain only
   int interval_years = 0;
 };

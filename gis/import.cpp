@@ -369,7 +369,8 @@ ImportSummary Import_study_area(const ImportRequest& request) {
 
   std::vector<int> cover_map(cover.size());
   for (std::size_t i = 0; i < cover.size(); ++i) cover_map[i] = cover[i];
-  Write_study_area(area, dir, request.region_file, cover_map, region_map, summary.factors);
+  summary.notes.push_back(
+      Write_study_area(area, dir, request.region_file, cover_map, region_map, summary.factors));
 
   summary.beyond_classic_limits = !Within_classic_limits(
       summary.nrows, summary.ncols, summary.types, summary.regions, summary.factors);

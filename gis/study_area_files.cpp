@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "check/whole_cells.h"
 #include "output/classes.h"
 #include "output/grid_writer.h"
 
@@ -41,6 +42,27 @@ std::string Number(double value) {
   return text;
 }
 
+// The tolerances written to main.1 and why.
+struct Tolerances {
+  double average = 0.5;
+  double largest = 1;
+  int smallest_type = -1;  // the type with the fewest cells, of those that have any
+  long long smallest_cells = 0;
+  double one_cell = 0;  // one cell in percent of it
+};
+
+std::string Describe_tolerances(const Tolerances& chosen, const StudyArea& area) {
+  if (chosen.smallest_type < 0) return "no type has cells";
+  char text[256];
+  (void)std::snprintf(text, sizeof text,
+                      "%s %% on average, %s %% per type: one cell is %.2g %% of the smallest type, "
+                      "%s with %lld cells",
+                      Number(chosen.average).c_str(), Number(chosen.largest).c_str(),
+                      chosen.one_cell, area.classes[chosen.smallest_type].name.c_str(),
+                      chosen.smallest_cells);
+  return text;
+}
+
 std::string Csv_name(const std::string& name) {
   std::string quoted = "\"";
   for (const char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
@@ -55,7 +77,42 @@ double Type_area(const StudyArea& area, int type) {
   return total;
 }
 
-void Write_main(const StudyArea& area, const fs::path& dir, int factors) {
+// The cells of each type in the whole study area: its hectares rounded to
+// whole cells, adding up to the study area's cells.
+std::vector<long long> Type_cells(const StudyArea& area) {
+  std::vector<double> areas;
+  double total = 0;
+  for (int t = 0; t < Types(area); ++t) {
+    areas.push_back(Type_area(area, t));
+    total += areas.back();
+  }
+  const long long cells = area.cell_area_ha > 0 ? std::llround(total / area.cell_area_ha) : 0;
+  return Whole_cells(areas, cells);
+}
+
+// The tolerances of main.1 in percent: one cell of the smallest type that
+// has cells passes for the largest deviation (1 % at least), half of it for
+// the average (0.5 % at least); figures rounded up to two digits.
+Tolerances Choose_tolerances(const StudyArea& area) {
+  const std::vector<long long> cells = Type_cells(area);
+  Tolerances chosen;
+  for (int t = 0; t < Types(area); ++t)
+    if (cells[t] > 0 && (chosen.smallest_type < 0 || cells[t] < cells[chosen.smallest_type]))
+      chosen.smallest_type = t;
+  if (chosen.smallest_type < 0) return chosen;
+  chosen.smallest_cells = cells[chosen.smallest_type];
+  const auto two_digits_up = [](double value) {
+    const double unit = std::pow(10.0, std::floor(std::log10(value)) - 1);
+    return std::ceil(value / unit - 1e-9) * unit;
+  };
+  chosen.one_cell = 100.0 / static_cast<double>(chosen.smallest_cells);
+  chosen.largest = std::max(chosen.largest, two_digits_up(chosen.one_cell));
+  chosen.average = std::max(chosen.average, two_digits_up(chosen.largest / 2));
+  return chosen;
+}
+
+void Write_main(const StudyArea& area, const fs::path& dir, int factors,
+                const Tolerances& tolerances) {
   const GridPlacement placement = Placement(area.frame);
   const int types = Types(area);
   std::ostringstream main;
@@ -65,7 +122,7 @@ void Write_main(const StudyArea& area, const fs::path& dir, int factors) {
        << Number(placement.xll) << " " << Number(placement.yll) << "\n";
   for (int t = 0; t < types; ++t) main << t << (t + 1 < types ? " " : "\n");
   for (int t = 0; t < types; ++t) main << "0.5" << (t + 1 < types ? " " : "\n");
-  main << "0 0.5 1\n"
+  main << "0 " << Number(tolerances.average) << " " << Number(tolerances.largest) << "\n"
        << area.start_year << " " << area.end_year << "\n"
        << "0\n1\n0\n0\n0\n0\n";
   Write_text(dir / "main.1", main.str());
@@ -80,7 +137,8 @@ void Write_main(const StudyArea& area, const fs::path& dir, int factors) {
         << "the cover types 0 to " << types - 1 << " (names and colours in classes.csv)\n"
         << "the staticity of each type, 0 (changes easily) to 1 (never changes): 0.5 to start\n"
         << "iteration mode 0 (deviation in percent), largest average and largest single "
-           "deviation allowed\n"
+           "deviation allowed ("
+        << Describe_tolerances(tolerances, area) << ")\n"
         << "first and last year of the run\n"
         << "number of changing factors (none)\n"
         << "output switch 1: every grid file has its six header lines\n"
@@ -95,15 +153,18 @@ void Write_main(const StudyArea& area, const fs::path& dir, int factors) {
   Write_text(dir / "main.1.txt", notes.str());
 }
 
+// Every year the cells of year 0 times the cell area: whole cells, which
+// the allocation can reach exactly.
 void Write_demand(const StudyArea& area, const fs::path& dir) {
   const int types = Types(area);
   const int years = area.end_year - area.start_year;
+  const std::vector<long long> cells = Type_cells(area);
   std::ostringstream demand;
   demand << years << "\n";
   for (int year = 0; year <= years; ++year)
     for (int t = 0; t < types; ++t) {
       char value[64];
-      std::snprintf(value, sizeof value, "%.6f", Type_area(area, t));
+      std::snprintf(value, sizeof value, "%.6f", static_cast<double>(cells[t]) * area.cell_area_ha);
       demand << value << (t + 1 < types ? " " : "\n");
     }
   Write_text(dir / "demand.in1", demand.str());
@@ -144,9 +205,9 @@ void Write_factor(const StudyArea& area, const fs::path& dir, int factor,
   Write_sidecar(area, dir, stem);
 }
 
-void Write_study_area(const StudyArea& area, const fs::path& dir, const std::string& region_file,
-                      const std::vector<int>& cover_map, const std::vector<int>& region_map,
-                      int factors) {
+std::string Write_study_area(const StudyArea& area, const fs::path& dir,
+                             const std::string& region_file, const std::vector<int>& cover_map,
+                             const std::vector<int>& region_map, int factors) {
   const GridPlacement placement = Placement(area.frame);
   Require(Write_text_grid((dir / "cov_all.0").string(), placement, cover_map), dir / "cov_all.0");
   Require(Write_text_grid((dir / region_file).string(), placement, region_map), dir / region_file);
@@ -155,7 +216,8 @@ void Write_study_area(const StudyArea& area, const fs::path& dir, const std::str
   std::vector<int> ages(region_map.size());
   for (std::size_t i = 0; i < ages.size(); ++i) ages[i] = region_map[i] <= -9900 ? -9999 : 0;
   Require(Write_text_grid((dir / "age.0").string(), placement, ages), dir / "age.0");
-  Write_main(area, dir, factors);
+  const Tolerances tolerances = Choose_tolerances(area);
+  Write_main(area, dir, factors, tolerances);
   Write_demand(area, dir);
   Write_rules(area, dir);
   Require(Write_classes((dir / "classes.csv").string(), area.classes), dir / "classes.csv");
@@ -169,6 +231,8 @@ void Write_study_area(const StudyArea& area, const fs::path& dir, const std::str
     Write_sidecar(area, dir, "infl_" + std::to_string(t));
     Write_sidecar(area, dir, "locspec" + std::to_string(t));
   }
+  return "tolerances of main.1: " + Describe_tolerances(tolerances, area) +
+         "; demand.in1 asks for whole cells";
 }
 
 }  // namespace tervano::gis

@@ -27,9 +27,10 @@ void Write_factor(const StudyArea& area, const std::filesystem::path& dir, int f
 
 // cov_all.0, age.0, the region file, main.1 with main.1.txt, demand.in1,
 // year0_areas.csv, allow.txt, alloc1.reg, classes.csv and the ".prj"
-// sidecars of every map a run reads or writes.
-void Write_study_area(const StudyArea& area, const std::filesystem::path& dir,
-                      const std::string& region_file, const std::vector<int>& cover_map,
-                      const std::vector<int>& region_map, int factors);
+// sidecars of every map a run reads or writes. Returns the tolerances
+// chosen for main.1, in words.
+std::string Write_study_area(const StudyArea& area, const std::filesystem::path& dir,
+                             const std::string& region_file, const std::vector<int>& cover_map,
+                             const std::vector<int>& region_map, int factors);
 
 }  // namespace tervano::gis

@@ -129,6 +129,20 @@ void Print_scenario(const DemandResult& result) {
   }
 }
 
+// What the rounding to whole cells chose.
+void Print_whole_cells(const WholeCellsFit& fit) {
+  std::string cells;
+  for (std::size_t r = 0; r < fit.region_cells.size(); ++r)
+    cells += (r == 0 ? "" : ", ") + std::to_string(fit.region_cells[r]);
+  std::printf(
+      "Rounded to whole cells of %g (largest remainders): every year of a region adds up to its "
+      "cells (%s), which is what an allocation can reach.\n",
+      fit.cellsize, cells.c_str());
+  if (fit.constant_types > 0)
+    std::printf("Types the same in every year keep their cells every year (%d of them).\n",
+                fit.constant_types);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,6 +167,7 @@ int main(int argc, char** argv) {
                   result.start_year + result.totals.year_of_largest);
     else
       std::printf("Every year adds up to its region's area as it is: nothing rescaled.\n");
+    Print_whole_cells(result.whole_cells);
     tools::Write_file(output, Format_demand(result.scenario));
     std::printf("Wrote %s (years 0 to %d).\n", output.c_str(), result.scenario.last_year);
     if (!std::regex_match(output, std::regex(R"((.*/)?demand\.in.)")))

@@ -256,14 +256,38 @@ TEST_F(SmallAreaTest, DemandByHand) {
   ASSERT_EQ(markov.status, 0) << markov.err;
   lines = Numbers_by_line(Read_file("demand.in3"));
   // The annual root of [[1, 0], [2/7, 5/7]] over ten years: type 1 keeps
-  // (5/7)^(1/10) of its cells a year, so 70 (5/7)^(y/10) in year y.
+  // (5/7)^(1/10) of its cells a year, so 70 (5/7)^(y/10) in year y, in
+  // whole cells (of area 1): 59.16 of year 5 gives 59, 35.71 of year 20 36.
   for (int y : {0, 5, 10, 20}) {
-    EXPECT_NEAR(lines[1 + y][1], 70 * std::pow(5.0 / 7, y / 10.0), 1e-6) << y;
-    EXPECT_NEAR(lines[1 + y][0] + lines[1 + y][1], 100, 1e-6) << y;
+    EXPECT_EQ(lines[1 + y][1], std::round(70 * std::pow(5.0 / 7, y / 10.0))) << y;
+    EXPECT_EQ(lines[1 + y][0] + lines[1 + y][1], 100) << y;
   }
   EXPECT_NE(markov.out.find("annual transition matrix, the 10-year matrix's root"),
             std::string::npos)
       << markov.out;
+}
+
+// A table a hair off the area (100.002 for 100 cells): each year is whole
+// cells adding up to the area, and the type the same in every year of the
+// table stays the same, where a rescaling would make it shrink.
+TEST_F(SmallAreaTest, DemandTableIsRoundedToWholeCellsKeepingConstantTypes) {
+  Write_file("areas.csv", "year,0,1,2\n2000,30,60,10.002\n2020,30,33.3,36.702\n");
+  const Outcome table = Run(TERVANO_DEMAND, "-csv areas.csv demand.in2");
+  ASSERT_EQ(table.status, 0) << table.err;
+  const auto lines = Numbers_by_line(Read_file("demand.in2"));
+  ASSERT_EQ(lines.size(), 22u);
+  for (int y = 0; y <= 20; ++y) {
+    EXPECT_EQ(lines[1 + y][0], 30) << y;
+    EXPECT_EQ(lines[1 + y][0] + lines[1 + y][1] + lines[1 + y][2], 100) << y;
+    for (const double area : lines[1 + y]) EXPECT_EQ(area, std::round(area)) << y;
+  }
+  // Type 1 falls by 26.7 cells in 20 years: 1.335 a year, whole cells each.
+  EXPECT_EQ(lines[11][1], std::round(60 - 13.35));
+  EXPECT_NE(table.out.find("Rounded to whole cells of 1 (largest remainders)"), std::string::npos)
+      << table.out;
+  EXPECT_NE(table.out.find("Types the same in every year keep their cells every year (1 of them)"),
+            std::string::npos)
+      << table.out;
 }
 
 TEST_F(SmallAreaTest, ValidateHeaderlessGridsAtTheShapeOfMain1) {
