@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
+#include "files.h"
 #include "gis_fixture.h"
 
 namespace tervano::testing {
@@ -75,6 +77,50 @@ TEST_F(ProgramsTest, ImportSaysWhenLargeIsNeeded) {
                               "demand.in1 region.fil\n"),
             std::string::npos)
       << imported.out;
+}
+
+// The tolerances of main.1 follow the cell size: one cell of the smallest
+// type passes for the largest deviation; the study area passes the check
+// and runs.
+TEST_F(ProgramsTest, ImportChoosesTolerancesWholeCellsCanMeet) {
+  Write_file("classes.csv", "value,type,name,colour\n1,0,A,#000000\n2,1,B,#ffffff\n");
+  struct Case {
+    double side;  // metres
+    int side_cells;
+    int b_cells;
+    const char* tolerances;
+    const char* said;
+  };
+  const Case cases[] = {
+      {3000, 10, 3, "0 17 34\n",
+       "17 % on average, 34 % per type: one cell is 33 % of the smallest "
+       "type, B with 3 cells"},
+      {30, 10, 40, "0 1.3 2.5\n",
+       "1.3 % on average, 2.5 % per type: one cell is 2.5 % of the "
+       "smallest type, B with 40 cells"},
+      {30, 20, 200, "0 0.5 1\n",
+       "0.5 % on average, 1 % per type: one cell is 0.5 % of the smallest type, A with 200 cells"},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = "run" + std::to_string(c.b_cells);
+    RasterGrid grid;
+    grid.ncols = c.side_cells;
+    grid.nrows = c.side_cells;
+    grid.side = c.side;
+    std::vector<double> values(c.side_cells * c.side_cells, 1);
+    for (int i = 0; i < c.b_cells; ++i) values[i] = 2;
+    Make_raster(dir + ".tif", grid, GDT_Byte, values);
+    const Outcome imported =
+        Run(TERVANO_IMPORT_PROGRAM, "-q -classes classes.csv " + dir + ".tif " + dir);
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_NE(imported.out.find(c.said), std::string::npos) << imported.out;
+    EXPECT_NE(Read_file(dir + "/main.1").find("\n" + std::string(c.tolerances)), std::string::npos)
+        << Read_file(dir + "/main.1");
+    const Outcome check =
+        Run(TERVANO_BATCH_PROGRAM, "--check -C " + dir + " demand.in1 region.fil");
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(Run(TERVANO_BATCH_PROGRAM, "-C " + dir + " demand.in1 region.fil").status, 0) << dir;
+  }
 }
 
 }  // namespace
