@@ -26,6 +26,7 @@
 
 #include "Error.h"
 #include "about.h"
+#include "anchors.h"
 #include "application.h"
 #include "beep.h"
 #include "controls.h"
@@ -50,6 +51,14 @@ constexpr int CLIENT_HEIGHT = 292;
 constexpr int STATUS_BAR_HEIGHT = 22;
 constexpr int RESULTS_HEIGHT = 470;
 constexpr int WINDOW_WIDTH = 1100;
+// The smallest window: as wide as the form, where its controls stand at
+// their form positions, and high enough for the results below to read.
+constexpr int MINIMUM_WIDTH = CLIENT_WIDTH;
+constexpr int MINIMUM_HEIGHT = 560;
+// The editor and the form of "main.1" beside the results in the smallest
+// window; both scroll what they cannot show.
+constexpr int EDITOR_MINIMUM_WIDTH = 180;
+constexpr int FORM_MINIMUM_WIDTH = 220;
 
 // Pending messages are handled at most this often during a run: often enough
 // for the bars to move smoothly and Stop to answer at once, rarely enough
@@ -99,6 +108,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   Create_results();
   Connect_handlers();
 
+  setMinimumSize(MINIMUM_WIDTH, MINIMUM_HEIGHT);
   resize(WINDOW_WIDTH,
          MainMenu1->sizeHint().height() + CLIENT_HEIGHT + RESULTS_HEIGHT + STATUS_BAR_HEIGHT);
   // The form's place, unless the larger window would reach past the screen.
@@ -120,12 +130,15 @@ void TForm1::Create_controls() {
   centre->setObjectName("centre");
   auto* client = new QWidget(centre);
   client->setObjectName("client");
-  client->setFixedSize(CLIENT_WIDTH, CLIENT_HEIGHT);
+  // As wide as the window, never narrower than the form.
+  client->setMinimumWidth(CLIENT_WIDTH);
+  client->setFixedHeight(CLIENT_HEIGHT);
+  client->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   client_ = client;
   auto* layout = new QVBoxLayout(centre);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
-  layout->addWidget(client, 0, Qt::AlignLeft);
+  layout->addWidget(client);
   setCentralWidget(centre);
 
   // Declared order of the form.
@@ -171,8 +184,14 @@ void TForm1::Create_controls() {
   maxdevlabel = new QLabel("Maximum deviation large", client);
   maxdevlabel->setObjectName("maxdevlabel");
   maxdevlabel->setGeometry(66, 248, 138, 14);
+  // The form's size: a substitute font wider than the form's is narrowed
+  // until the text fits.
   QFont bold = Pixel_font("Arial", 11);
   bold.setBold(true);
+  for (int stretch = 100; stretch > 80; stretch -= 2) {
+    bold.setStretch(stretch);
+    if (QFontMetrics(bold).horizontalAdvance(maxdevlabel->text()) <= 138) break;
+  }
   maxdevlabel->setFont(bold);
   maxdevlabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   Set_text_colour(maxdevlabel, Qt::red, QPalette::WindowText);
@@ -189,6 +208,17 @@ void TForm1::Create_controls() {
   Image1->setObjectName("Image1");
   Image1->setGeometry(726, 248, 33, 33);
   Image1->setPixmap(Program_icon_pixmap(33));
+  Anchor_to_the_window_width();
+}
+
+// The panel, the two bars and what stands at their right ends follow the
+// window's width; at the form's width all stand where the form puts them.
+void TForm1::Anchor_to_the_window_width() {
+  auto* anchors = new Anchors(client_, CLIENT_WIDTH);
+  for (QWidget* control : std::initializer_list<QWidget*>{Panel1, YearBar, Iterbar})
+    anchors->Add(control, Anchor::stretch);
+  for (QWidget* control : std::initializer_list<QWidget*>{Label6, Image1})
+    anchors->Add(control, Anchor::right);
 }
 
 void TForm1::Create_panel() {
@@ -281,9 +311,9 @@ void TForm1::Create_results() {
   splitter->setChildrenCollapsible(false);
   RichEdit1->setParent(splitter);
   splitter->addWidget(RichEdit1);
-  RichEdit1->setMinimumWidth(279);
+  RichEdit1->setMinimumWidth(EDITOR_MINIMUM_WIDTH);
   MainForm = new Main_parameters_view(splitter);
-  MainForm->setMinimumWidth(340);
+  MainForm->setMinimumWidth(FORM_MINIMUM_WIDTH);
   MainForm->hide();
   splitter->addWidget(MainForm);
   Results = new Results_view(Image2, splitter);

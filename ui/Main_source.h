@@ -154,6 +154,7 @@ class TForm1 : public QMainWindow, public RunEvents {
   void Terminate();
   void Create_controls();
   void Create_panel();
+  void Anchor_to_the_window_width();
   void Create_menu();
   void Create_results();
   void Connect_handlers();

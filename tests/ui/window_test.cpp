@@ -18,7 +18,9 @@
 #include "about.h"
 #include "application.h"
 #include "controls.h"
+#include "files.h"
 #include "help.h"
+#include "results_view.h"
 #include "state/state.h"
 #include "window_fixture.h"
 
@@ -83,8 +85,11 @@ QString Text_of(QWidget* widget) {
   return {};
 }
 
+// At the form's width every control stands at its form position.
 TEST_F(WindowStateTest, EveryControlStartsAsTheFormDescribesIt) {
   Open_window();
+  form_->resize(773, form_->height());
+  QTest::qWait(20);
   EXPECT_EQ(form_->windowTitle(), "Tervano v2.3");
   EXPECT_EQ(Application_title(), "Tervano v2.3");
   EXPECT_EQ(Help_file(), "tervanohelp.hlp");
@@ -120,6 +125,93 @@ TEST_F(WindowStateTest, EveryControlStartsAsTheFormDescribesIt) {
   EXPECT_EQ(form_->Help1->actions()[0], form_->Help2);
   EXPECT_EQ(form_->Help2->text(), "Help");
   EXPECT_EQ(form_->About1->text(), "About");
+}
+
+// Where a control stands in a window of another width: the panel and the
+// bars stretch, "Finish" and its picture keep their distance from the right
+// edge, the rest keep their form positions.
+TEST_F(WindowStateTest, PanelAndBarsFollowTheWindowWidth) {
+  Open_window();
+  for (const int width : {773, 800, 1024, 1600}) {
+    form_->resize(width, 700);
+    QTest::qWait(20);
+    const int extra = width - 773;
+    SCOPED_TRACE(width);
+    EXPECT_EQ(form_->Panel1->geometry(), QRect(2, 0, 761 + extra, 201));
+    EXPECT_EQ(form_->YearBar->geometry(), QRect(480, 228, 233 + extra, 17));
+    EXPECT_EQ(form_->Iterbar->geometry(), QRect(8, 264, 713 + extra, 25));
+    EXPECT_EQ(form_->Label6->pos(), QPoint(724 + extra, 230));
+    EXPECT_EQ(form_->Image1->geometry(), QRect(726 + extra, 248, 33, 33));
+    EXPECT_EQ(form_->Button1->geometry(), QRect(12, 205, 143, 41));
+    EXPECT_EQ(form_->Button2->geometry(), QRect(9, 40, 150, 21));
+  }
+}
+
+// The widgets of the window in which some text or picture may be cut off.
+bool Can_be_clipped(const QWidget* widget) {
+  return widget->inherits("QLabel") || widget->inherits("QAbstractButton") ||
+         widget->inherits("QGroupBox") || widget->inherits("QComboBox") ||
+         widget->inherits("QAbstractSlider") || widget->inherits("QProgressBar") ||
+         widget->inherits("QAbstractScrollArea") || widget->inherits("QTabBar");
+}
+
+// The shown texts that do not fit their widget, and the shown widgets that
+// reach out of the window or of their parent, named.
+std::vector<std::string> Clipped_widgets(const QWidget& window) {
+  std::vector<std::string> clipped;
+  for (const QWidget* widget : window.findChildren<QWidget*>()) {
+    if (!widget->isVisible() || !Can_be_clipped(widget)) continue;
+    // The parts of a scrolled view scroll by design.
+    bool scrolled = false;
+    for (const QWidget* up = widget->parentWidget(); up != nullptr; up = up->parentWidget())
+      if (up->objectName() == "qt_scrollarea_viewport") scrolled = true;
+    if (scrolled) continue;
+    const std::string name =
+        widget->objectName().toStdString() + " (" + widget->metaObject()->className() + ")";
+    const QRect in_window(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+    if (!window.rect().contains(in_window)) clipped.push_back(name + " out of the window");
+    if (!widget->parentWidget()->rect().contains(widget->geometry()))
+      clipped.push_back(name + " out of its parent");
+    QString text;
+    if (const auto* label = qobject_cast<const QLabel*>(widget); label && !label->wordWrap())
+      text = label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) text = button->text();
+    if (!text.isEmpty() && !text.contains('<') &&
+        widget->fontMetrics().horizontalAdvance(text) > widget->contentsRect().width())
+      clipped.push_back(name + " cuts \"" + text.toStdString() + "\"");
+  }
+  return clipped;
+}
+
+// From the smallest window to a full screen, with every button shown, on
+// each tab of the results: every control and label reads whole and stays
+// within the window; likewise with the editor and the form of main.1 open
+// beside the results (the charts beside them from 1024 pixels on).
+TEST_F(WindowStateTest, EveryControlReadsWholeFromTheSmallestWindowToAFullScreen) {
+  Write_file("main.1",
+             "2 1 1 1\n3 4\n1\n0 0\n0 1\n0.1 0.1\n0 5 10\n2000 2002\n0\n0\n0\n1 10\n0\n0\n");
+  Open_window();
+  EXPECT_EQ(form_->minimumSize(), QSize(773, 560));
+  form_->CheckBox1->setChecked(true);
+  for (QWidget* hidden :
+       std::initializer_list<QWidget*>{form_->BitBtn1, form_->Button4, form_->maxdevlabel})
+    hidden->show();
+  const QSize sizes[] = {{773, 560}, {800, 600}, {1024, 700}, {1920, 1080}};
+  for (const bool editor : {false, true}) {
+    if (editor) form_->Button2->click();
+    for (const QSize size : sizes)
+      for (int tab = 0; tab < form_->Results->count(); ++tab) {
+        if (editor && size.width() < 1024 &&
+            form_->Results->widget(tab) == form_->Results->Charts())
+          continue;
+        form_->resize(size);
+        form_->Results->setCurrentIndex(tab);
+        QTest::qWait(20);
+        EXPECT_EQ(form_->size(), size);
+        EXPECT_EQ(Clipped_widgets(*form_), std::vector<std::string>{})
+            << size.width() << " x " << size.height() << ", tab " << tab << ", editor " << editor;
+      }
+  }
 }
 
 TEST_F(WindowStateTest, IterationBarClampsItsPositionAndDrawsItsSelection) {

@@ -5,6 +5,7 @@
 #include <QLegendMarker>
 #include <QLogValueAxis>
 #include <QPen>
+#include <QResizeEvent>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,16 @@ QPen Line_pen(const QColor& colour, Qt::PenStyle style, qreal width = 2) {
   return pen;
 }
 
+// A year label takes about this many pixels with the room beside it.
+constexpr int YEAR_LABEL_WIDTH = 48;
+
+// A narrow chart's legend takes a smaller font, so that the names stay whole
+// beside the plot.
+void Fit_legend(QChart* chart, int width) {
+  QFont font = chart->legend()->font();
+  font.setPixelSize(width < NARROW_CHART ? 10 : 12);
+  chart->legend()->setFont(font);
+}
 double Shown_deviation(double deviation) { return std::max(deviation, SMALLEST_DEVIATION_SHOWN); }
 
 }  // namespace
@@ -94,17 +105,30 @@ void Area_chart::Add_year(int year, const std::vector<double>& allocated,
 void Area_chart::Fit_axes() {
   auto* x = static_cast<QValueAxis*>(chart()->axes(Qt::Horizontal).first());
   auto* y = static_cast<QValueAxis*>(chart()->axes(Qt::Vertical).first());
-  // A tick on every year, or every few years on a long run.
+  // A tick on every year, or every few years on a long run or a narrow
+  // chart: never more labels than the axis has room for.
   const double span = std::max(high_year_ - low_year_, 1.0);
+  const int room = std::clamp(width() / 2 / YEAR_LABEL_WIDTH, 1, 10);
   x->setRange(low_year_, low_year_ + span);
   x->setTickType(QValueAxis::TicksDynamic);
   x->setTickAnchor(low_year_);
-  x->setTickInterval(std::ceil(span / 10));
+  x->setTickInterval(std::ceil(span / room));
   y->setRange(0, high_area_ > 0 ? high_area_ * 1.08 : 1);
   y->applyNiceNumbers();
 }
 
+void Area_chart::resizeEvent(QResizeEvent* event) {
+  Fit_legend(chart(), event->size().width());
+  Fit_axes();
+  QChartView::resizeEvent(event);
+}
+
 // ---- Convergence_chart ------------------------------------------------------
+
+void Convergence_chart::resizeEvent(QResizeEvent* event) {
+  Fit_legend(chart(), event->size().width());
+  QChartView::resizeEvent(event);
+}
 
 Convergence_chart::Convergence_chart(QWidget* parent)
     : QChartView(New_chart("Convergence"), parent) {

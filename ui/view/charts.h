@@ -27,6 +27,9 @@ class Area_chart : public QChartView {
   QLineSeries* Demand(int k) const { return demand_[k]; }
   int Classes() const { return static_cast<int>(allocated_.size()); }
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void Fit_axes();
   std::vector<QLineSeries*> allocated_, demand_;
@@ -46,6 +49,9 @@ class Convergence_chart : public QChartView {
   QLineSeries* Largest() const { return largest_; }
   QLineSeries* Average() const { return average_; }
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void Fit_axes();
   QLineSeries* largest_;
@@ -56,6 +62,9 @@ class Convergence_chart : public QChartView {
   double low_ = 1, high_ = 1;
   int passes_ = 0;
 };
+
+// Below this width a chart's legend takes a smaller font.
+constexpr int NARROW_CHART = 560;
 
 // The smallest deviation the logarithmic axis shows; smaller ones (0 when
 // a pass meets the demand exactly) are drawn at it.

@@ -14,7 +14,13 @@ namespace tervano {
 
 namespace {
 constexpr int FLUSH_INTERVAL_MS = 1000;
+
+QLabel* Wrapped_label(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setWordWrap(true);
+  return label;
 }
+}  // namespace
 
 Charts_view::Charts_view(QWidget* parent) : QWidget(parent) {
   areas_ = new Area_chart(this);
@@ -30,10 +36,10 @@ Charts_view::Charts_view(QWidget* parent) : QWidget(parent) {
   export_convergence->setObjectName("convergenceChartExport");
 
   auto* area_bar = new QHBoxLayout;
-  area_bar->addWidget(new QLabel("Allocated area (solid) and demand (dashed)", this), 1);
+  area_bar->addWidget(Wrapped_label("Allocated area (solid) and demand (dashed)", this), 1);
   area_bar->addWidget(export_areas);
   auto* convergence_bar = new QHBoxLayout;
-  convergence_bar->addWidget(new QLabel("Convergence of the year", this));
+  convergence_bar->addWidget(Wrapped_label("Convergence of the year", this));
   convergence_bar->addWidget(year_box_);
   convergence_bar->addStretch(1);
   convergence_bar->addWidget(export_convergence);

@@ -1,11 +1,12 @@
 // Takes a picture of the main window after a completed run, for the README
 // and the manual:
-//   tervano_screenshot RUN_DIR DEMAND_FILE REGION_FILE PICTURE.png [VIEW]
+//   tervano_screenshot RUN_DIR DEMAND_FILE REGION_FILE PICTURE.png [VIEW [WIDTHxHEIGHT]]
 // It runs the study area in RUN_DIR as a user would (both files selected in
 // the lists, "Run Tervano" pressed, the "Finished" dialog closed), shows
 // VIEW ("map", the default: the last year's land cover; "change": the
 // change from the first to the last year; "charts"; "main": "main.1" in the
-// editor with its form view) and saves what the screen shows of the window.
+// editor with its form view) at the window's own size or WIDTHxHEIGHT, and
+// saves what the screen shows of the window.
 // Run it under an X server (Xvfb) for a real screen picture; elsewhere the
 // window is drawn into the picture.
 #include <QApplication>
@@ -43,12 +44,15 @@ void Wait(int milliseconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5 && argc != 6) {
-    std::fputs("Usage: tervano_screenshot RUN_DIR DEMAND_FILE REGION_FILE PICTURE.png [VIEW]\n",
-               stderr);
+  if (argc < 5 || argc > 7) {
+    std::fputs(
+        "Usage: tervano_screenshot RUN_DIR DEMAND_FILE REGION_FILE PICTURE.png [VIEW "
+        "[WIDTHxHEIGHT]]\n",
+        stderr);
     return 64;
   }
-  const QString view = argc == 6 ? QString::fromLocal8Bit(argv[5]) : QString("map");
+  const QString view = argc >= 6 ? QString::fromLocal8Bit(argv[5]) : QString("map");
+  const QStringList size = argc == 7 ? QString::fromLocal8Bit(argv[6]).split('x') : QStringList();
   QApplication application(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   const QString picture = QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[4]));
@@ -59,6 +63,7 @@ int main(int argc, char** argv) {
   using namespace tervano;
   auto* window = new TForm1;
   window->Set_command_line({});
+  if (size.size() == 2) window->resize(size[0].toInt(), size[1].toInt());
   Start_program(window);
   Wait(300);
   if (!Select(window->FileListBox2, QString::fromLocal8Bit(argv[2])) ||
