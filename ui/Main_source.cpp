@@ -35,6 +35,7 @@
 #include "input_check.h"
 #include "main_parameters_view.h"
 #include "pictures.h"
+#include "plain_message.h"
 #include "results_view.h"
 #include "run/run.h"
 
@@ -456,14 +457,14 @@ void TForm1::checkbuttonClick() {
   const QString demand = FileListBox2->Selected_item();
   const QString region = FileListBox1->Selected_item();
   if (demand.isEmpty() || region.isEmpty()) {
-    QMessageBox::information(this, "Check inputs",
-                             "Select a region file and a demand scenario to check.");
+    Show_plain_message(this, QMessageBox::Information, "Check inputs",
+                       "Select a region file and a demand scenario to check.");
     return;
   }
   bbar->Set_simple_text("Checking the inputs...");
   const QString text = Input_check_text(demand, region, LargeBox->isChecked());
   bbar->Set_simple_text(text.section('\n', 0, 0));
-  QMessageBox::information(this, "Check inputs", text);
+  Show_plain_message(this, QMessageBox::Information, "Check inputs", text);
 }
 
 void TForm1::CheckBox1Click() {

@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "plain_message.h"
+
 namespace tervano {
 
 namespace {
@@ -20,8 +22,8 @@ void Set_help_file(const QString& name) { help_file = name; }
 QString Help_file() { return help_file; }
 
 void Show_exception(const std::exception& error) {
-  QMessageBox::critical(QApplication::activeWindow(), Application_title(),
-                        QString::fromLocal8Bit(error.what()));
+  Show_plain_message(QApplication::activeWindow(), QMessageBox::Critical, Application_title(),
+                     QString::fromLocal8Bit(error.what()));
 }
 
 void Run_handler(const std::function<void()>& handler) {

@@ -12,6 +12,7 @@
 
 #include "application.h"
 #include "pictures.h"
+#include "plain_message.h"
 
 namespace tervano {
 
@@ -60,10 +61,10 @@ void Show_help_contents(QWidget* parent) {
   if (path.isEmpty()) {
     QStringList places;
     for (const QString& dir : Help_directories()) places << QDir::toNativeSeparators(dir);
-    QMessageBox::warning(parent, Application_title(),
-                         QStringLiteral("The help file \"%1\" cannot be found.\n\nIt is looked "
-                                        "for in:\n%2")
-                             .arg(Help_file(), places.join('\n')));
+    Show_plain_message(parent, QMessageBox::Warning, Application_title(),
+                       QStringLiteral("The help file \"%1\" cannot be found.\n\nIt is looked "
+                                      "for in:\n%2")
+                           .arg(Help_file(), places.join('\n')));
     return;
   }
   if (help_window.isNull()) help_window = Make_help_window();

@@ -6,14 +6,19 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
 #include <filesystem>
 
+#include "charts_view.h"
+#include "files.h"
 #include "view_fixture.h"
 
 namespace tervano::testing {
@@ -77,6 +82,36 @@ TEST_F(MapViewTest, PointerShowsValueClassRowColumnAndCoordinates) {
   view_->Select(Map_kind::age);
   Point_at(1, 1);
   EXPECT_TRUE(view_->Pointer_label()->text().startsWith("9    row 1, column 1"));
+}
+
+// Class names are the user's text: markup in one is shown as written and
+// never loads the file it names, on the pointer line and in the legend of
+// the area chart.
+TEST_F(MapViewTest, ClassNamesWithMarkupShowAsWritten) {
+  Write_small_run();
+  const QString image_name = "<img src=\"probe.png\">";
+  Write_file(
+      "classes.csv",
+      "type,name,colour\n0,\"<img src=\"\"probe.png\"\">\",#1b7837\n1,<b>Crops</b>,#dfc27d\n");
+  Open();
+  Point_at(1, 0);
+  EXPECT_EQ(view_->Pointer_label()->textFormat(), Qt::PlainText);
+  EXPECT_EQ(view_->Pointer_label()->text(),
+            "0 " + image_name + "    row 1, column 0, x 1050.0, y 2150.0");
+
+  Charts_view charts;
+  charts.resize(800, 400);
+  charts.Show_run(view_->Run());
+  charts.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&charts));
+  QStringList legend;
+  for (QGraphicsItem* item : charts.Areas()->scene()->items())
+    if (auto* text = dynamic_cast<QGraphicsTextItem*>(item)) legend << text->toPlainText();
+  // A long name may be cut short at its end to fit the legend.
+  EXPECT_TRUE(std::any_of(legend.begin(), legend.end(), [](const QString& text) {
+    return text.startsWith("<img src=\"probe");
+  })) << legend.join(" | ").toStdString();
+  EXPECT_TRUE(legend.contains("<b>Crops</b>")) << legend.join(" | ").toStdString();
 }
 
 TEST_F(MapViewTest, WheelZoomsAroundThePointerAndDoubleClickFits) {

@@ -65,7 +65,9 @@ void Area_chart::Start(const std::vector<Cover_class>& classes, const QString& u
   chart()->axes(Qt::Vertical).first()->setTitleText("area (" + unit + ")");
   for (const Cover_class& c : classes) {
     auto* allocated = new QLineSeries;
-    allocated->setName(c.name);
+    // The legend draws a series' name as markup: a class name is shown as
+    // it is written.
+    allocated->setName(c.name.toHtmlEscaped());
     allocated->setPen(Line_pen(c.colour, Qt::SolidLine));
     allocated->setPointsVisible(true);
     auto* demand = new QLineSeries;

@@ -10,6 +10,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "plain_message.h"
+
 namespace tervano {
 
 namespace {
@@ -183,7 +185,8 @@ void Charts_view::Export(QChartView* chart, const QString& name) {
   const QString file = QFileDialog::getSaveFileName(this, "Export chart",
                                                     QDir(directory_).filePath(name), "PNG (*.png)");
   if (file.isEmpty()) return;
-  if (!Save_png(chart, file)) QMessageBox::warning(this, "Export chart", "Cannot write " + file);
+  if (!Save_png(chart, file))
+    Show_plain_message(this, QMessageBox::Warning, "Export chart", "Cannot write " + file);
 }
 
 }  // namespace tervano

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plain_message.h"
+
 namespace tervano {
 
 // ---- Map_canvas -------------------------------------------------------------
@@ -175,6 +177,7 @@ void Map_view::Build() {
   year_slider_->setPageStep(1);
   year_slider_->setTickPosition(QSlider::TicksBelow);
   year_label_ = new QLabel(this);
+  year_label_->setTextFormat(Qt::PlainText);
   year_label_->setMinimumWidth(fontMetrics().horizontalAdvance("to 00000"));
   export_button_ = new QPushButton("Export PNG...", this);
   export_button_->setObjectName("mapExport");
@@ -204,10 +207,14 @@ void Map_view::Build() {
   pages_->addWidget(empty_state_);
   pages_->addWidget(map_page);
 
+  // Class and file names are the user's text, never markup.
   pointer_ = new QLabel(this);
   pointer_->setObjectName("mapPointer");
+  pointer_->setTextFormat(Qt::PlainText);
   pointer_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   problem_ = new QLabel(this);
+  problem_->setObjectName("mapProblem");
+  problem_->setTextFormat(Qt::PlainText);
   problem_->setStyleSheet("color: #a33");
   problem_->setWordWrap(true);
   problem_->hide();
@@ -418,7 +425,8 @@ void Map_view::Export_png() {
       QDir(run_->Path()).filePath(shown_.title.simplified().replace(' ', '_') + ".png");
   const QString file = QFileDialog::getSaveFileName(this, "Export map", suggested, "PNG (*.png)");
   if (file.isEmpty()) return;
-  if (!Save_png(file)) QMessageBox::warning(this, "Export map", "Cannot write " + file);
+  if (!Save_png(file))
+    Show_plain_message(this, QMessageBox::Warning, "Export map", "Cannot write " + file);
 }
 
 }  // namespace tervano

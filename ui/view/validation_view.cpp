@@ -11,6 +11,7 @@ namespace tervano {
 
 Validation_view::Validation_view(QWidget* parent) : QWidget(parent) {
   source_ = new QLabel(this);
+  source_->setTextFormat(Qt::PlainText);
   measures_ = new QTableWidget(this);
   measures_->setObjectName("validationMeasures");
   measures_->setColumnCount(2);
