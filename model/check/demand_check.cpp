@@ -31,14 +31,6 @@ std::string Area(double value) {
   return text;
 }
 
-// Whether a difference is beyond the tolerance of main.1: in percent of the
-// reference, or in area units in absolute mode.
-bool Beyond(double difference, double reference, float tolerance, const MainFile& m) {
-  if (difference <= 0) return false;
-  if (m.iteration_mode == 0) return reference <= 0 || 100 * difference / reference > tolerance;
-  return difference > tolerance;
-}
-
 // Whether a cell of type from may hold type to in the first year under the
 // conversion entry (mask of a factor, ages of age.0); masks of other grids
 // and ages drawn at random are taken as permitting.
@@ -71,6 +63,18 @@ std::vector<std::vector<bool>> Reachable_types(const std::vector<std::vector<int
 }
 
 }  // namespace
+
+bool Beyond(double difference, double reference, float tolerance, const MainFile& m) {
+  if (difference <= 0) return false;
+  if (m.iteration_mode == 0) return reference <= 0 || 100 * difference / reference > tolerance;
+  return difference > tolerance;
+}
+
+double Demand_total(const Scenario& scenario, int set, int year, int types) {
+  double total = 0;
+  for (int t = 0; t < types; ++t) total += scenario.demand[set][year][t];
+  return total;
+}
 
 Scenario Read_scenario(const std::string& demand_file, const MainFile& m, const TypeNames& names,
                        CheckReport& report) {
@@ -149,8 +153,7 @@ void Check_demand(const Scenario& scenario, const MainFile& m, const TextGrid<in
     const double area = static_cast<double>(cells[r]) * cell;
     int first_total = 0, later_totals = 0;
     for (int y = 1; y <= last; ++y) {
-      double total = 0;
-      for (int t = 0; t < types; ++t) total += scenario.demand[r][y][t];
+      const double total = Demand_total(scenario, r, y, types);
       if (!Beyond(std::fabs(total - area), area, m.max_avg_diff, m)) continue;
       if (first_total == 0)
         first_total = y;
@@ -158,8 +161,7 @@ void Check_demand(const Scenario& scenario, const MainFile& m, const TextGrid<in
         ++later_totals;
     }
     if (first_total > 0) {
-      double total = 0;
-      for (int t = 0; t < types; ++t) total += scenario.demand[r][first_total][t];
+      const double total = Demand_total(scenario, r, first_total, types);
       found.push_back(
           {"", 0, -1, -1,
            "year " + std::to_string(first_total) + ": the demand" + where(r) + " totals " +

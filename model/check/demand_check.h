@@ -35,6 +35,13 @@ struct Scenario {
   std::vector<std::vector<std::vector<float>>> demand;
 };
 
+// Whether a difference is beyond the tolerance of main.1: in percent of the
+// reference, or in area units in absolute mode.
+bool Beyond(double difference, double reference, float tolerance, const MainFile& main);
+
+// The demand of a region set in a year, all types together.
+double Demand_total(const Scenario& scenario, int set, int year, int types);
+
 Scenario Read_scenario(const std::string& demand_file, const MainFile& main, const TypeNames& names,
                        CheckReport& report);
 

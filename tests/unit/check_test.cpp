@@ -123,6 +123,13 @@ TEST_F(CheckTest, EachFaultIsReportedWithItsPlace) {
         "per type in main.1",
         "demand.in1: year 1: the smallest average deviation whole cells reach is 8.3916 %, "
         "beyond the average tolerance of 1 % in main.1"}},
+      {"tolerances whole cells cannot meet together",
+       // 5.3 and 6.3 cells within 6 %: 5 cells (5.7 %) and 6 cells (4.8 %) each,
+       // 11 of the 12 cells; 6 cells of type 0 or 7 of type 1 are 13 % and 11 % off.
+       {{"main.1", "2 1 1 1\n3 4\n0.09\n0 0\n0 1\n0.5 0.5\n0 6 6\n2000 2002\n0\n1\n0\n0\n0\n0\n"},
+        {"demand.in1", "2\n0.45 0.63\n0.477 0.567\n0.27 0.81\n"}},
+       {"demand.in1: year 1: the 12 cells cannot meet every type's tolerance at once: within "
+        "their tolerances the types cover at most 11 cells"}},
       {"changing factor missing in year 2",
        {{"main.1", "2 1 1 1\n3 4\n0.09\n0 0\n0 1\n0.5 0.5\n0 1 2\n2000 2002\n1 0\n1\n0\n0\n0\n0\n"},
         {"sc1gr0.1", HEADER + "1 2 3 4\n5 6 7 8\n9 10 11 12\n"}},
