@@ -148,6 +148,14 @@ TypeCalibration Constant_only(int region, int type, Equation_kind kind, long lon
   return c;
 }
 
+// The factor that separates the type in the fit: the one found by its
+// range, when the fit kept it, or the one of the widest standard error.
+int Separating_factor_of_fit(const LogisticFit& fit, int separating_column) {
+  for (const Coefficient& k : fit.coefficients)
+    if (separating_column >= 0 && k.column == separating_column) return separating_column;
+  return fit.separated ? fit.separating_column : -1;
+}
+
 TypeCalibration Fit_type(const Eigen::MatrixXf& x, const std::vector<std::uint8_t>& y,
                          std::vector<int> columns, int region, int type, Equation_kind kind,
                          const CalibrationSettings& settings, std::vector<std::string>& warnings,
@@ -181,12 +189,17 @@ TypeCalibration Fit_type(const Eigen::MatrixXf& x, const std::vector<std::uint8_
     warnings.push_back("type " + std::to_string(type) + " in " + Region_name(region) + ": only " +
                        std::to_string(fewer) + " sampled cells on the rarer side for " +
                        std::to_string(columns.size()) + " factors; the estimates are uncertain");
-  const int separating = Separating_column(x, columns, y);
+  const Separation separation = Separating_column(x, columns, y);
+  const int separating = separation.column;
   if (separating >= 0)
     warnings.push_back(Term_name(kind, separating) + " separates type " + std::to_string(type) +
                        " from the other cells in " + Region_name(region) +
-                       " (perfect separation: every cell of the type lies at one end of its "
-                       "range): its coefficient grows without bound; leave it out with -factors");
+                       (separation.quasi_complete
+                            ? " (quasi-complete separation: the cells of the type lie at one end "
+                              "of its range, sharing only the boundary value with the others)"
+                            : " (perfect separation: every cell of the type lies at one end of "
+                              "its range)") +
+                       ": its coefficient grows without bound; leave it out with -factors");
   TypeCalibration c;
   c.region = region;
   c.type = type;
@@ -198,6 +211,7 @@ TypeCalibration Fit_type(const Eigen::MatrixXf& x, const std::vector<std::uint8_
                        " is separated by its factors (no finite estimate), most by " +
                        Term_name(kind, c.fit.separating_column) +
                        ": its coefficients are unreliable; leave it out with -factors");
+  c.separating_factor = Separating_factor_of_fit(c.fit, separating);
   std::vector<ScoredCell> scored(y.size());
   for (std::size_t i = 0; i < y.size(); ++i)
     scored[i] = {static_cast<float>(Predictor(c.fit, x, static_cast<Eigen::Index>(i))), y[i] != 0};

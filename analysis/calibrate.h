@@ -38,9 +38,16 @@ struct TypeCalibration {
   Equation_kind kind = Equation_kind::location;
   bool fitted = false;  // false: no cells or only cells of the type; constant alone
   LogisticFit fit;
-  std::vector<int> removed;  // by backward selection
-  OperatingCurve curve;      // of the fitted values on the sample
+  std::vector<int> removed;    // by backward selection
+  OperatingCurve curve;        // of the fitted values on the sample
+  int separating_factor = -1;  // a factor of the fit that separates the type: no finite
+                               // estimate, so the fit has not converged whatever IRLS says
 };
+
+// IRLS converged and no factor separates the type.
+inline bool Converged(const TypeCalibration& c) {
+  return c.fitted && c.fit.converged && c.separating_factor < 0;
+}
 
 struct Calibration {
   std::vector<TypeCalibration> equations;

@@ -55,7 +55,7 @@ std::string Equation_text(const Calibration& calibration, const TypeCalibration&
   text += Printf("Log-likelihood: %.3f   AIC: %.2f   McFadden R2: %.4f   ROC AUC: %.4f\n",
                  c.fit.log_likelihood, c.fit.aic, c.fit.mcfadden_r2, c.fit.auc);
   text += Printf("Number of IRLS iterations: %d%s\n", c.fit.iterations,
-                 c.fit.converged ? "" : " (not converged)");
+                 Converged(c) ? "" : " (not converged)");
   if (!c.removed.empty()) {
     text += "Removed by backward selection:";
     for (const int column : c.removed) {
@@ -101,17 +101,16 @@ std::string Calibration_csv(const Calibration& calibration) {
       "log_likelihood,aic,mcfadden_r2,auc,converged\n";
   for (const auto& c : calibration.equations)
     for (const Coefficient& k : c.fit.coefficients)
-      text += std::string(Kind_name(c.kind)) + "," + std::to_string(c.region) + "," +
-              std::to_string(c.type) + "," + Term(c, k) + "," +
-              (k.column < 0 ? "" : std::to_string(k.column)) + "," + Csv_number(k.estimate) + "," +
-              Csv_number(c.fitted ? k.std_error : NAN) + "," + Csv_number(c.fitted ? k.z : NAN) +
-              "," + Csv_number(c.fitted ? k.p : NAN) + "," + std::to_string(c.fit.cells) + "," +
-              std::to_string(c.fit.presence) + "," +
-              Csv_number(c.fitted ? c.fit.log_likelihood : NAN) + "," +
-              Csv_number(c.fitted ? c.fit.aic : NAN) + "," +
-              Csv_number(c.fitted ? c.fit.mcfadden_r2 : NAN) + "," +
-              Csv_number(c.fitted ? c.fit.auc : NAN) + "," +
-              (c.fitted && c.fit.converged ? "true" : "false") + "\n";
+      text +=
+          std::string(Kind_name(c.kind)) + "," + std::to_string(c.region) + "," +
+          std::to_string(c.type) + "," + Term(c, k) + "," +
+          (k.column < 0 ? "" : std::to_string(k.column)) + "," + Csv_number(k.estimate) + "," +
+          Csv_number(c.fitted ? k.std_error : NAN) + "," + Csv_number(c.fitted ? k.z : NAN) + "," +
+          Csv_number(c.fitted ? k.p : NAN) + "," + std::to_string(c.fit.cells) + "," +
+          std::to_string(c.fit.presence) + "," + Csv_number(c.fitted ? c.fit.log_likelihood : NAN) +
+          "," + Csv_number(c.fitted ? c.fit.aic : NAN) + "," +
+          Csv_number(c.fitted ? c.fit.mcfadden_r2 : NAN) + "," +
+          Csv_number(c.fitted ? c.fit.auc : NAN) + "," + (Converged(c) ? "true" : "false") + "\n";
   return text;
 }
 
@@ -145,7 +144,9 @@ std::string Calibration_json(const Calibration& calibration) {
         {"mcfadden_r2", Json_number(c.fitted ? c.fit.mcfadden_r2 : NAN)},
         {"roc_auc", Json_number(c.fitted ? c.fit.auc : NAN)},
         {"iterations", std::to_string(c.fit.iterations)},
-        {"converged", c.fitted && c.fit.converged ? "true" : "false"},
+        {"converged", Converged(c) ? "true" : "false"},
+        {"separating_factor",
+         c.separating_factor < 0 ? "null" : std::to_string(c.separating_factor)},
         {"removed_factors", Json_array(removed)},
         {"coefficients", Json_array(coefficients)},
     }));

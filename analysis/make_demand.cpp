@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -137,6 +138,12 @@ double Parse_number(const std::string& text, const std::string& file, int line) 
                            "' is not a number");
 }
 
+// A type or region number as an index: a number beyond int's range (or
+// NaN) is -1, which every range test of the callers refuses.
+int Index_of(double value) {
+  return value >= 0 && value <= std::numeric_limits<int>::max() ? static_cast<int>(value) : -1;
+}
+
 // "year[,region],<type>,<type>...": the header names the type of each
 // column of areas; a year may appear once per region.
 void Make_table(const DemandSettings& settings, const MainParameters& main, DemandResult& result) {
@@ -153,7 +160,7 @@ void Make_table(const DemandSettings& settings, const MainParameters& main, Dema
                              std::to_string(main.n_cover) + " type numbers of main.1");
   std::vector<int> type_of_column;
   for (std::size_t c = first_type; c < header.size(); ++c) {
-    const int t = static_cast<int>(Parse_number(header[c], file, 1));
+    const int t = Index_of(Parse_number(header[c], file, 1));
     if (t < 0 || t >= main.n_cover)
       throw std::runtime_error(file + ", line 1: type " + header[c] + " is not listed in main.1");
     type_of_column.push_back(t);
@@ -168,7 +175,7 @@ void Make_table(const DemandSettings& settings, const MainParameters& main, Dema
                                std::to_string(fields.size()) + " fields, the header has " +
                                std::to_string(header.size()));
     const double year = Parse_number(fields[0], file, number) - main.start_year;
-    const int region = with_region ? static_cast<int>(Parse_number(fields[1], file, number)) : 0;
+    const int region = with_region ? Index_of(Parse_number(fields[1], file, number)) : 0;
     if (region < 0 || region >= sets)
       throw std::runtime_error(file + ", line " + std::to_string(number) + ": region " + fields[1] +
                                " is not a region of the demand (0 to " + std::to_string(sets - 1) +

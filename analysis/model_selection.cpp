@@ -64,8 +64,8 @@ std::vector<int> Estimable_columns(const Eigen::MatrixXf& x, const std::vector<i
   return kept;
 }
 
-int Separating_column(const Eigen::MatrixXf& x, const std::vector<int>& columns,
-                      const std::vector<std::uint8_t>& presence) {
+Separation Separating_column(const Eigen::MatrixXf& x, const std::vector<int>& columns,
+                             const std::vector<std::uint8_t>& presence) {
   for (const int column : columns) {
     float low[2] = {INFINITY, INFINITY}, high[2] = {-INFINITY, -INFINITY};
     for (Eigen::Index i = 0; i < x.rows(); ++i) {
@@ -73,9 +73,10 @@ int Separating_column(const Eigen::MatrixXf& x, const std::vector<int>& columns,
       low[k] = std::min(low[k], x(i, column));
       high[k] = std::max(high[k], x(i, column));
     }
-    if (high[1] <= low[0] || high[0] <= low[1]) return column;
+    if (high[1] < low[0] || high[0] < low[1]) return {column, false};
+    if (high[1] == low[0] || high[0] == low[1]) return {column, true};
   }
-  return -1;
+  return {};
 }
 
 namespace {

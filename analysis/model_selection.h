@@ -26,10 +26,14 @@ std::vector<int> Estimable_columns(const Eigen::MatrixXf& x, const std::vector<i
                                    std::vector<ColumnProblem>& problems);
 
 // A column whose values of the presence cells all lie at or below (or all
-// at or above) those of the absence cells, which separates them completely
-// or quasi-completely; -1 when none does.
-int Separating_column(const Eigen::MatrixXf& x, const std::vector<int>& columns,
-                      const std::vector<std::uint8_t>& presence);
+// at or above) those of the absence cells. Strictly below (or above), it
+// separates them completely; sharing the boundary value, quasi-completely.
+struct Separation {
+  int column = -1;  // -1: no column separates
+  bool quasi_complete = false;
+};
+Separation Separating_column(const Eigen::MatrixXf& x, const std::vector<int>& columns,
+                             const std::vector<std::uint8_t>& presence);
 
 enum class Selection { none, aic, p_value };
 

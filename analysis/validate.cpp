@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 namespace tervano::analysis {
@@ -28,6 +29,41 @@ OperatingCurve Probability_curve(const ValidationMaps& maps, const IndexedMaps& 
   return Operating_curve(std::move(cells));
 }
 
+// A code that covers more than this share of one map's cells compared and
+// none of the other's is worth a word: likely a code of another legend.
+constexpr double ABSENT_CODE_SHARE = 0.01;
+
+std::string Percent(double share) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f %%", 100 * share);
+  return text;
+}
+
+// Warns of the codes of one map that the other lacks; refuses maps that
+// share no code, whose agreement could only be 0.
+void Compare_codes(Validation& v, const ValidationMaps& maps) {
+  bool shared = false;
+  for (std::size_t j = 0; j < v.categories.size(); ++j) {
+    const int k = static_cast<int>(j);
+    const std::int64_t in_simulated = v.table.simulated_total(k);
+    const std::int64_t in_observed = v.table.observed_total(k);
+    shared = shared || (in_simulated > 0 && in_observed > 0);
+    const auto warn = [&](std::int64_t count, const std::string& has, const std::string& lacks) {
+      const double share = static_cast<double>(count) / static_cast<double>(v.table.total);
+      if (share > ABSENT_CODE_SHARE)
+        v.warnings.push_back("code " + std::to_string(v.categories[j]) + " covers " +
+                             Percent(share) + " of the cells of " + has + " and none of " + lacks +
+                             ": do the maps use the same codes?");
+    };
+    if (in_observed == 0) warn(in_simulated, maps.simulated_name, maps.observed_name);
+    if (in_simulated == 0) warn(in_observed, maps.observed_name, maps.simulated_name);
+  }
+  if (!shared)
+    throw std::runtime_error(maps.simulated_name + " and " + maps.observed_name +
+                             " share no code on the cells compared: the maps use different "
+                             "legends; reclassify one to the other's codes first");
+}
+
 }  // namespace
 
 Validation Validate(const ValidationMaps& maps, const ValidationSettings& settings) {
@@ -51,6 +87,7 @@ Validation Validate(const ValidationMaps& maps, const ValidationSettings& settin
   v.cells = indexed.cells_with_data;
   const int n = static_cast<int>(v.categories.size());
   v.table = Cross_tabulate(indexed.maps[0], indexed.maps[1], n);
+  Compare_codes(v, maps);
   v.agreement = Compare_categories(v.table);
   if (maps.initial) {
     v.with_change = true;

@@ -45,10 +45,11 @@ struct Validation {
   std::vector<BlockAgreement> blocks;
   bool with_probability = false;
   OperatingCurve curve;
+  std::vector<std::string> warnings;  // codes of one map that the other lacks
 };
 
-// Throws std::runtime_error for maps of different shape or without cells
-// with data in common.
+// Throws std::runtime_error for maps of different shape, without cells
+// with data in common, or without a code in common (maps in two legends).
 Validation Validate(const ValidationMaps& maps, const ValidationSettings& settings);
 
 std::string Validation_text(const Validation& v);

@@ -24,6 +24,12 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A whole number from low to high, the whole text and nothing else.
+inline bool Whole_number(std::string_view text, long long low, long long high, long long& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
+}
+
 class Arguments {
  public:
   Arguments(int argc, char** argv) : argc_(argc), argv_(argv) {}
@@ -41,7 +47,9 @@ class Arguments {
     const std::string text = Value(option);
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+    // NaN fails both comparisons, so the range is tested as a condition to meet.
+    if (error != std::errc() || end != text.data() + text.size() ||
+        !(value >= low && value <= high))
       throw UsageError("option " + std::string(option) + " takes a number from " + Show(low) +
                        " to " + Show(high) + ", not '" + text + "'");
     return value;
@@ -50,8 +58,7 @@ class Arguments {
   long long Integer(std::string_view option, long long low, long long high) {
     const std::string text = Value(option);
     long long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+    if (!Whole_number(text, low, high, value))
       throw UsageError("option " + std::string(option) + " takes a whole number from " +
                        std::to_string(low) + " to " + std::to_string(high) + ", not '" + text +
                        "'");

@@ -29,20 +29,17 @@ std::vector<long long> Source_values(const std::string& field) {
   return values;
 }
 
-// Adds a row's type, checking that a type seen before keeps its name and colour.
-void Add_class(ClassTable& table, const CoverClass& entry, bool has_colour,
-               std::vector<bool>& named, const std::string& where) {
-  if (entry.type >= static_cast<int>(table.classes.size())) {
-    table.classes.resize(entry.type + 1);
-    named.resize(entry.type + 1);
-  }
-  CoverClass& known = table.classes[entry.type];
-  if (!named[entry.type]) {
+// Adds a row's type, checking that a type seen before keeps its name and
+// colour. The types are kept by number until the table is read, so that a
+// number far beyond the rows (a gap) costs no room.
+void Add_class(std::map<int, CoverClass>& classes, const CoverClass& entry, bool has_colour,
+               const std::string& where) {
+  const auto [found, is_new] = classes.try_emplace(entry.type, entry);
+  const CoverClass& known = found->second;
+  if (is_new) {
     if (!has_colour)
       throw GisError(where + ": the first row of type " + std::to_string(entry.type) +
                      " needs a colour (#rrggbb)");
-    known = entry;
-    named[entry.type] = true;
   } else if ((!entry.name.empty() && entry.name != known.name) ||
              (has_colour && entry.colour != known.colour)) {
     throw GisError(where + ": type " + std::to_string(entry.type) +
@@ -59,7 +56,7 @@ ClassTable Read_class_table(const std::string& file_name) {
   if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
 
   ClassTable table;
-  std::vector<bool> named;
+  std::map<int, CoverClass> classes;
   std::vector<std::string> fields;
   bool header_seen = false;
   for (long long line = 1; !rest.empty(); ++line) {
@@ -98,7 +95,7 @@ ClassTable Read_class_table(const std::string& file_name) {
       const bool has_colour = !fields[3].empty();
       if (has_colour && !Parse_colour(fields[3], entry.colour))
         throw GisError(where + ": colour \"" + fields[3] + "\" is not #rrggbb");
-      Add_class(table, entry, has_colour, named, where);
+      Add_class(classes, entry, has_colour, where);
     }
     for (const long long value : values)
       if (!table.type_of_value.emplace(value, type).second)
@@ -106,10 +103,14 @@ ClassTable Read_class_table(const std::string& file_name) {
   }
   if (!header_seen)
     throw GisError(file_name + ": empty; the first line must be \"value,type,name,colour\"");
-  for (std::size_t t = 0; t < named.size(); ++t)
-    if (!named[t])
+  int next = 0;
+  for (auto& [type, entry] : classes) {
+    if (type != next)
       throw GisError(file_name + ": types must be numbered 0, 1, ... without gaps; " +
-                     std::to_string(t) + " is missing");
+                     std::to_string(next) + " is missing");
+    table.classes.push_back(std::move(entry));
+    ++next;
+  }
   if (table.classes.empty()) throw GisError(file_name + ": no type");
   return table;
 }

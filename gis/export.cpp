@@ -3,6 +3,7 @@
 #include <gdal_utils.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "input/classes.h"
 #include "input/text_grid.h"
 #include "input/tokens.h"
+#include "state/state.h"
 
 namespace tervano::gis {
 
@@ -56,6 +58,15 @@ RunGrid Read_run_grid(const fs::path& dir) {
   for (double& number : numbers)
     if (!Next_token(text, pos, token) || !TokenReader::Parse_double(token, number))
       throw GisError(name + ": does not begin with the counts, grid, cell area and corner");
+  // Converted only once known to fit: a count of rows and columns within
+  // the largest study area, a cell area and corner that a float holds.
+  const auto count = [](double value) {
+    return value >= 1 && value <= LARGE_CAPACITIES.cells && value == std::trunc(value);
+  };
+  const auto single = [](double value) { return std::fabs(value) <= FLT_MAX; };
+  if (!count(numbers[4]) || !count(numbers[5]) || !(numbers[6] > 0) || !single(numbers[6]) ||
+      !single(numbers[7]) || !single(numbers[8]))
+    throw GisError(name + ": the grid, cell area or corner is beyond what a study area holds");
   RunGrid grid;
   grid.nrows = static_cast<long long>(numbers[4]);
   grid.ncols = static_cast<long long>(numbers[5]);

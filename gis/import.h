@@ -13,6 +13,12 @@ struct FactorSource {
   bool categorical = false;  // resampled by nearest neighbour, else bilinear
 };
 
+// What becomes of cells of the study area that no region covers.
+enum class OutsideRegions {
+  nodata,  // they leave the study area (counted in the summary's notes)
+  refuse,  // the import fails, naming the count and the first cell
+};
+
 struct ImportRequest {
   std::string land_cover;             // any raster GDAL reads (band 1)
   std::string class_table;            // see class_table.h
@@ -20,9 +26,11 @@ struct ImportRequest {
   std::vector<FactorSource> factors;  // sc1gr0.fil, sc1gr1.fil, ... in this order
   std::string regions;                // raster of region numbers, or vector layer ...
   std::string region_field;           // ... whose attribute gives the region number
-  std::string protected_areas;        // raster (non-zero cells) or vector layer
-  std::string mask;                   // raster (non-zero cells) or vector layer: the study area
-  std::string assign_crs;             // the land cover's coordinate system when it has none
+                                      // (without one, the layer's features make region 0)
+  OutsideRegions outside_regions = OutsideRegions::nodata;
+  std::string protected_areas;  // raster (non-zero cells) or vector layer
+  std::string mask;             // raster (non-zero cells) or vector layer: the study area
+  std::string assign_crs;       // the land cover's coordinate system when it has none
   std::string region_file = "region.fil";
   int start_year = 0;
   int end_year = 10;
@@ -37,7 +45,8 @@ struct ImportSummary {
   int factors = 0;
   long long cells_inside = 0;
   double cell_area_ha = 0;
-  std::vector<std::string> notes;  // what the user should know
+  long long cells_outside_regions = 0;  // left out of the study area, no region covering them
+  std::vector<std::string> notes;       // what the user should know
   bool beyond_classic_limits = false;
 };
 

@@ -60,14 +60,11 @@ std::vector<int> Parse_list(const std::string& text, const std::string& option) 
   std::stringstream in(text);
   std::string item;
   while (std::getline(in, item, ',')) {
-    try {
-      std::size_t used = 0;
-      numbers.push_back(std::stoi(item, &used));
-      if (used != item.size()) throw std::invalid_argument(item);
-    } catch (const std::exception&) {
-      throw tools::UsageError("option " + option + " takes TYPE:F,F,... with whole numbers, not '" +
-                              text + "'");
-    }
+    long long number = 0;
+    if (!tools::Whole_number(item, 0, 1000000, number))
+      throw tools::UsageError("option " + option +
+                              " takes TYPE:F,F,... with whole numbers from 0, not '" + text + "'");
+    numbers.push_back(static_cast<int>(number));
   }
   return numbers;
 }

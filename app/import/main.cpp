@@ -32,7 +32,11 @@ void Print_help() {
       "                      next factor number\n"
       "  -cfactor FILE       a categorical location factor (nearest neighbour)\n"
       "  -regions FILE       region numbers 0, 1, ...: a raster, or a vector layer with\n"
-      "  -region_field NAME  the attribute that holds them\n"
+      "  -region_field NAME  the attribute that holds them (without it, the layer's\n"
+      "                      features make one region, 0)\n"
+      "  -outside_regions nodata|refuse\n"
+      "                      cells that no region covers: left out of the study area\n"
+      "                      (default; the count is reported) or refused\n"
       "  -protected FILE     protected areas: raster (non-zero cells) or vector layer\n"
       "  -mask FILE          the study area: raster (non-zero cells) or vector layer\n"
       "  -a_srs SRS          the land cover's coordinate system when it has none\n"
@@ -70,16 +74,21 @@ int main(int argc, char** argv) {
       return 0;
     } else if (tervano::tools::Is_option(arg, "-q") || tervano::tools::Is_option(arg, "-quiet")) {
       request.quiet = true;
+    } else if (tervano::tools::Is_option(arg, "-outside_regions")) {
+      const std::string how = value() ? argv[++i] : "";
+      if (how != "nodata" && how != "refuse")
+        return Usage_error("-outside_regions takes nodata or refuse");
+      request.outside_regions = how == "nodata" ? OutsideRegions::nodata : OutsideRegions::refuse;
     } else if (tervano::tools::Is_option(arg, "-overwrite")) {
       overwrite = true;
     } else if (tervano::tools::Is_option(arg, "-years")) {
       if (!value(2)) return Usage_error("-years needs START and END");
-      try {
-        request.start_year = std::stoi(argv[++i]);
-        request.end_year = std::stoi(argv[++i]);
-      } catch (const std::exception&) {
-        return Usage_error("-years needs two whole numbers");
-      }
+      long long start = 0, end = 0;
+      if (!tervano::tools::Whole_number(argv[++i], -100000, 100000, start) ||
+          !tervano::tools::Whole_number(argv[++i], -100000, 100000, end))
+        return Usage_error("-years needs two whole numbers from -100000 to 100000");
+      request.start_year = static_cast<int>(start);
+      request.end_year = static_cast<int>(end);
     } else if (tervano::tools::Is_option(arg, "-classes") ||
                tervano::tools::Is_option(arg, "-factor") ||
                tervano::tools::Is_option(arg, "-cfactor") ||

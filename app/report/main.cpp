@@ -70,9 +70,10 @@ int main(int argc, char** argv) {
       options.output_directory = QString::fromLocal8Bit(argv[i]);
     } else if (arg == "--cell-pixels") {
       if (++i == argc) return Usage_error("--cell-pixels needs a number");
-      options.pixels_per_cell = std::atoi(argv[i]);
-      if (options.pixels_per_cell < 1 || options.pixels_per_cell > 64)
+      long long pixels = 0;
+      if (!tervano::tools::Whole_number(argv[i], 1, 64, pixels))
         return Usage_error("--cell-pixels takes 1 to 64");
+      options.pixels_per_cell = static_cast<int>(pixels);
     } else if (!arg.empty() && arg[0] == '-') {
       return Usage_error(("unknown option " + arg).c_str());
     } else if (have_directory) {

@@ -57,17 +57,11 @@ std::vector<int> Parse_widths(const std::string& text) {
   std::stringstream in(text);
   std::string item;
   while (std::getline(in, item, ',')) {
-    std::size_t used = 0;
-    int w = 0;
-    try {
-      w = std::stoi(item, &used);
-    } catch (const std::exception&) {
-      used = 0;
-    }
-    if (used != item.size() || used == 0 || w < 1)
+    long long w = 0;
+    if (!tools::Whole_number(item, 1, 1000000000, w))
       throw tools::UsageError("option -windows takes widths of 1 or more, e.g. 1,3,5, not '" +
                               text + "'");
-    widths.push_back(w);
+    widths.push_back(static_cast<int>(w));
   }
   return widths;
 }
@@ -144,6 +138,8 @@ int main(int argc, char** argv) {
       maps.probability_name = request.probability;
     }
     Validation v = Validate(maps, request.settings);
+    for (const std::string& warning : v.warnings)
+      std::fprintf(stderr, "Warning: %s\n", warning.c_str());
     std::string problem;
     v.names = Read_type_names(problem);
     if (!problem.empty()) std::fprintf(stderr, "Warning: %s\n", problem.c_str());

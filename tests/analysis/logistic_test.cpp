@@ -111,10 +111,37 @@ TEST(Logistic, SeparationIsFlaggedAndNamed) {
     x(i, 1) = static_cast<float>(i);  // presence exactly where x1 >= 20
     y.push_back(i >= 20);
   }
-  EXPECT_EQ(Separating_column(x, {0, 1}, y), 1);
+  const Separation separation = Separating_column(x, {0, 1}, y);
+  EXPECT_EQ(separation.column, 1);
+  EXPECT_FALSE(separation.quasi_complete);
   const LogisticFit fit = Fit_logistic(x, {0, 1}, y);
   EXPECT_TRUE(fit.separated);
   EXPECT_EQ(fit.separating_column, 1);
+}
+
+// Presence at the low or the high end of a column's range, strictly apart
+// from the absence cells or sharing the boundary value with them.
+TEST(ModelSelection, SeparationCompleteOrQuasiComplete) {
+  struct Case {
+    const char* name;
+    std::vector<float> values;  // of the column, presence cells first (three of them)
+    int column;
+    bool quasi_complete;
+  };
+  const Case cases[] = {
+      {"low end, apart", {1, 2, 3, 4, 5, 6}, 0, false},
+      {"high end, apart", {7, 8, 9, 1, 2, 3}, 0, false},
+      {"low end, shared boundary", {1, 2, 3, 3, 5, 6}, 0, true},
+      {"high end, shared boundary", {5, 6, 7, 1, 2, 5}, 0, true},
+      {"overlapping", {1, 4, 3, 2, 5, 6}, -1, false},
+  };
+  for (const Case& c : cases) {
+    Eigen::MatrixXf x(6, 1);
+    for (int i = 0; i < 6; ++i) x(i, 0) = c.values[i];
+    const Separation s = Separating_column(x, {0}, {1, 1, 1, 0, 0, 0});
+    EXPECT_EQ(s.column, c.column) << c.name;
+    EXPECT_EQ(s.quasi_complete, c.quasi_complete) << c.name;
+  }
 }
 
 TEST(ModelSelection, ConstantAndCollinearColumnsAreLeftOut) {

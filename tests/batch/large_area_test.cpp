@@ -35,31 +35,6 @@ std::map<std::string, std::string> Files_of(const fs::path& dir) {
   return files;
 }
 
-// AddressSanitizer reserves terabytes of address space for its shadow
-// memory, so a sanitized child cannot start under an address-space limit;
-// there the sanitizer's own allocation limit stands in for it.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TERVANO_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define TERVANO_UNDER_ASAN 1
-#endif
-
-void Limit_memory(rlim_t bytes) {
-#ifdef TERVANO_UNDER_ASAN
-  const char* given = std::getenv("ASAN_OPTIONS");
-  const std::string options =
-      std::string(given != nullptr ? given : "") +
-      ":allocator_may_return_null=1:max_allocation_size_mb=" + std::to_string(bytes >> 20);
-  setenv("ASAN_OPTIONS", options.c_str(), 1);
-#else
-  const rlimit limit{bytes, bytes};
-  setrlimit(RLIMIT_AS, &limit);
-#endif
-}
-
 // Runs the batch program with standard output and error thrown away; with
 // a memory limit (bytes of address space) when one is given.
 int Run_batch(const std::vector<std::string>& arguments, rlim_t memory_limit = 0) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -143,9 +144,9 @@ TEST_F(ImportTest, LayersAreAlignedToTheLandCoverGrid) {
             (std::vector<double>{15, 45, 75, 105, 15, 45, 75, 105, 15, 45, 75, 105}));
   EXPECT_EQ(Grid_values("run/sc1gr1.fil"),
             (std::vector<double>{0, 1, 1, 2, 0, 1, 1, 2, 0, 1, 1, 2}));
+  // The map holds no crops: the type is left out.
   EXPECT_EQ(Read_file("run/year0_areas.csv"),
-            "region,type,name,area_ha\n0,0,\"Forest\",0.54\n0,1,\"Crops, mixed\",0\n"
-            "1,0,\"Forest\",0.54\n1,1,\"Crops, mixed\",0\n");
+            "region,type,name,area_ha\n0,0,\"Forest\",0.54\n1,0,\"Forest\",0.54\n");
 }
 
 // GDAL writes an integer raster stored as floats with values such as "1.0"
@@ -222,6 +223,30 @@ TEST_F(ImportTest, RefusesWithOneClearLine) {
     } catch (const GisError& error) {
       EXPECT_EQ(std::string(error.what()).substr(0, std::string(c.message).size()), c.message)
           << c.name;
+    }
+  }
+}
+
+// A main.1 whose grid, cell area or corner no study area holds is refused
+// before any of it is converted.
+TEST_F(ImportTest, ExportRefusesAGridBeyondAStudyArea) {
+  const char* const heads[] = {"1 1 0 0\n1e300 4\n0.09\n0 0\n", "1 1 0 0\n3 -4\n0.09\n0 0\n",
+                               "1 1 0 0\n3 4\n1e39\n0 0\n", "1 1 0 0\n3 4\n0.09\n0 -1e300\n"};
+  std::filesystem::create_directory("run");
+  Write_file("run/cov_all.0", "0 0 0 0\n0 0 0 0\n0 0 0 0\n");
+  for (const char* head : heads) {
+    Write_file("run/main.1", std::string(head) + "0\n0.5\n0 0.5 1\n0 1\n0\n1\n0\n0\n0\n0\n");
+    gis::ExportRequest request;
+    request.run_dir = "run";
+    request.output_dir = "maps";
+    request.quiet = true;
+    try {
+      gis::Export_run(request);
+      ADD_FAILURE() << head << ": exported";
+    } catch (const GisError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "run/main.1: the grid, cell area or corner is beyond what a study area holds")
+          << head;
     }
   }
 }

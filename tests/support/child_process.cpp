@@ -162,4 +162,17 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
+void Limit_memory(rlim_t bytes) {
+#ifdef TERVANO_UNDER_ASAN
+  const char* given = std::getenv("ASAN_OPTIONS");
+  const std::string options =
+      std::string(given != nullptr ? given : "") +
+      ":allocator_may_return_null=1:max_allocation_size_mb=" + std::to_string(bytes >> 20);
+  setenv("ASAN_OPTIONS", options.c_str(), 1);
+#else
+  const rlimit limit{bytes, bytes};
+  setrlimit(RLIMIT_AS, &limit);
+#endif
+}
+
 }  // namespace tervano::testing

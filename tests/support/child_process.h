@@ -3,6 +3,7 @@
 // ended; and the programs, started as a user starts them.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -11,7 +12,23 @@
 #include <utility>
 #include <vector>
 
+// AddressSanitizer reserves terabytes of address space for its shadow
+// memory, so a sanitized child cannot start under an address-space limit;
+// there the sanitizer's own allocation limit stands in for it.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TERVANO_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TERVANO_UNDER_ASAN 1
+#endif
+
 namespace tervano::testing {
+
+// Limits the memory of a child (call it in ProgramCall::in_child): its
+// address space, or under AddressSanitizer the sanitizer's allocation size.
+void Limit_memory(rlim_t bytes);
 
 struct ChildEnd {
   int status = -1;    // the exit status, or -1 when a signal ended the child

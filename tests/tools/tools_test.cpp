@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -134,6 +135,35 @@ TEST_F(ToolsTest, ValidateOfTwoSmallMapsByHand) {
   }
 }
 
+// Maps in two legends: NLCD codes against 0 to 3 share no code and are
+// refused; a code of one map that the other lacks is warned of when it
+// covers more than 1 % of the cells.
+TEST_F(ToolsTest, ValidateComparesTheMapsCodes) {
+  const std::string header = "ncols 10\nnrows 10\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
+  const auto map = [&](const std::function<int(int)>& code) {
+    return header +
+           Grid_text(10, 10, [&](int r, int c) { return std::to_string(code(10 * r + c)); });
+  };
+  Write_file("nlcd.asc", map([](int i) { return i < 50 ? 21 : 41; }));
+  Write_file("types.asc", map([](int i) { return i < 50 ? 1 : 2; }));
+  const Outcome refused = Run(TERVANO_VALIDATE, "types.asc nlcd.asc");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "tervano-validate: types.asc and nlcd.asc share no code on the cells compared: the "
+            "maps use different legends; reclassify one to the other's codes first\n");
+  EXPECT_FALSE(File_exists("validate.json"));
+
+  // Code 3 on 2 cells (2 %) of the simulated map, code 4 on 1 cell (1 %,
+  // not more) of the observed one.
+  Write_file("s.asc", map([](int i) { return i < 2 ? 3 : i < 50 ? 1 : 2; }));
+  Write_file("o.asc", map([](int i) { return i < 1 ? 4 : i < 50 ? 1 : 2; }));
+  const Outcome warned = Run(TERVANO_VALIDATE, "s.asc o.asc");
+  EXPECT_EQ(warned.status, 0) << warned.err;
+  EXPECT_EQ(warned.err,
+            "Warning: code 3 covers 2.0 % of the cells of s.asc and none of o.asc: do the maps use "
+            "the same codes?\n");
+}
+
 TEST_F(ToolsTest, MistakesGetOneClearLine) {
   struct Case {
     const char* program;
@@ -148,6 +178,23 @@ TEST_F(ToolsTest, MistakesGetOneClearLine) {
        "tervano-calibrate: option -fraction takes a number from 1e-09 to 1, not '2'\n"},
       {TERVANO_CALIBRATE, "-select best", 64,
        "tervano-calibrate: option -select takes aic or p, not 'best'\n"},
+      {TERVANO_CALIBRATE, "-fraction nan", 64,
+       "tervano-calibrate: option -fraction takes a number from 1e-09 to 1, not 'nan'\n"},
+      {TERVANO_CALIBRATE, "-pmax nan", 64,
+       "tervano-calibrate: option -pmax takes a number from 0 to 1, not 'nan'\n"},
+      {TERVANO_CALIBRATE, "-pmax -inf", 64,
+       "tervano-calibrate: option -pmax takes a number from 0 to 1, not '-inf'\n"},
+      {TERVANO_CALIBRATE, "-factors 1:0,99999999999", 64,
+       "tervano-calibrate: option -factors takes TYPE:F,F,... with whole numbers from 0, not "
+       "'0,99999999999'\n"},
+      {TERVANO_CALIBRATE, "-factors -1:0", 64,
+       "tervano-calibrate: option -factors takes TYPE:F,F,... with whole numbers from 0, not "
+       "'-1'\n"},
+      {TERVANO_VALIDATE, "-k nan a.asc b.asc", 64,
+       "tervano-validate: option -k takes a number from 0 to 100, not 'nan'\n"},
+      {TERVANO_VALIDATE, "-windows 3,99999999999 a.asc b.asc", 64,
+       "tervano-validate: option -windows takes widths of 1 or more, e.g. 1,3,5, not "
+       "'3,99999999999'\n"},
       {TERVANO_DEMAND, "demand.in2", 64,
        "tervano-demand: give either -map YEAR FILE (twice or more) or -csv FILE\n"},
       {TERVANO_DEMAND, "-map 2000 a -markov", 64,
@@ -210,6 +257,12 @@ TEST_F(SmallAreaTest, CalibrateNamesEveryProblem) {
         "Warning: type 2 has no cells in region 0 of the sample of cov_all.0: its equation is the "
         "constant alone"})
     EXPECT_NE(o.err.find(warning), std::string::npos) << warning << "\n" << o.err;
+  // The fit of type 0 on the separating factor has no finite estimate.
+  const std::string json = Read_file("calibrate.json");
+  const std::size_t type0 = json.find("\"type\": 0,");
+  ASSERT_NE(type0, std::string::npos) << json;
+  EXPECT_NE(json.find("\"converged\": false, \"separating_factor\": 0,", type0), std::string::npos)
+      << json;
   // Type 2's block: the log odds of half a cell of 100, no terms.
   const auto lines = Numbers_by_line(Read_file("alloc1.reg"));
   ASSERT_EQ(lines.size(), 7u);  // types 0 and 1 with factors 0 and 3, type 2 alone
@@ -222,6 +275,23 @@ TEST_F(SmallAreaTest, CalibrateNamesEveryProblem) {
             "tervano-calibrate: sample too small: type 0 in region 0 has 2 of 4 sampled cells, "
             "too few for 3 parameters; take more of the cells (-fraction, -thin) or fewer factors "
             "(-factors)\n");
+}
+
+// Type 0 on the first three columns and on half of the fourth: the
+// column's values of type 0 reach 3, where those of the others begin.
+TEST_F(SmallAreaTest, CalibrateTellsQuasiCompleteSeparation) {
+  Write_file("cov_all.0", Grid([](int r, int c) { return c < 3 || (c == 3 && r < 5) ? 0 : 1; }));
+  const Outcome o = Run(TERVANO_CALIBRATE, "-factors all:0,3");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("Warning: factor 0 separates type 0 from the other cells in region 0 "
+                       "(quasi-complete separation"),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(o.err.find("perfect separation"), std::string::npos) << o.err;
+  const std::string json = Read_file("calibrate.json");
+  EXPECT_NE(json.find("\"converged\": false, \"separating_factor\": 0,"), std::string::npos)
+      << json;
+  EXPECT_NE(Read_file("calibrate.csv").find(",false\n"), std::string::npos);
 }
 
 TEST_F(SmallAreaTest, DemandByHand) {
