@@ -25,6 +25,8 @@ double ReachableAreas::Area(long long n) const {
 long long ReachableAreas::Nearest_cells(double demand) const {
   // The first count whose area reaches the demand, and the one before it:
   // the areas never fall as the count grows.
+  // Without a positive cell area every count covers nothing.
+  if (!(cellsize_ > 0)) return 0;
   long long above = 0;
   if (large_) {
     const double cells = cellsize_ > 0 ? std::ceil(demand / cellsize_) : 0;
