@@ -537,9 +537,41 @@ bool TForm1::Open_folder(const QString& directory) {
   }
   FileListBox1->Refill();
   FileListBox2->Refill();
+  Reset_run_state();
   Results->Show_run(".");
   bbar->Set_simple_text("Study area: " + QDir::toNativeSeparators(QDir::currentPath()));
   return true;
+}
+
+// A folder's run state starts afresh: nothing of the last folder's run
+// shows, and its only demand and region files are chosen.
+void TForm1::Reset_run_state() {
+  probability_maps_only_ = false;
+  calcprob->show();
+  Button4->hide();
+  maxdevlabel->hide();
+  Set_year_bar(0);
+  Iterbar->setValue(0);
+  Iterbar->Set_sel_end(0);
+  for (FileListBox* list : {FileListBox1, FileListBox2}) {
+    list->clearSelection();
+    list->setCurrentItem(nullptr);
+  }
+  Select_only_files();
+}
+
+// A list that holds one file offers it chosen. Not in an unattended run,
+// whose files come from its command line.
+void TForm1::Select_only_files() {
+  if (Unattended()) return;
+  for (FileListBox* list : {FileListBox1, FileListBox2})
+    if (list->count() == 1 && list->Selected_item().isEmpty()) list->setCurrentRow(0);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  if (!shown_before_) Select_only_files();
+  shown_before_ = true;
+  QMainWindow::showEvent(event);
 }
 
 void TForm1::OpenFolder1Click() {

@@ -137,6 +137,7 @@ class TForm1 : public QMainWindow, public RunEvents {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -150,6 +151,8 @@ class TForm1 : public QMainWindow, public RunEvents {
   // Started with two or more arguments: the run ends the program.
   bool Unattended() const { return arguments_.size() >= 2; }
   void Ready_for_next_run();
+  void Reset_run_state();
+  void Select_only_files();
   [[noreturn]] void End_process(int status);
   void Terminate();
   void Create_controls();
@@ -172,6 +175,7 @@ class TForm1 : public QMainWindow, public RunEvents {
   bool probability_maps_only_ = false;
   bool run_in_progress_ = false;
   bool activated_before_ = false;
+  bool shown_before_ = false;
 };
 
 extern TForm1* Form1;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -81,6 +82,33 @@ TEST_F(DesktopBasicsTest, OpeningAFolderMovesTheListsAndTheResultsThere) {
   EXPECT_FALSE(form_->Open_folder("no-such-folder"));
   EXPECT_EQ(std::filesystem::current_path(), dir_ / "area");
   EXPECT_TRUE(form_->bbar->Simple_text().contains("no-such-folder"));
+}
+
+// A folder's only demand and region files are chosen on opening; where a
+// list holds more than one, none is. Opening another folder starts its run
+// state afresh.
+TEST_F(DesktopBasicsTest, OnlyFilesAreChosenAndAnotherFolderStartsAfresh) {
+  Write_study_area();
+  Open_window();
+  EXPECT_EQ(form_->FileListBox1->Selected_item(), "region.fil");
+  EXPECT_EQ(form_->FileListBox2->Selected_item(), "demand.in1");
+  form_->Button1->click();
+  ASSERT_EQ(closer_->seen.size(), 1u);
+  EXPECT_EQ(closer_->seen[0], "Finished | " + form_->statuses.back());
+  EXPECT_TRUE(form_->Button4->isVisible());
+  EXPECT_EQ(form_->YearBar->value(), 100);
+
+  std::filesystem::create_directory("other");
+  Write_file("other/demand.in1", "");
+  Write_file("other/demand.in2", "");
+  Write_file("other/region.fil", "");
+  ASSERT_TRUE(form_->Open_folder("other"));
+  EXPECT_EQ(form_->FileListBox1->Selected_item(), "region.fil");
+  EXPECT_EQ(form_->FileListBox2->Selected_item(), "");
+  EXPECT_FALSE(form_->Button4->isVisible());
+  EXPECT_EQ(form_->YearBar->value(), 0);
+  EXPECT_EQ(form_->Iterbar->value(), 0);
+  EXPECT_TRUE(form_->calcprob->isVisible());
 }
 
 TEST_F(DesktopBasicsTest, MainParametersShowBesideTheirTextInAFormThatLabelsEachValue) {

@@ -97,6 +97,7 @@ TEST_F(RunFromWindowTest, GridThatDisagreesWithMainShowsAWarningInTheStatus) {
 TEST_F(RunFromWindowTest, RunWithoutDemandChoiceStopsAtTheFileChoice) {
   Write_study_area();
   Open_window();
+  Clear_selections();
   Select(form_->FileListBox1, "region.fil");
   form_->Button1->click();
   EXPECT_EQ(form_->bbar->Simple_text(), "select demand");
@@ -138,6 +139,7 @@ TEST_F(RunFromWindowTest, FileChoiceNamesWhatIsMissing) {
 TEST_F(RunFromWindowTest, ProbabilityButtonTogglesTheMode) {
   Write_study_area();
   Open_window();
+  Clear_selections();
   // Without a demand choice the request stops, but the mode stays switched on.
   form_->calcprob->click();
   EXPECT_TRUE(form_->Probability_maps_only());

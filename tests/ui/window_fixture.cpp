@@ -128,6 +128,14 @@ void WindowTest::Select(QWidget* list, const QString& name) {
   box->setCurrentItem(items.first());
 }
 
+void WindowTest::Clear_selections() {
+  for (QListWidget* list : {static_cast<QListWidget*>(form_->FileListBox1),
+                            static_cast<QListWidget*>(form_->FileListBox2)}) {
+    list->clearSelection();
+    list->setCurrentItem(nullptr);
+  }
+}
+
 namespace {
 
 // Two cover types, one factor, random ages; the tolerances of 5 and 10 %

@@ -68,6 +68,9 @@ class WindowTest : public TempDirTest {
                             const std::function<void()>& before_showing = {});
   // Selects a file list's item by its text.
   static void Select(QWidget* list, const QString& name);
+  // Leaves both file lists without a choice (the window chooses a folder's
+  // only files itself).
+  void Clear_selections();
 
   // A study area of 3 x 4 cells and two cover types that converges in each
   // of its two years: region file "region.fil", demand file "demand.in1".

@@ -393,6 +393,7 @@ TEST_F(WindowStateTest, HelpOpensTheManualAtItsContentsAndReturns) {
 TEST_F(WindowStateTest, CheckInputsShowsTheProblemsOfTheSelectedFiles) {
   Write_study_area();
   Open_window();
+  Clear_selections();
   form_->checkbutton->click();
   ASSERT_EQ(closer_->seen.size(), 1u);
   EXPECT_EQ(closer_->seen[0],
