@@ -13,6 +13,8 @@
 #include "input/classes.h"
 #include "input/text_grid.h"
 #include "input/tokens.h"
+#include "run/run_directory.h"
+#include "run/run_record.h"
 #include "state/state.h"
 
 namespace tervano::gis {
@@ -222,15 +224,45 @@ void Write_geotiff(GDALDataset& source, const std::string& target, const std::st
     throw GisError(target + ": cannot be written (" + Last_gdal_error() + ")");
 }
 
+// A map named on the command line that the folder's last run did not
+// write is an earlier run's: it is exported as asked, with a note.
+void Note_maps_of_other_runs(const fs::path& run_dir, const std::vector<std::string>& named,
+                             std::vector<std::string>& notes) {
+  std::string no_log;
+  const std::optional<RunRecord> record = Read_run_record(run_dir.string(), no_log);
+  if (!record) return;
+  for (const std::string& map : named)
+    if (std::string note = Earlier_runs_map_note(*record, fs::path(map).filename().string());
+        !note.empty())
+      notes.push_back(note);
+}
+
+// Before anything is written: no GeoTIFF replaces an input of the study
+// area (through a link, say), and none replaces one already there unless
+// asked to.
+void Refuse_targets(const std::vector<fs::path>& targets, const fs::path& run_dir, bool overwrite) {
+  for (const fs::path& target : targets) {
+    if (const std::string refusal = Study_area_input_refusal(target.string(), run_dir.string());
+        !refusal.empty())
+      throw GisError(refusal);
+    std::error_code error;
+    if (!overwrite && fs::exists(fs::symlink_status(target, error)))
+      throw GisError(target.string() + ": exists; -overwrite replaces it");
+  }
+}
+
 int Kind_order(const std::string& name) { return static_cast<int>(Map_name(name)->kind); }
 
 }  // namespace
 
 std::vector<std::string> Run_maps(const std::string& run_dir) {
+  std::string no_log;
+  const std::optional<RunRecord> record = Read_run_record(run_dir, no_log);
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(run_dir)) {
     const std::string name = entry.path().filename().string();
-    if (entry.is_regular_file() && Map_name(name)) names.push_back(name);
+    if (entry.is_regular_file() && Map_name(name) && (!record || record->Holds_map(name)))
+      names.push_back(name);
   }
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     return std::pair(Kind_order(a), a) < std::pair(Kind_order(b), b);
@@ -257,7 +289,12 @@ ExportSummary Export_run(const ExportRequest& request) {
       exact = From_header(Parse_grid_header(text));
   }
   const std::vector<std::string> maps = request.maps.empty() ? Run_maps(run_dir) : request.maps;
+  Note_maps_of_other_runs(run_dir, request.maps, summary.notes);
   if (maps.empty()) throw GisError(run_dir.string() + ": holds no map of a run (cov_all.N, ...)");
+  std::vector<fs::path> targets;
+  for (const std::string& map : maps)
+    targets.push_back(output_dir / (fs::path(map).filename().string() + ".tif"));
+  Refuse_targets(targets, run_dir, request.overwrite);
   std::optional<Legend> legend;
   bool legend_read = false;
   bool crs_missing = false;
@@ -275,7 +312,7 @@ ExportSummary Export_run(const ExportRequest& request) {
     const fs::path source_path = run_dir / fs::path(maps[i]).filename();
     GDALDatasetUniquePtr raster = Memory_map(source_path, *map, run, exact, legend);
     crs_missing = crs_missing || raster->GetSpatialRef() == nullptr;
-    const std::string target = (output_dir / (source_path.filename().string() + ".tif")).string();
+    const std::string target = targets[i].string();
     void* scaled =
         quiet ? nullptr
               : GDALCreateScaledProgress(double(i) / maps.size(), double(i + 1) / maps.size(),

@@ -15,6 +15,7 @@ struct ExportRequest {
   std::vector<std::string> maps;  // names in the run directory; none: every map of the run
   std::string format = "COG";     // COG (Cloud Optimized GeoTIFF) or GTiff (tiled)
   bool quiet = false;             // no progress
+  bool overwrite = false;         // replace GeoTIFFs already there (else refused)
 };
 
 struct ExportSummary {
@@ -25,8 +26,9 @@ struct ExportSummary {
 // Throws GisError with one clear line on failure.
 ExportSummary Export_run(const ExportRequest& request);
 
-// The maps a run writes, in a directory: cov_all.N, age.N, prob1_C.N,
-// infl_C.N (sorted by kind, then name).
+// The maps of the run in a directory: cov_all.N, age.N, prob1_C.N,
+// infl_C.N (sorted by kind, then name); with a log.fil only the initial
+// maps and those its run wrote, not those an earlier run left.
 std::vector<std::string> Run_maps(const std::string& run_dir);
 
 }  // namespace tervano::gis

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "check/whole_cells.h"
+#include "input/csv.h"
 #include "output/classes.h"
 #include "output/grid_writer.h"
 
@@ -63,11 +64,7 @@ std::string Describe_tolerances(const Tolerances& chosen, const StudyArea& area)
   return text;
 }
 
-std::string Csv_name(const std::string& name) {
-  std::string quoted = "\"";
-  for (const char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
+std::string Csv_name(const std::string& name) { return Csv_text_cell(name, true); }
 
 int Types(const StudyArea& area) { return static_cast<int>(area.classes.size()); }
 

@@ -5,6 +5,7 @@
 
 #include "analysis/calibrate.h"
 #include "analysis/calibration_report.h"
+#include "output_guard.h"
 #include "tool_arguments.h"
 #include "version.h"
 
@@ -127,6 +128,16 @@ bool Parse(int argc, char** argv, CalibrationSettings& settings, std::string& di
   return true;
 }
 
+// The regression files are the tool's to replace; no other input of the
+// study area is.
+void Refuse_inputs_as_outputs(const CalibrationSettings& settings, const std::string& report) {
+  for (const std::string& regression : {settings.location_file, settings.neighbourhood_file})
+    tools::Refuse_study_area_input(regression, ".",
+                                   {"location regression file", "neighbourhood regression file"});
+  for (const char* end : {".csv", ".json", "_roc.csv", "_toc.csv"})
+    tools::Refuse_study_area_input(report + end);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,6 +150,7 @@ int main(int argc, char** argv) {
   }
   try {
     if (!dir.empty()) tools::Change_directory(dir);
+    Refuse_inputs_as_outputs(settings, report);
     const Calibration calibration = Calibrate(settings);
     for (const auto& warning : calibration.warnings)
       std::fprintf(stderr, "Warning: %s\n", warning.c_str());

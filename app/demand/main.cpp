@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "analysis/make_demand.h"
+#include "output_guard.h"
 #include "tool_arguments.h"
 #include "version.h"
 
@@ -155,6 +156,8 @@ int main(int argc, char** argv) {
   }
   try {
     if (!dir.empty()) tools::Change_directory(dir);
+    // Another demand scenario is the tool's to replace; no other input is.
+    tools::Refuse_study_area_input(output, ".", {"demand scenario"});
     const DemandResult result = Make_demand(settings);
     for (std::size_t r = 0; r < result.annual.size(); ++r)
       Print_matrix(result.annual[r], static_cast<int>(r), result.interval_years);

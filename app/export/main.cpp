@@ -17,14 +17,17 @@ constexpr const char* USAGE = "Usage: tervano-export [options] RUN_DIR [MAP ...]
 void Print_help() {
   std::fputs(USAGE, stdout);
   std::fputs(
-      "Writes the maps of a run (cov_all.N, age.N, prob1_C.N, infl_C.N; every one in\n"
-      "RUN_DIR unless MAPs are named) as GeoTIFFs named MAP.tif: the land-cover maps\n"
-      "with the colour table and class names of classes.csv, each with the coordinate\n"
-      "system of its .prj sidecar (cov_all.prj) and the georeference of its header.\n"
+      "Writes the maps of a run (cov_all.N, age.N, prob1_C.N, infl_C.N) as GeoTIFFs\n"
+      "named MAP.tif: the MAPs named, or else the initial map and every map that the\n"
+      "run recorded in RUN_DIR/log.fil wrote (maps of later years, left in RUN_DIR by\n"
+      "an earlier run, are not its own and stay out). The land-cover maps carry the\n"
+      "colour table and class names of classes.csv; every map the coordinate system\n"
+      "of its .prj sidecar (cov_all.prj) and the georeference of its header.\n"
       "\n"
       "Options:\n"
       "  -o DIR       where the GeoTIFFs go (default RUN_DIR)\n"
       "  -of FORMAT   COG (Cloud Optimized GeoTIFF, default) or GTiff (tiled)\n"
+      "  -overwrite   replace GeoTIFFs already there (without it they are refused)\n"
       "  -q, -quiet   no progress\n"
       "  --help, --version\n"
       "\n"
@@ -54,6 +57,8 @@ int main(int argc, char** argv) {
       return 0;
     } else if (tervano::tools::Is_option(arg, "-q") || tervano::tools::Is_option(arg, "-quiet")) {
       request.quiet = true;
+    } else if (tervano::tools::Is_option(arg, "-overwrite")) {
+      request.overwrite = true;
     } else if (tervano::tools::Is_option(arg, "-o") || tervano::tools::Is_option(arg, "-of")) {
       if (i + 1 == argc) return Usage_error(std::string(arg) + " needs a value");
       (tervano::tools::Is_option(arg, "-o") ? request.output_dir : request.format) = argv[++i];

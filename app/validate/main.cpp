@@ -4,7 +4,9 @@
 
 #include "analysis/run_directory.h"
 #include "analysis/validate.h"
+#include "output_guard.h"
 #include "raster_files.h"
+#include "run/run_record.h"
 #include "tool_arguments.h"
 #include "version.h"
 
@@ -112,6 +114,18 @@ bool Parse(int argc, char** argv, Request& request) {
   return true;
 }
 
+// A run's map named here that the folder's last run did not write is an
+// earlier run's: compared as asked, with a warning.
+void Warn_of_earlier_runs_maps(const Request& request) {
+  std::string no_log;
+  const std::optional<RunRecord> record = Read_run_record("", no_log);
+  if (!record) return;
+  for (const std::string* file : {&request.simulated, &request.initial, &request.probability})
+    if (file->find('/') == std::string::npos)
+      if (const std::string note = Earlier_runs_map_note(*record, *file); !note.empty())
+        std::fprintf(stderr, "Warning: %s\n", note.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,6 +137,9 @@ int main(int argc, char** argv) {
   }
   try {
     if (!request.dir.empty()) tools::Change_directory(request.dir);
+    Warn_of_earlier_runs_maps(request);
+    for (const char* end : {".csv", ".json", "_toc.csv"})
+      tools::Refuse_study_area_input(request.report + end);
     ValidationMaps maps;
     maps.simulated = validate::Read_cover_map(request.simulated);
     maps.simulated_name = request.simulated;

@@ -9,6 +9,17 @@ std::string_view Trim_blanks(std::string_view text) {
   return text;
 }
 
+std::string Csv_text_cell(std::string_view text, bool always_quoted) {
+  std::string cell;
+  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
+    cell = "'";
+  cell += text;
+  if (!always_quoted && cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
+  std::string quoted = "\"";
+  for (const char c : cell) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
 bool Split_csv_fields(std::string_view line, std::vector<std::string>& fields) {
   fields.clear();
   std::size_t i = 0;

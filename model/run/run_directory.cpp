@@ -46,16 +46,73 @@ bool Matches(std::string_view name, std::string_view pattern) {
   return name.empty();
 }
 
-// The directory is the current one: the same file on the same device,
-// however it is spelt ("./", "../run", a link).
+// The directory is the current one, however it is spelt ("./", "../run",
+// a link).
 bool Is_current_directory(const std::filesystem::path& directory) {
-  struct stat here {};
-  struct stat there {};
-  return stat(".", &here) == 0 && stat(directory.c_str(), &there) == 0 &&
-         here.st_dev == there.st_dev && here.st_ino == there.st_ino;
+  return Same_file(".", directory.string());
+}
+
+// The inputs of a study area by the form of their names ('#' a decimal
+// number, '*' any text, '?' one character), with what each is.
+struct InputName {
+  std::string_view pattern, kind;
+};
+constexpr std::array<InputName, 13> STUDY_AREA_INPUTS = {{
+    {"main.1", "main parameter file"},
+    {"cov_all.0", "initial land-cover map"},
+    {"age.0", "initial age map"},
+    {"sc1gr#.fil", "location factor"},
+    {"sc1gr#.#", "changing location factor of a year"},
+    {"locspec#.fil", "location-specific addition"},
+    {"alloc1.reg", "location regression file"},
+    {"alloc2.reg", "neighbourhood regression file"},
+    {"allow.txt", "conversion matrix"},
+    {"neighmat.txt", "neighbourhood settings"},
+    {"demand.in?", "demand scenario"},
+    {"regi*.*", "region map"},
+    {"classes.csv", "class table"},
+}};
+
+// A GIS program's sidecar of a map is no region map of its own.
+bool Is_sidecar(std::string_view name) {
+  for (const std::string_view end : {".aux.xml", ".prj", ".ovr", ".qml"})
+    if (name.ends_with(end)) return true;
+  return false;
+}
+
+bool Matches_input(std::string_view name, std::string_view pattern) {
+  if (pattern == "demand.in?") return name.size() == 10 && name.starts_with("demand.in");
+  if (pattern == "regi*.*")
+    return name.starts_with("regi") && name.find('.', 4) != std::string_view::npos &&
+           !Is_sidecar(name);
+  return Matches(name, pattern);
 }
 
 }  // namespace
+
+bool Same_file(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+std::string Study_area_input_kind(std::string_view file_name) {
+  for (const InputName& input : STUDY_AREA_INPUTS)
+    if (Matches_input(file_name, input.pattern)) return std::string(input.kind);
+  return {};
+}
+
+std::string Study_area_input_at(const std::string& output, const std::string& directory) {
+  std::error_code error;
+  if (!std::filesystem::exists(output, error)) return {};
+  for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+    const std::string name = entry.path().filename().string();
+    if (!Study_area_input_kind(name).empty() && Same_file(output, entry.path().string()))
+      return name;
+  }
+  return {};
+}
 
 bool Written_by_the_run(std::string_view file_name) {
   for (const std::string_view pattern : RUN_FILE_PATTERNS)
@@ -67,6 +124,18 @@ bool Would_be_overwritten_by_the_run(const std::string& name) {
   const std::filesystem::path path(name);
   if (!Written_by_the_run(path.filename().string())) return false;
   return !path.has_parent_path() || Is_current_directory(path.parent_path());
+}
+
+std::string Study_area_input_refusal(const std::string& output, const std::string& directory,
+                                     std::initializer_list<std::string_view> kinds_written) {
+  const std::string input = Study_area_input_at(output, directory);
+  if (input.empty()) return {};
+  const std::string kind = Study_area_input_kind(input);
+  for (const std::string_view written : kinds_written)
+    if (kind == written) return {};
+  const bool same_name = std::filesystem::path(output).filename() == input;
+  return output + ": is the study area's " + kind + (same_name ? "" : " " + input) +
+         "; a tool never overwrites it: name another file";
 }
 
 DirectoryLock::~DirectoryLock() {

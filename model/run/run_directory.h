@@ -3,6 +3,7 @@
 // that keeps a second run out of a directory in use.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,26 @@ bool Written_by_the_run(std::string_view file_name);
 // True when the name, with or without a directory part, names a file in
 // the current directory that the run writes or removes.
 bool Would_be_overwritten_by_the_run(const std::string& name);
+
+// True when both names are the same file (the same inode on the same
+// device), however they are spelt ("./main.1", a link, a hard link).
+bool Same_file(const std::string& a, const std::string& b);
+
+// What the file of this name (without a directory part) is in a study
+// area when it is one of its inputs: "main parameters" for "main.1", "the
+// initial land-cover map" for "cov_all.0", ...; "" for any other name.
+std::string Study_area_input_kind(std::string_view file_name);
+
+// The input of the study area in `directory` that the file `output` is
+// (its name there, such as "main.1"), "" when it is none: a tool that
+// wrote `output` would replace it.
+std::string Study_area_input_at(const std::string& output, const std::string& directory = ".");
+
+// Why a tool may not write `output`: it is an input of the study area in
+// `directory` other than of the kinds the tool is there to write (the
+// regression files of the calibration, say). "" when it may.
+std::string Study_area_input_refusal(const std::string& output, const std::string& directory = ".",
+                                     std::initializer_list<std::string_view> kinds_written = {});
 
 // An advisory lock on the current directory, held from Take to the end of
 // the object's life (or of the process). The lock is the directory's own

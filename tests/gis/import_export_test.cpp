@@ -2,6 +2,7 @@
 // written, run with the batch program, and read back as GeoTIFFs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,7 @@ namespace tervano::testing {
 namespace {
 
 using gis::GisError;
+namespace fs = std::filesystem;
 
 const double ZERO = 0;
 
@@ -108,6 +110,47 @@ TEST_F(ImportTest, StudyAreaRunsAndComesBackAsGeoTiffs) {
   }
   GDALDatasetUniquePtr age = gis::Open_raster("maps/age.10.tif");
   EXPECT_EQ(Raster_values(*age), Grid_values("run/age.10"));
+}
+
+// A rerun stopped in year 2 leaves the earlier run's maps of years 2 and 3:
+// the export of the run takes the maps its log says it wrote, and says of
+// an earlier run's map named on the command line whose it is.
+TEST_F(ImportTest, ExportTakesTheMapsTheRunsLogSaysItWrote) {
+  fs::create_directory("run");
+  Write_file("run/main.1", "2 1 0 0\n2 2\n1.0\n1000 2000\n0 1\n");
+  for (const std::string year : {"0", "1", "2", "3"}) {
+    Write_file("run/cov_all." + year, "0 1\n1 0\n");
+    Write_file("run/age." + year, "1 2\n3 4\n");
+  }
+  Write_file("run/log.fil",
+             " list of cover types: 0 1 \n"
+             " maximum average difference in demand allowed: 1.000000\n"
+             " maximum individual difference in demand allowed: 3.000000\n"
+             " start: 2000 end: 2003 \n\nfraction occupied by land use type 0: 0.5\n"
+             "\n\n\n__++__   simulation for year 1  __+__ \n"
+             "1       2.0  -       2.0  -  0.501    -  0.500    -  0.00 0.00 \n"
+             "\nfraction occupied by land use type 0: 0.5\n"
+             "\n\n\n__++__   simulation for year 2  __+__ \n"
+             "1       2.0  -       2.0  -  0.501    -  0.500    -  50.00 50.00 \n"
+             "\nERROR: no solution; program terminated");
+  gis::ExportRequest request;
+  request.run_dir = "run";
+  request.output_dir = "maps";
+  request.quiet = true;
+  gis::ExportSummary exported = gis::Export_run(request);
+  std::sort(exported.written.begin(), exported.written.end());
+  EXPECT_EQ(exported.written,
+            (std::vector<std::string>{"maps/age.0.tif", "maps/age.1.tif", "maps/cov_all.0.tif",
+                                      "maps/cov_all.1.tif"}));
+  EXPECT_FALSE(File_exists("maps/cov_all.3.tif"));
+
+  request.maps = {"cov_all.3"};
+  exported = gis::Export_run(request);
+  EXPECT_EQ(exported.written, std::vector<std::string>{"maps/cov_all.3.tif"});
+  EXPECT_NE(std::find(exported.notes.begin(), exported.notes.end(),
+                      "cov_all.3 is not a map of the run that log.fil records (the run stopped "
+                      "in year 2 of 3): it is left from an earlier run"),
+            exported.notes.end());
 }
 
 TEST_F(ImportTest, LayersAreAlignedToTheLandCoverGrid) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,64 @@ TEST_F(ProgramsTest, ImportChoosesTolerancesWholeCellsCanMeet) {
     EXPECT_EQ(check.status, 0) << check.out;
     EXPECT_EQ(Run(TERVANO_BATCH_PROGRAM, "-C " + dir + " demand.in1 region.fil").status, 0) << dir;
   }
+}
+
+// -overwrite replaces a study area, not the results of its runs: they are
+// named, and nothing is touched; nor is a source that the new area's files
+// would replace.
+TEST_F(ProgramsTest, ImportRefusesToLeaveResultsOrToReplaceItsSources) {
+  Write_file("classes.csv", "value,type,name,colour\n2,0,A,#000000\n");
+  Make_raster("lc.tif", {}, GDT_Byte, std::vector<double>(12, 2));
+  ASSERT_EQ(Run(TERVANO_IMPORT_PROGRAM, "-q -classes classes.csv lc.tif run").status, 0);
+  for (const char* result : {"run/log.fil", "run/cov_all.1", "run/calibrate_roc.csv"})
+    Write_file(result, "an earlier run's\n");
+  const std::string main_1 = Read_file("run/main.1");
+
+  const Outcome results =
+      Run(TERVANO_IMPORT_PROGRAM, "-q -overwrite -classes classes.csv lc.tif run");
+  EXPECT_EQ(results.status, 1);
+  EXPECT_EQ(results.err,
+            "tervano-import: run holds the results of runs of its study area (calibrate_roc.csv, "
+            "cov_all.1, log.fil); remove them or import into another folder: a new study area "
+            "does not replace them\n");
+  EXPECT_EQ(Read_file("run/main.1"), main_1);
+
+  for (const char* result : {"run/log.fil", "run/cov_all.1", "run/calibrate_roc.csv"})
+    std::filesystem::remove(result);
+  // The class table kept in the study area under the name of the area's own.
+  std::filesystem::copy_file("classes.csv", "run/classes.csv",
+                             std::filesystem::copy_options::overwrite_existing);
+  const Outcome source =
+      Run(TERVANO_IMPORT_PROGRAM, "-q -overwrite -classes run/classes.csv lc.tif run");
+  EXPECT_EQ(source.status, 1);
+  EXPECT_EQ(source.err,
+            "tervano-import: run/classes.csv: the study area's classes.csv would replace it; keep "
+            "the sources outside DST_DIR or name them otherwise\n");
+  EXPECT_EQ(Read_file("run/classes.csv"), Read_file("classes.csv"));
+  EXPECT_EQ(Run(TERVANO_IMPORT_PROGRAM, "-q -overwrite -classes classes.csv lc.tif run").status, 0);
+}
+
+// Export replaces a GeoTIFF only with -overwrite.
+TEST_F(ProgramsTest, ExportRefusesAnExistingFileWithoutOverwrite) {
+  Write_file("classes.csv", "value,type,name,colour\n2,0,A,#000000\n");
+  Make_raster("lc.tif", {}, GDT_Byte, std::vector<double>(12, 2));
+  ASSERT_EQ(Run(TERVANO_IMPORT_PROGRAM, "-q -classes classes.csv lc.tif run").status, 0);
+  ASSERT_EQ(Run(TERVANO_EXPORT_PROGRAM, "-q -o maps run cov_all.0").status, 0);
+  Write_file("maps/cov_all.0.tif", "mine");
+  const Outcome refused = Run(TERVANO_EXPORT_PROGRAM, "-q -o maps run cov_all.0");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "tervano-export: maps/cov_all.0.tif: exists; -overwrite replaces it\n");
+  EXPECT_EQ(Read_file("maps/cov_all.0.tif"), "mine");
+  EXPECT_EQ(Run(TERVANO_EXPORT_PROGRAM, "-q -overwrite -o maps run cov_all.0").status, 0);
+  EXPECT_NE(Read_file("maps/cov_all.0.tif"), "mine");
+
+  // A GeoTIFF's name that is a link to the study area's initial map.
+  std::filesystem::create_symlink("cov_all.0", "run/age.0.tif");
+  const Outcome input = Run(TERVANO_EXPORT_PROGRAM, "-q -overwrite run age.0");
+  EXPECT_EQ(input.status, 1);
+  EXPECT_EQ(input.err,
+            "tervano-export: run/age.0.tif: is the study area's initial land-cover map cov_all.0; "
+            "a tool never overwrites it: name another file\n");
 }
 
 }  // namespace

@@ -21,4 +21,16 @@ inline bool Ends_with(const std::string& text, const std::string& tail) {
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// The log that the run of a complete log leaves when a stop comes at the
+// start of `year`: the text up to the end of the year before, then the
+// no-solution line. A complete log's later maps stay on disk, as a stopped
+// rerun leaves an earlier run's.
+inline std::string Log_stopped_at_year_start(const std::string& log, int year) {
+  const std::size_t heading = log.find("simulation for year " + std::to_string(year) + " ");
+  if (heading == std::string::npos) return log;
+  // The year's reading of its land-cover map begins with a line break.
+  const std::size_t year_start = log.rfind("\nfraction occupied by land use type 0:", heading);
+  return log.substr(0, year_start) + "\nERROR: no solution; program terminated";
+}
+
 }  // namespace tervano::testing

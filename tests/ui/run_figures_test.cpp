@@ -12,9 +12,11 @@
 #include <cctype>
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 #include "charts_view.h"
 #include "child_process.h"
+#include "log_text.h"
 #include "report.h"
 #include "run_log.h"
 #include "validation.h"
@@ -200,6 +202,92 @@ TEST_F(RunFiguresTest, ReportProgramWritesEveryFileThatItsPageShows) {
   EXPECT_NE(Read_file("report/areas.csv").find("2015,0,1,built-up,"), std::string::npos);
   const QImage map("report/landcover_2015.png");
   EXPECT_GT(map.width(), 110 * 4);
+}
+
+// The images an index.html shows, in its order.
+std::vector<std::string> Images_of(const std::string& html) {
+  std::vector<std::string> names;
+  for (size_t at = html.find("<img src=\""); at != std::string::npos;
+       at = html.find("<img src=\"", at + 1)) {
+    const size_t start = at + 10;
+    names.push_back(html.substr(start, html.find('"', start) - start));
+  }
+  return names;
+}
+
+// Ctrl-C in year 3 of a rerun: the maps of 2003 to 2015 on disk are the
+// earlier run's, and the report shows none of them as this run's.
+TEST_F(RunFiguresTest, ReportOfAStoppedRerunShowsOnlyTheYearsItWrote) {
+  Copy_olinda_run();
+  Write_file("log.fil", Log_stopped_at_year_start(Read_file("log.fil"), 3));
+  const ProgramEnd report = Run_program({TERVANO_REPORT_PROGRAM, {"-q", "."}}, 120);
+  ASSERT_EQ(report.status, 0) << report.err;
+  const std::string html = Read_file("report/index.html");
+  EXPECT_EQ(Images_of(html),
+            (std::vector<std::string>{"areas.png", "change_2000_2002.png", "landcover_2000.png",
+                                      "landcover_2001.png", "landcover_2002.png",
+                                      "convergence_2001.png", "convergence_2002.png"}));
+  EXPECT_NE(html.find("the run stopped in year 3 of 15; it finished the years 2001 to 2002"),
+            std::string::npos)
+      << html;
+  EXPECT_FALSE(std::filesystem::exists("report/landcover_2003.png"));
+  const QStringList rows =
+      QString::fromStdString(Read_file("report/areas.csv")).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(rows.size(), 1 + 2 * 5);
+  EXPECT_TRUE(rows.last().startsWith("2002,0,4,")) << rows.last().toStdString();
+}
+
+// A probability-maps-only run allocates nothing: its report shows its
+// probability maps, says so, and shows no land cover of an earlier run.
+TEST_F(RunFiguresTest, ReportOfAProbabilityMapsRunShowsItsMapsAndNoAllocation) {
+  Write_small_run();
+  // Its one pass in year 1; the maps of 2001 and 2002 are an earlier run's.
+  const std::string log = Read_file("log.fil");
+  Write_file("log.fil", log.substr(0, log.find("\n1         6.0")) +
+                            "\n20002       6.0  -        5.0  -  0.480    -  0.530    -  20.00 "
+                            "18.33 \n-- End of simulation at: 10:00:01.00 --\n..");
+  Write_file("prob1_0.1", "0.1 0.2 0.3 0.4\n0.5 0.6 0.7 0.8\n0.9 1.0 0.0 -9999\n");
+  Write_file("prob1_1.1", "0.9 0.8 0.7 0.6\n0.5 0.4 0.3 0.2\n0.1 0.0 1.0 -9999\n");
+  const ProgramEnd report = Run_program({TERVANO_REPORT_PROGRAM, {"-q", "."}}, 120);
+  ASSERT_EQ(report.status, 0) << report.err;
+  const std::string html = Read_file("report/index.html");
+  EXPECT_EQ(Images_of(html),
+            (std::vector<std::string>{"landcover_2000.png", "probability_0_2001.png",
+                                      "probability_1_2001.png"}));
+  EXPECT_NE(html.find("probability maps only: no allocation"), std::string::npos) << html;
+  EXPECT_EQ(Read_file("report/areas.csv"),
+            "year,region,type,class,demand,allocated,passes,largest_deviation,average_deviation\n");
+  EXPECT_EQ(Read_file("report/convergence.csv"), "year,pass,largest_deviation,average_deviation\n");
+}
+
+// File and class names are text: a "%3" stays itself, markup is shown
+// as written, and a name that a spreadsheet would run as a formula is
+// guarded in areas.csv.
+TEST_F(RunFiguresTest, ReportShowsNamesAsTheyAre) {
+  Write_small_run();
+  std::string log = Read_file("log.fil");
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"demand.in1", "demand%3.in1"},
+                                 {"region.fil", "regi%1<b>.fil"}})
+    log.replace(log.find(from), from.size(), to);
+  Write_file("log.fil", log);
+  Write_file("classes.csv",
+             "type,name,colour\n0,\"=HYPERLINK(\"\"http://x\"\")\",#1b7837\n"
+             "1,<img src=x>,#dfc27d\n");
+  const ProgramEnd report = Run_program({TERVANO_REPORT_PROGRAM, {"-q", "."}}, 120);
+  ASSERT_EQ(report.status, 0) << report.err;
+  const std::string html = Read_file("report/index.html");
+  EXPECT_NE(
+      html.find("Demand scenario <b>demand%3.in1</b>, region file <b>regi%1&lt;b&gt;.fil</b>, "
+                "2000 to 2002; the run completed."),
+      std::string::npos)
+      << html;
+  EXPECT_EQ(html.find("<img src=x>"), std::string::npos);
+  EXPECT_NE(html.find("&lt;img src=x&gt;"), std::string::npos);
+  const std::string csv = Read_file("report/areas.csv");
+  EXPECT_NE(csv.find("2001,0,0,\"'=HYPERLINK(\"\"http://x\"\")\",5.0,5.0,2,0.00,0.00\n"),
+            std::string::npos)
+      << csv;
+  EXPECT_NE(csv.find("2001,0,1,<img src=x>,6.0,6.0,2,0.00,0.00\n"), std::string::npos) << csv;
 }
 
 TEST_F(RunFiguresTest, ValidationFiguresShowInTheDocumentedOrderWhereAResultExists) {

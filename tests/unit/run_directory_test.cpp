@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "files.h"
 #include "recording_events.h"
 #include "run/run.h"
 #include "test_dir.h"
@@ -83,6 +84,73 @@ TEST_F(RunDirectoryTest, ANameCollidesInTheRunDirectoryOnly) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(Would_be_overwritten_by_the_run(c.name), c.collides) << c.name;
+}
+
+TEST(StudyAreaInputNames, TheInputsOfAStudyAreaByTheirNames) {
+  const struct {
+    const char* name;
+    const char* kind;
+  } cases[] = {
+      {"main.1", "main parameter file"},
+      {"cov_all.0", "initial land-cover map"},
+      {"age.0", "initial age map"},
+      {"sc1gr3.fil", "location factor"},
+      {"sc1gr3.2005", "changing location factor of a year"},
+      {"locspec1.fil", "location-specific addition"},
+      {"alloc1.reg", "location regression file"},
+      {"alloc2.reg", "neighbourhood regression file"},
+      {"allow.txt", "conversion matrix"},
+      {"neighmat.txt", "neighbourhood settings"},
+      {"demand.in1", "demand scenario"},
+      {"demand.inx", "demand scenario"},
+      {"region.fil", "region map"},
+      {"regions.asc", "region map"},
+      {"classes.csv", "class table"},
+      // Results, sidecars and other files are no inputs.
+      {"cov_all.1", ""},
+      {"age.3", ""},
+      {"demand.1", ""},
+      {"demand.in12", ""},
+      {"log.fil", ""},
+      {"region.fil.aux.xml", ""},
+      {"region.prj", ""},
+      {"region", ""},
+      {"main.1.txt", ""},
+      {"sc1gr01.fil", ""},
+      {"calibrate.csv", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Study_area_input_kind(c.name), c.kind) << c.name;
+}
+
+// An output is an input when it is the same file, whatever its name: a
+// link or a hard link to main.1 is main.1.
+TEST_F(RunDirectoryTest, AnOutputIsAnInputWhenItIsTheSameFile) {
+  Write_file("main.1", "3 1 3 3\n");
+  Write_file("alloc1.reg", "0\n");
+  Write_file("notes.txt", "mine\n");
+  std::filesystem::create_directory("out");
+  std::filesystem::create_symlink("../main.1", "out/link.csv");
+  std::filesystem::create_hard_link("main.1", "out/hard.json");
+  const struct {
+    std::string output;
+    std::string input;
+  } cases[] = {
+      {"main.1", "main.1"},
+      {"./main.1", "main.1"},
+      {"out/link.csv", "main.1"},
+      {"out/hard.json", "main.1"},
+      {"out/../alloc1.reg", "alloc1.reg"},
+      {"notes.txt", ""},
+      {"out/new.csv", ""},
+      {"allow.txt", ""},  // not there: nothing to lose
+  };
+  for (const auto& c : cases) EXPECT_EQ(Study_area_input_at(c.output), c.input) << c.output;
+
+  EXPECT_EQ(Study_area_input_refusal("out/link.csv"),
+            "out/link.csv: is the study area's main parameter file main.1; a tool never "
+            "overwrites it: name another file");
+  EXPECT_EQ(Study_area_input_refusal("alloc1.reg", ".", {"location regression file"}), "");
+  EXPECT_NE(Study_area_input_refusal("main.1", ".", {"location regression file"}), "");
 }
 
 // The lock is held by an open description of the directory: a second one

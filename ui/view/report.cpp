@@ -2,12 +2,16 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QSaveFile>
 #include <QTextStream>
+#include <algorithm>
 
 #include "charts.h"
+#include "input/csv.h"
+#include "run/run_directory.h"
 #include "validation.h"
 
 namespace tervano {
@@ -34,6 +38,23 @@ std::vector<double> Areas_from_map(const Run_directory& run, int year) {
   return areas;
 }
 
+// A year whose allocation the run finished and wrote: a year of the log
+// that the run did not finish has no result to show.
+bool Year_written(const Run_directory& run, int year) {
+  if (!run.Record()) return true;
+  const std::vector<int>& written = run.Record()->years_written;
+  return std::find(written.begin(), written.end(), year) != written.end();
+}
+
+// The years of the land-cover maps that are the run's own (0, the initial
+// map, among them), not those an earlier run in the folder left.
+std::vector<int> Land_cover_years(const Run_directory& run) {
+  std::vector<int> years;
+  for (int year : run.Years(Map_kind::land_cover))
+    if (run.Is_runs_map(run.File_name(Map_kind::land_cover, year))) years.push_back(year);
+  return years;
+}
+
 bool Save_text(const QString& file, const QString& text, QString& error) {
   QSaveFile out(file);
   if (!out.open(QIODevice::WriteOnly)) {
@@ -56,12 +77,24 @@ bool Save_picture(const QImage& image, const QString& file, QString& error) {
   return true;
 }
 
+// How the run ended and which years it wrote, in words.
+QString Outcome_text(const Run_directory& run) {
+  const RunRecord& record = *run.Record();
+  QString text = QString::fromStdString(Describe_outcome(record));
+  if (record.outcome == RunOutcome::completed || !record.Allocated()) return text;
+  if (record.years_written.empty()) return text + "; it finished no year";
+  return text + QStringLiteral("; it finished the years %1 to %2")
+                    .arg(run.Year_label(record.years_written.front()),
+                         run.Year_label(record.years_written.back()));
+}
+
 QImage Area_chart_picture(const Run_directory& run) {
   Area_chart chart;
   chart.resize(CHART_SIZE);
   chart.Start(run.Classes(), run.Area_unit());
   const Run_log& log = *run.Log();
   for (const Year_record& year : log.years) {
+    if (!Year_written(run, year.index)) continue;
     Year_totals totals = Totals_of(year, static_cast<int>(run.Classes().size()));
     if (!totals.has_passes) totals.allocated = Areas_from_map(run, year.index);
     chart.Add_year(log.Calendar_year(year.index), totals.allocated, totals.demand);
@@ -87,10 +120,7 @@ QImage Convergence_picture(const Run_directory& run, const Year_record& year) {
 }  // namespace
 
 QString Csv_field(const QString& text) {
-  if (!text.contains(',') && !text.contains('"') && !text.contains('\n')) return text;
-  QString quoted = text;
-  quoted.replace("\"", "\"\"");
-  return "\"" + quoted + "\"";
+  return QString::fromStdString(Csv_text_cell(text.toStdString()));
 }
 
 QString Areas_csv(const Run_directory& run) {
@@ -99,6 +129,7 @@ QString Areas_csv(const Run_directory& run) {
   QString csv =
       "year,region,type,class,demand,allocated,passes,largest_deviation,average_deviation\n";
   for (const Year_record& year : log.years) {
+    if (!Year_written(run, year.index)) continue;
     const Pass_record* last = year.passes.empty() ? nullptr : &year.passes.back();
     const std::vector<double> from_map =
         last ? std::vector<double>{} : Areas_from_map(run, year.index);
@@ -175,6 +206,7 @@ void Add_year_table(Page& page, const Run_directory& run) {
     page.Add("<th>" + Html(c.name) + "<br><small>allocated / demand</small></th>");
   page.Add("</tr>");
   for (const Year_record& year : log.years) {
+    if (!Year_written(run, year.index)) continue;
     const Year_totals totals = Totals_of(year, static_cast<int>(run.Classes().size()));
     QString row = QStringLiteral("<tr><td>%1</td>").arg(log.Calendar_year(year.index));
     row += totals.has_passes
@@ -208,6 +240,32 @@ void Add_validation(Page& page, const Validation_figures& figures) {
   page.Add("</table>");
 }
 
+// The probability maps of a probability-maps-only run, which allocates
+// nothing: they are its one result.
+template <class Picture>
+bool Add_probability_maps(Page& page, const Run_directory& run, int pixels_per_cell,
+                          Picture& picture) {
+  if (run.Record()->outcome != RunOutcome::probability_maps) return true;
+  page.Add(
+      "<h2>Probability maps</h2>\n<p>The run made the probability maps of the first year only: "
+      "it allocated no land cover.</p>\n<div class=\"maps\">");
+  for (int type : run.Types(Map_kind::probability)) {
+    if (!run.Is_runs_map(run.File_name(Map_kind::probability, 1, type))) continue;
+    QString problem;
+    const Rendered_map map = run.Render(Map_kind::probability, 1, type, 0, problem);
+    if (map.image.isNull()) {
+      page.Add("<p class=\"note\">" + Html(problem) + "</p>");
+      continue;
+    }
+    const QString name = QStringLiteral("probability_%1_%2.png").arg(type).arg(run.Year_label(1));
+    if (!picture(name, Compose_map_picture(map, pixels_per_cell))) return false;
+    page.Add("<figure><img src=\"" + name + "\" alt=\"" + Html(map.title) + "\"><figcaption>" +
+             Html(run.File_name(Map_kind::probability, 1, type)) + "</figcaption></figure>");
+  }
+  page.Add("</div>");
+  return true;
+}
+
 const char* STYLE = R"(body { font-family: "DejaVu Sans", sans-serif; margin: 2em; color: #222; }
 h1 { font-size: 1.6em; } h2 { font-size: 1.25em; margin-top: 1.6em; }
 table { border-collapse: collapse; margin: 0.5em 0; font-size: 0.9em; }
@@ -229,6 +287,10 @@ bool Write_report(const Report_options& options, QString& error,
     return false;
   }
   const Run_log& log = *run.Log();
+  // A run that allocates nothing has no passes to show: its one logged
+  // pass made the probability maps.
+  Run_log allocation = log;
+  if (!run.Record()->Allocated()) allocation.years.clear();
   const QString out_path = options.output_directory.isEmpty()
                                ? QDir(options.run_directory).filePath("report")
                                : options.output_directory;
@@ -241,15 +303,24 @@ bool Write_report(const Report_options& options, QString& error,
     if (progress) progress(out.filePath(name));
     return true;
   };
+  // No file of the report replaces an input of the study area (through a
+  // link, say).
+  auto allowed = [&](const QString& name) {
+    const std::string refusal =
+        Study_area_input_refusal(QFile::encodeName(out.filePath(name)).toStdString(),
+                                 QFile::encodeName(options.run_directory).toStdString());
+    error = QString::fromStdString(refusal);
+    return refusal.empty();
+  };
   auto text_file = [&](const QString& name, const QString& text) {
-    return Save_text(out.filePath(name), text, error) && wrote(name);
+    return allowed(name) && Save_text(out.filePath(name), text, error) && wrote(name);
   };
   auto picture = [&](const QString& name, const QImage& image) {
-    return Save_picture(image, out.filePath(name), error) && wrote(name);
+    return allowed(name) && Save_picture(image, out.filePath(name), error) && wrote(name);
   };
 
   if (!text_file("areas.csv", Areas_csv(run)) ||
-      !text_file("convergence.csv", Convergence_csv(log)))
+      !text_file("convergence.csv", Convergence_csv(allocation)))
     return false;
 
   Page page;
@@ -257,28 +328,25 @@ bool Write_report(const Report_options& options, QString& error,
            "</h1>");
   page.Add(QStringLiteral("<p>Demand scenario <b>%1</b>, region file <b>%2</b>, %3 to %4; %5.</p>")
                .arg(Html(QString::fromStdString(log.demand_file)),
-                    Html(QString::fromStdString(log.region_file)))
-               .arg(log.start_year)
-               .arg(log.end_year)
-               .arg(log.finished ? "the run completed"
-                                 : Html("the run did not complete" +
-                                        (log.error_line.empty()
-                                             ? QString()
-                                             : ": " + QString::fromStdString(log.error_line)))));
+                    Html(QString::fromStdString(log.region_file)), QString::number(log.start_year),
+                    QString::number(log.end_year), Html(Outcome_text(run))));
   page.Add(
       "<p>Figures: <a href=\"areas.csv\">areas.csv</a>, "
       "<a href=\"convergence.csv\">convergence.csv</a>.</p>");
   Add_parameters(page, run);
   Add_year_table(page, run);
 
-  if (!log.years.empty()) {
+  const bool any_year_written =
+      std::any_of(log.years.begin(), log.years.end(),
+                  [&](const Year_record& year) { return Year_written(run, year.index); });
+  if (any_year_written) {
     if (!picture("areas.png", Area_chart_picture(run))) return false;
     page.Add(
         "<h2>Area by type</h2>\n<p>Allocated area (solid) against demand (dashed).</p>"
         "\n<img src=\"areas.png\" alt=\"Area by type\">");
   }
 
-  const std::vector<int> years = run.Years(Map_kind::land_cover);
+  const std::vector<int> years = Land_cover_years(run);
   if (years.size() >= 2) {
     QString problem;
     const Rendered_map change =
@@ -309,8 +377,10 @@ bool Write_report(const Report_options& options, QString& error,
     page.Add("</div>");
   }
 
+  if (!Add_probability_maps(page, run, options.pixels_per_cell, picture)) return false;
+
   bool convergence_heading = false;
-  for (const Year_record& year : log.years) {
+  for (const Year_record& year : allocation.years) {
     if (year.passes.empty()) continue;
     if (!convergence_heading)
       page.Add(
@@ -319,7 +389,9 @@ bool Write_report(const Report_options& options, QString& error,
     convergence_heading = true;
     const QString name = QStringLiteral("convergence_%1.png").arg(log.Calendar_year(year.index));
     if (!picture(name, Convergence_picture(run, year))) return false;
-    page.Add("<figure><img src=\"" + name + "\" alt=\"Convergence\" width=\"480\"></figure>");
+    page.Add("<figure><img src=\"" + name + "\" alt=\"Convergence\" width=\"480\">" +
+             (Year_written(run, year.index) ? QString() : "<figcaption>not finished</figcaption>") +
+             "</figure>");
   }
   if (convergence_heading) page.Add("</div>");
 

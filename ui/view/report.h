@@ -26,7 +26,8 @@ bool Write_report(const Report_options& options, QString& error,
 QString Areas_csv(const Run_directory& run);
 QString Convergence_csv(const Run_log& log);
 
-// A CSV field, quoted where it must be.
+// A CSV text field, quoted where it must be and guarded against being
+// read as a formula.
 QString Csv_field(const QString& text);
 
 }  // namespace tervano

@@ -34,6 +34,7 @@ Run_directory::Run_directory(const QString& path) : path_(path) { Rescan(); }
 void Run_directory::Rescan() {
   std::string error;
   log_ = Read_run_log(QFile::encodeName(QDir(path_).filePath("log.fil")).toStdString(), error);
+  record_ = Read_run_record(QFile::encodeName(path_).toStdString(), error);
   Rescan_maps();
   Read_class_file();
 }
@@ -80,6 +81,10 @@ void Run_directory::Read_class_file() {
   else  // a study area not yet run: its maps still take the palette
     types = Read_main_parameters(path_).cover_codes;
   classes_ = Classes_for(types, listed);
+}
+
+bool Run_directory::Is_runs_map(const QString& name) const {
+  return !record_ || record_->Holds_map(QFile::encodeName(name).toStdString());
 }
 
 std::vector<int> Run_directory::Years(Map_kind kind, int type) const {

@@ -11,6 +11,7 @@
 #include "classes.h"
 #include "map_grid.h"
 #include "map_render.h"
+#include "run/run_record.h"
 #include "run_log.h"
 
 namespace tervano {
@@ -32,6 +33,11 @@ class Run_directory {
 
   const QString& Path() const { return path_; }
   const std::optional<Run_log>& Log() const { return log_; }
+  // How the run of the log ended and which of the folder's maps are its
+  // own (maps of later years may be left from an earlier run).
+  const std::optional<RunRecord>& Record() const { return record_; }
+  // True when the map file is the logged run's, or when there is no log.
+  bool Is_runs_map(const QString& name) const;
   // The classes of the run's types: from classes.csv where it names them.
   const std::vector<Cover_class>& Classes() const { return classes_; }
   // Why classes.csv was not used, "" when it was or is absent.
@@ -73,6 +79,7 @@ class Run_directory {
   void Read_class_file();
   QString path_;
   std::optional<Run_log> log_;
+  std::optional<RunRecord> record_;
   std::vector<Cover_class> classes_;
   QString classes_problem_;
   std::map<Key, std::vector<int>> files_;  // years by kind and type
