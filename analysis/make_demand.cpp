@@ -1,12 +1,9 @@
 #include "analysis/make_demand.h"
 
 #include <algorithm>
-#include <fstream>
-#include <limits>
-#include <map>
-#include <sstream>
 #include <stdexcept>
 
+#include "analysis/demand_table.h"
 #include "analysis/grid_files.h"
 #include "analysis/run_directory.h"
 
@@ -115,85 +112,19 @@ void Make_markov(const DemandSettings& settings, const MainParameters& main,
   }
 }
 
-std::vector<std::string> Split(const std::string& line) {
-  std::vector<std::string> fields;
-  std::stringstream in(line);
-  std::string field;
-  while (std::getline(in, field, ',')) {
-    field.erase(0, field.find_first_not_of(" \t\r"));
-    field.erase(field.find_last_not_of(" \t\r") + 1);
-    fields.push_back(field);
-  }
-  return fields;
-}
-
-double Parse_number(const std::string& text, const std::string& file, int line) {
-  try {
-    std::size_t used = 0;
-    const double value = std::stod(text, &used);
-    if (used == text.size()) return value;
-  } catch (const std::exception&) {
-  }
-  throw std::runtime_error(file + ", line " + std::to_string(line) + ": '" + text +
-                           "' is not a number");
-}
-
-// A type or region number as an index: a number beyond int's range (or
-// NaN) is -1, which every range test of the callers refuses.
-int Index_of(double value) {
-  return value >= 0 && value <= std::numeric_limits<int>::max() ? static_cast<int>(value) : -1;
-}
-
-// "year[,region],<type>,<type>...": the header names the type of each
-// column of areas; a year may appear once per region.
+// Areas by year from a table, interpolated and extrapolated linearly.
 void Make_table(const DemandSettings& settings, const MainParameters& main, DemandResult& result) {
-  const std::string& file = settings.table_file;
-  std::ifstream in(file);
-  if (!in) throw std::runtime_error("cannot read " + file + ": check the name");
-  std::string line;
-  std::getline(in, line);
-  const std::vector<std::string> header = Split(line);
-  const bool with_region = header.size() > 1 && header[1] == "region";
-  const std::size_t first_type = with_region ? 2 : 1;
-  if (header.empty() || header[0] != "year" || header.size() != first_type + main.n_cover)
-    throw std::runtime_error(file + ", line 1: the header must be year[,region] and then the " +
-                             std::to_string(main.n_cover) + " type numbers of main.1");
-  std::vector<int> type_of_column;
-  for (std::size_t c = first_type; c < header.size(); ++c) {
-    const int t = Index_of(Parse_number(header[c], file, 1));
-    if (t < 0 || t >= main.n_cover)
-      throw std::runtime_error(file + ", line 1: type " + header[c] + " is not listed in main.1");
-    type_of_column.push_back(t);
-  }
   const int sets = Set_count(main);
-  std::vector<std::map<double, std::vector<double>>> rows(sets);
-  for (int number = 2; std::getline(in, line); ++number) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    const std::vector<std::string> fields = Split(line);
-    if (fields.size() != header.size())
-      throw std::runtime_error(file + ", line " + std::to_string(number) + ": " +
-                               std::to_string(fields.size()) + " fields, the header has " +
-                               std::to_string(header.size()));
-    const double year = Parse_number(fields[0], file, number) - main.start_year;
-    const int region = with_region ? Index_of(Parse_number(fields[1], file, number)) : 0;
-    if (region < 0 || region >= sets)
-      throw std::runtime_error(file + ", line " + std::to_string(number) + ": region " + fields[1] +
-                               " is not a region of the demand (0 to " + std::to_string(sets - 1) +
-                               ")");
-    std::vector<double> area(main.n_cover, 0);
-    for (std::size_t c = first_type; c < fields.size(); ++c)
-      area[type_of_column[c - first_type]] = Parse_number(fields[c], file, number);
-    if (!rows[region].emplace(year, area).second)
-      throw std::runtime_error(file + ", line " + std::to_string(number) + ": year " + fields[0] +
-                               " appears twice for region " + std::to_string(region));
-  }
+  const DemandTable rows =
+      Read_demand_table(settings.table_file, main.n_cover, sets, main.start_year);
   for (int r = 0; r < sets; ++r) {
     if (rows[r].empty())
-      throw std::runtime_error(file + " has no year of region " + std::to_string(r) +
+      throw std::runtime_error(settings.table_file + " has no year of region " + std::to_string(r) +
                                ": give at least one line per region");
     for (int t = 0; t < main.n_cover; ++t) {
       std::vector<std::pair<double, double>> points;
-      for (const auto& [year, area] : rows[r]) points.push_back({year, area[t]});
+      for (const auto& [year, area] : rows[r])
+        points.push_back({static_cast<double>(year), area[t]});
       for (int y = 0; y <= result.scenario.last_year; ++y)
         result.scenario.at(r, y, t) = Piecewise_linear(points, y);
     }
@@ -213,6 +144,11 @@ DemandResult Make_demand(const DemandSettings& settings) {
   result.start_year = main.start_year;
   result.scenario = DemandScenario(main.end_year - main.start_year, Set_count(main), main.n_cover);
   result.region_area = Region_areas(region, main, settings.region_file);
+  if (std::all_of(result.region_area.begin(), result.region_area.end(),
+                  [](double area) { return area == 0; }))
+    throw std::runtime_error(settings.region_file +
+                             " has no cell of any region (every cell is no data): a demand "
+                             "needs the area of a region");
   switch (settings.method) {
     case DemandMethod::linear:
       Make_linear(settings, main, region, result);
