@@ -1,5 +1,6 @@
 // tervano-validate: compares a simulated land-cover map with an observed one.
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 #include "analysis/run_directory.h"
@@ -114,16 +115,17 @@ bool Parse(int argc, char** argv, Request& request) {
   return true;
 }
 
-// A run's map named here that the folder's last run did not write is an
-// earlier run's: compared as asked, with a warning.
-void Warn_of_earlier_runs_maps(const Request& request) {
+// A simulated map named here that the folder's last run did not write (a
+// later year left by an earlier run) is compared as asked, with a warning.
+void Warn_of_an_earlier_runs_map(const std::string& simulated) {
   std::string no_log;
   const std::optional<RunRecord> record = Read_run_record("", no_log);
-  if (!record) return;
-  for (const std::string* file : {&request.simulated, &request.initial, &request.probability})
-    if (file->find('/') == std::string::npos)
-      if (const std::string note = Earlier_runs_map_note(*record, *file); !note.empty())
-        std::fprintf(stderr, "Warning: %s\n", note.c_str());
+  std::error_code error;
+  if (!record || simulated.find('/') != std::string::npos ||
+      !std::filesystem::exists(simulated, error))
+    return;
+  if (const std::string note = Earlier_runs_map_note(*record, simulated); !note.empty())
+    std::fprintf(stderr, "Warning: %s\n", note.c_str());
 }
 
 }  // namespace
@@ -137,7 +139,7 @@ int main(int argc, char** argv) {
   }
   try {
     if (!request.dir.empty()) tools::Change_directory(request.dir);
-    Warn_of_earlier_runs_maps(request);
+    Warn_of_an_earlier_runs_map(request.simulated);
     for (const char* end : {".csv", ".json", "_toc.csv"})
       tools::Refuse_study_area_input(request.report + end);
     ValidationMaps maps;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ struct RecordCase {
   std::vector<int> years_written;
   const char* reason;
 };
+
+void PrintTo(const RecordCase& record, std::ostream* out) { *out << record.name; }
 
 class GoldenRunRecord : public ::testing::TestWithParam<RecordCase> {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "child_process.h"
@@ -20,6 +21,8 @@ struct Refusal {
   const char* input;      // the input of run/ that must stay as it was
   const char* reason;     // the start of the message after the program's name
 };
+
+void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.what; }
 
 class OutputRefused : public TempDirTest, public ::testing::WithParamInterface<Refusal> {};
 
@@ -67,6 +70,23 @@ TEST(OutputsOfTheirOwnKind, AreReplaced) {
   const ProgramEnd calibrate =
       Run_program({TERVANO_CALIBRATE, Words("-C run -thin 4 -o alloc1.reg")}, 600);
   EXPECT_EQ(calibrate.status, 0) << calibrate.err;
+}
+
+// A rerun stopped in year 1 left the maps of an earlier run: validating
+// one of them works, with a warning that it is not the logged run's.
+TEST(EarlierRunsMap, IsValidatedWithAWarning) {
+  ScratchDir scratch;
+  std::filesystem::copy(TERVANO_OLINDA, "run", std::filesystem::copy_options::recursive);
+  std::filesystem::copy_file("run/cov_all.0", "run/cov_all.15");
+  Write_file("run/log.fil",
+             " start: 2000 end: 2015 \n\n\n\n__++__   simulation for year 1  __+__ \n"
+             "\nERROR: no solution; program terminated");
+  const ProgramEnd validate =
+      Run_program({TERVANO_VALIDATE, Words("-C run cov_all.15 cov_all.0")}, 600);
+  EXPECT_EQ(validate.status, 0) << validate.err;
+  EXPECT_EQ(validate.err,
+            "Warning: cov_all.15 is not a map of the run that log.fil records (the run stopped in "
+            "year 1 of 15): it is left from an earlier run\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ struct Ending {
   std::vector<int> years_written;
   std::string reason;
 };
+
+void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.what; }
 
 class RunRecordEnding : public ::testing::TestWithParam<Ending> {};
 
