@@ -2,7 +2,6 @@
 
 #include <Eigen/Core>
 #include <cmath>
-#include <fstream>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -11,6 +10,7 @@
 #include "analysis/grid_files.h"
 #include "analysis/regression_file.h"
 #include "analysis/run_directory.h"
+#include "output/file_replacement.h"
 
 namespace tervano::analysis {
 
@@ -244,18 +244,12 @@ Equation To_equation(const TypeCalibration& c) {
   return e;
 }
 
-void Write_file(const std::string& name, const std::string& text) {
-  std::ofstream out(name, std::ios::binary);
-  out << text;
-  if (!out.flush()) throw std::runtime_error("cannot write " + name + ": check the directory");
-}
-
 void Write_regression(const Calibration& result, Equation_kind kind, int sets,
                       const std::string& name) {
   std::vector<std::vector<Equation>> region_sets(sets);
   for (const auto& c : result.equations)
     if (c.kind == kind) region_sets[c.region].push_back(To_equation(c));
-  Write_file(name, Format_regression(region_sets));
+  Replace_file(name, Format_regression(region_sets));
 }
 
 }  // namespace

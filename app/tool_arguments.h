@@ -9,10 +9,11 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "output/file_replacement.h"
 
 namespace tervano::tools {
 
@@ -82,11 +83,11 @@ inline void Change_directory(const std::string& dir) {
     throw std::runtime_error("cannot change into " + dir + ": " + std::strerror(errno));
 }
 
-// A report or scenario file written whole; a failed write is an error.
+// A report or scenario file written whole, or not at all: a failed write
+// is an error naming the file and the system's reason, and the file of
+// that name stays as it was.
 inline void Write_file(const std::string& name, const std::string& text) {
-  std::ofstream out(name, std::ios::binary);
-  out << text;
-  if (!out.flush()) throw std::runtime_error("cannot write " + name + ": check the directory");
+  Replace_file(name, text);
 }
 
 inline int Report_usage_error(const char* program, const char* usage, const std::string& message) {

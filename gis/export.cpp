@@ -1,5 +1,6 @@
 #include "export.h"
 
+#include <cpl_vsi.h>
 #include <gdal_utils.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "input/classes.h"
 #include "input/text_grid.h"
 #include "input/tokens.h"
+#include "output/file_replacement.h"
 #include "run/run_directory.h"
 #include "run/run_record.h"
 #include "state/state.h"
@@ -110,10 +112,7 @@ Georeference Georeference_of(const GridHeader& header, const std::optional<Geore
   return reference;
 }
 
-struct Legend {
-  GDALColorTable colours;
-  std::vector<std::string> names;
-};
+using Legend = std::vector<CoverClass>;
 
 std::optional<Legend> Read_legend(const fs::path& dir, std::vector<std::string>& notes) {
   const std::string name = (dir / "classes.csv").string();
@@ -121,17 +120,31 @@ std::optional<Legend> Read_legend(const fs::path& dir, std::vector<std::string>&
     notes.push_back("no classes.csv: the land-cover maps have no colour table");
     return std::nullopt;
   }
-  std::vector<CoverClass> classes;
+  Legend classes;
   if (const auto problem = Read_classes(name, classes)) throw GisError(Describe(*problem));
-  Legend legend;
-  for (const CoverClass& entry : classes) {
+  return classes;
+}
+
+// The colour table and class names of a map, indexed by the cell value:
+// they reach to 255, or to the map's largest value, and never beyond the
+// 65536 entries a GeoTIFF's colour table can hold; a large code in
+// classes.csv that the map does not hold builds no huge table.
+void Attach_legend(GDALRasterBand& band, const Legend& legend, int largest_value) {
+  const int reach = std::min(std::max(largest_value, 255), 65535);
+  GDALColorTable colours;
+  std::vector<std::string> names;
+  for (const CoverClass& entry : legend) {
+    if (entry.type < 0 || entry.type > reach) continue;
     const GDALColorEntry colour{entry.colour.red, entry.colour.green, entry.colour.blue, 255};
-    legend.colours.SetColorEntry(entry.type, &colour);
-    if (legend.names.size() <= static_cast<std::size_t>(entry.type))
-      legend.names.resize(entry.type + 1);
-    legend.names[entry.type] = entry.name;
+    colours.SetColorEntry(entry.type, &colour);
+    if (names.size() <= static_cast<std::size_t>(entry.type)) names.resize(entry.type + 1);
+    names[entry.type] = entry.name;
   }
-  return legend;
+  band.SetColorTable(&colours);
+  CPLStringList list;
+  for (const std::string& name : names) list.AddString(name.c_str());
+  band.SetCategoryNames(list.List());
+  band.SetColorInterpretation(GCI_PaletteIndex);
 }
 
 OGRSpatialReference Crs_of(const fs::path& dir, const std::string& stem) {
@@ -185,13 +198,8 @@ GDALDatasetUniquePtr Memory_map(const fs::path& path, const MapName& map, const 
     if (band->RasterIO(GF_Write, 0, 0, frame.ncols, frame.nrows, grid.values.data(), frame.ncols,
                        frame.nrows, GDT_Int32, 0, 0, nullptr) != CE_None)
       throw GisError(path.string() + ": " + Last_gdal_error());
-    if (map.kind == MapKind::cover && legend) {
-      band->SetColorTable(const_cast<GDALColorTable*>(&legend->colours));
-      CPLStringList names;
-      for (const std::string& name : legend->names) names.AddString(name.c_str());
-      band->SetCategoryNames(names.List());
-      band->SetColorInterpretation(GCI_PaletteIndex);
-    }
+    if (map.kind == MapKind::cover && legend)
+      Attach_legend(*band, *legend, *std::max_element(grid.values.begin(), grid.values.end()));
     return raster;
   }
   TextGrid<float> grid;
@@ -206,8 +214,41 @@ GDALDatasetUniquePtr Memory_map(const fs::path& path, const MapName& map, const 
   return raster;
 }
 
+// The folder in memory where GDAL makes a GeoTIFF and its sidecars.
+const char* const MEMORY_FOLDER = "/vsimem/tervano-export";
+
+// Writes every file GDAL made in memory beside the target, each whole by
+// the one writer of files, the GeoTIFF itself last (after its ".aux.xml"
+// sidecar, which holds what the format cannot).
+void Write_from_memory(const std::string& target) {
+  const fs::path folder = fs::path(target).parent_path();
+  const std::string main_name = fs::path(target).filename().string();
+  CPLStringList names(VSIReadDir(MEMORY_FOLDER));
+  std::vector<std::string> order;
+  for (int i = 0; i < names.size(); ++i)
+    if (names[i] != main_name) order.emplace_back(names[i]);
+  order.push_back(main_name);
+  for (const std::string& name : order) {
+    vsi_l_offset length = 0;
+    const std::string memory_file = std::string(MEMORY_FOLDER) + "/" + name;
+    const GByte* bytes = VSIGetMemFileBuffer(memory_file.c_str(), &length, FALSE);
+    if (bytes == nullptr) throw GisError(target + ": cannot be written (GDAL made no file)");
+    Replace_file((folder / name).string(),
+                 std::string_view(reinterpret_cast<const char*>(bytes), length));
+  }
+}
+
+// GDAL makes the GeoTIFF in memory; its files are then written whole by
+// the one writer of files, so that a full disk is told with its reason, a
+// kill leaves the old file or the new one, and a link or a FIFO at the
+// name gives way to the file.
 void Write_geotiff(GDALDataset& source, const std::string& target, const std::string& format,
                    GDALProgressFunc progress, void* progress_data) {
+  const std::string memory_file =
+      std::string(MEMORY_FOLDER) + "/" + fs::path(target).filename().string();
+  struct Cleared {
+    ~Cleared() { VSIRmdirRecursive(MEMORY_FOLDER); }
+  } cleared;
   GdalArguments arguments;
   arguments.Add("-of").Add(format).Add("-co").Add("COMPRESS=DEFLATE");
   if (format == "GTiff") arguments.Add("-co").Add("TILED=YES");
@@ -215,13 +256,18 @@ void Write_geotiff(GDALDataset& source, const std::string& target, const std::st
   GDALTranslateOptionsSetProgress(options, progress, progress_data);
   int usage_error = 0;
   CPLErrorReset();
-  GDALDatasetH result = GDALTranslate(target.c_str(), &source, options, &usage_error);
+  GDALDatasetH result = GDALTranslate(memory_file.c_str(), &source, options, &usage_error);
   GDALTranslateOptionsFree(options);
   if (result == nullptr) throw GisError(target + ": cannot be written (" + Last_gdal_error() + ")");
   CPLErrorReset();
-  GDALClose(result);  // flushes the file
+  GDALClose(result);  // completes the file
   if (CPLGetLastErrorType() >= CE_Failure)
     throw GisError(target + ": cannot be written (" + Last_gdal_error() + ")");
+  try {
+    Write_from_memory(target);
+  } catch (const std::runtime_error& error) {
+    throw GisError(error.what());
+  }
 }
 
 // A map named on the command line that the folder's last run did not

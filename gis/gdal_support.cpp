@@ -10,6 +10,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "output/file_replacement.h"
+
 namespace tervano::gis {
 
 void Start_gdal() {
@@ -102,10 +104,8 @@ std::string Esri_wkt(const OGRSpatialReference& crs) {
 }
 
 void Write_prj(const std::string& path, const OGRSpatialReference& crs) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << Esri_wkt(crs) << "\n";
-  file.close();
-  if (!file) throw GisError(path + ": cannot be written");
+  const std::string failure = Replace_file_with(path, Esri_wkt(crs) + "\n");
+  if (!failure.empty()) throw GisError(failure);
 }
 
 OGRSpatialReference Read_prj(const std::string& path) {

@@ -18,6 +18,7 @@
 #include "input/tokens.h"
 #include "output/classes.h"
 #include "output/grid_writer.h"
+#include "staging_directory.h"
 #include "state/state.h"
 #include "study_area_files.h"
 
@@ -497,6 +498,8 @@ ImportSummary Import(const ImportRequest& request, long long& cells) {
   for (std::size_t i = 0; i < cover.size(); ++i)
     if (cover[i] != OUTSIDE) area.areas[region[i]][cover[i]] += summary.cell_area_ha;
 
+  // The study area's files replace the old ones only once all are written.
+  StagingDirectory staged(dir);
   // The factors, each on the land cover's grid; no data outside.
   for (std::size_t f = 0; f < request.factors.size(); ++f) {
     const FactorSource& factor = request.factors[f];
@@ -522,14 +525,17 @@ ImportSummary Import(const ImportRequest& request, long long& cells) {
       throw GisError(factor.file + ": has no value for " + std::to_string(uncovered) +
                      " cells of the study area (the first at " +
                      Cell_text(first_uncovered, frame.ncols) + ")");
-    Write_factor(area, dir, static_cast<int>(f), written);
+    staged.Stage([&](const fs::path& to) { Write_factor(area, to, static_cast<int>(f), written); });
   }
   progress.Finish();
 
   std::vector<int> cover_map(cover.size());
   for (std::size_t i = 0; i < cover.size(); ++i) cover_map[i] = cover[i];
-  summary.notes.push_back(
-      Write_study_area(area, dir, request.region_file, cover_map, region_map, summary.factors));
+  staged.Stage([&](const fs::path& to) {
+    summary.notes.push_back(
+        Write_study_area(area, to, request.region_file, cover_map, region_map, summary.factors));
+  });
+  staged.Commit();
 
   summary.beyond_classic_limits = !Within_classic_limits(
       summary.nrows, summary.ncols, summary.types, summary.regions, summary.factors);

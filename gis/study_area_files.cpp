@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "check/whole_cells.h"
 #include "input/csv.h"
 #include "output/classes.h"
+#include "output/file_replacement.h"
 #include "output/grid_writer.h"
 
 namespace tervano::gis {
@@ -23,14 +23,15 @@ GridPlacement Placement(const GridFrame& frame) {
 }
 
 void Write_text(const fs::path& path, const std::string& text) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  if (!file) throw GisError(path.string() + ": cannot be written");
+  const std::string failure = Replace_file_with(path.string(), text);
+  if (!failure.empty()) throw GisError(failure);
 }
 
-void Require(bool written, const fs::path& path) {
-  if (!written) throw GisError(path.string() + ": cannot be written");
+// A grid written by write (given where to put the reason), or the reason.
+template <class Write>
+void Require(Write write) {
+  std::string failure;
+  if (!write(&failure)) throw GisError(failure);
 }
 
 void Write_sidecar(const StudyArea& area, const fs::path& dir, const std::string& stem) {
@@ -198,7 +199,9 @@ void Write_factor(const StudyArea& area, const fs::path& dir, int factor,
                   const std::vector<float>& values) {
   const std::string stem = "sc1gr" + std::to_string(factor);
   const fs::path path = dir / (stem + ".fil");
-  Require(Write_text_grid(path.string(), Placement(area.frame), values), path);
+  Require([&](std::string* failure) {
+    return Write_text_grid(path.string(), Placement(area.frame), values, failure);
+  });
   Write_sidecar(area, dir, stem);
 }
 
@@ -206,18 +209,24 @@ std::string Write_study_area(const StudyArea& area, const fs::path& dir,
                              const std::string& region_file, const std::vector<int>& cover_map,
                              const std::vector<int>& region_map, int factors) {
   const GridPlacement placement = Placement(area.frame);
-  Require(Write_text_grid((dir / "cov_all.0").string(), placement, cover_map), dir / "cov_all.0");
-  Require(Write_text_grid((dir / region_file).string(), placement, region_map), dir / region_file);
+  Require([&](std::string* failure) {
+    return Write_text_grid((dir / "cov_all.0").string(), placement, cover_map, failure);
+  });
+  Require([&](std::string* failure) {
+    return Write_text_grid((dir / region_file).string(), placement, region_map, failure);
+  });
   // Every cell that takes part starts at age 0; the run gives the others
   // no age.
   std::vector<int> ages(region_map.size());
   for (std::size_t i = 0; i < ages.size(); ++i) ages[i] = region_map[i] <= -9900 ? -9999 : 0;
-  Require(Write_text_grid((dir / "age.0").string(), placement, ages), dir / "age.0");
+  Require([&](std::string* failure) {
+    return Write_text_grid((dir / "age.0").string(), placement, ages, failure);
+  });
   const Tolerances tolerances = Choose_tolerances(area);
   Write_main(area, dir, factors, tolerances);
   Write_demand(area, dir);
   Write_rules(area, dir);
-  Require(Write_classes((dir / "classes.csv").string(), area.classes), dir / "classes.csv");
+  Write_text(dir / "classes.csv", Format_classes(area.classes));
 
   // GDAL reads "cov_all.prj" for "cov_all.3", "prob1_0.prj" for "prob1_0.3".
   Write_sidecar(area, dir, "cov_all");

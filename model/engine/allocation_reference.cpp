@@ -5,6 +5,7 @@
 // present type. Protected cells keep their type. It is the reference that
 // the prepared pass (allocation.cpp) is checked against, and the pass that
 // runs wherever the prepared one does not apply.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -96,6 +97,23 @@ int Best_candidate(const PassRules& rules, const PresentType& present, int cell)
   return chosen;
 }
 
+// A cell no candidate takes: the rules admit none ("too many
+// constraints"), or an admitted one has a probability that is no
+// probability (not a number, or below the impossible mark: huge
+// neighbourhood weights give such), which the message names.
+[[noreturn]] void Fail_cell(const PassRules& rules, const PresentType& present, int cell) {
+  for (int k = 0; k < rules.n_cover; ++k) {
+    const Candidate& cand = present.candidates[k];
+    const float prob = cand.prob[cell];
+    if (!Admits(cand.rule, rules.age[cell], cell) || (prob >= IMPOSSIBLE && !std::isinf(prob)))
+      continue;
+    Fatal("\n ERROR: the probability of land use %d at row %d, column %d is %g%s -- Exit\n",
+          state.cover_codes[k], cell / state.ncols, cell % state.ncols, static_cast<double>(prob),
+          state.neigh_switch > 0 ? ": check the weights in neighmat.txt" : "");
+  }
+  Fatal("\n too many constraints defined  \n");
+}
+
 void Write_choice(const PassRules& rules, int cell, int position) {
   for (int k = 0; k < rules.n_cover; ++k) rules.alloc[k][cell] = k == position ? 1 : 0;
 }
@@ -109,7 +127,7 @@ void Allocate_cell(const PassRules& rules, int cell, int region) {
     return;
   }
   const int chosen = Best_candidate(rules, present, cell);
-  if (chosen < 0) Fatal("\n too many constraints defined  \n");
+  if (chosen < 0) Fail_cell(rules, present, cell);
   // In a year without any change of demand every cell keeps its type; the
   // test above still stops a cell that no rule could place.
   Write_choice(rules, cell, rules.year_unchanged[e] ? f : chosen);

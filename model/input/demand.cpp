@@ -6,6 +6,7 @@
 
 #include "input/input.h"
 #include "input/tokens.h"
+#include "output/file_replacement.h"
 #include "run/log.h"
 #include "state/state.h"
 
@@ -43,26 +44,28 @@ int Read_last_year(TokenReader& reader) {
 }
 
 // One line per cover type: its number, then its demand in each region.
-// A file that cannot be created or completely written ends the run.
+// The file is replaced whole; one that cannot be written ends the run.
 void Write_yearly_file(Scenario& scenario, int year, int regions) {
-  const std::string name = Yearly_file_name(year);
-  std::FILE* file = std::fopen(name.c_str(), "w");
-  if (file == nullptr) Fatal_without_log("the yearly demand file " + name + " cannot be created");
+  std::string text;
+  char value[64];
   for (int t = 0; t < state.n_cover; ++t) {
-    (void)std::fprintf(file, "%d ", t);
-    for (int r = 0; r < regions; ++r) (void)std::fprintf(file, "%f\t", scenario(r, t, year));
-    (void)std::fprintf(file, "\n");
+    text += std::to_string(t) + " ";
+    for (int r = 0; r < regions; ++r) {
+      (void)std::snprintf(value, sizeof value, "%f\t", scenario(r, t, year));
+      text += value;
+    }
+    text += "\n";
   }
-  const bool written = std::ferror(file) == 0;
-  if (std::fclose(file) != 0 || !written)
-    Fatal_without_log("the yearly demand file " + name + " cannot be written completely");
+  const std::string failure = Replace_file_with(Yearly_file_name(year), text);
+  if (!failure.empty()) Fatal("\n %s\n", failure.c_str());
 }
 
 void Split_scenario(int regions) {
   TokenReader reader;
   if (!reader.Open(state.demand_file_name))
-    Fatal_without_log(
-        Missing_file_reason("demand file " + state.demand_file_name, state.demand_file_name));
+    Fatal("\n %s\n",
+          Missing_file_reason("demand file " + state.demand_file_name, state.demand_file_name)
+              .c_str());
   const int last = Read_last_year(reader);
   Scenario scenario(regions, state.n_cover, last + 1);
   for (int r = 0; r < regions; ++r)

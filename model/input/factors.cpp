@@ -2,9 +2,9 @@
 // location-specific additions, each loaded into its slot of state.grids.
 #include <string>
 
-#include "input/files.h"
 #include "input/input.h"
 #include "input/tokens.h"
+#include "output/file_replacement.h"
 #include "run/log.h"
 #include "state/state.h"
 
@@ -18,8 +18,10 @@ std::string Year_file_name(int factor) {
   return "sc1gr" + std::to_string(factor) + "." + std::to_string(state.year);
 }
 
-[[noreturn]] void Fail_standing_file(const std::string& name) {
-  Fatal("\n\n\n\n\n ERROR: %s \n\n\n\n\n", name.c_str());
+// What failed: the standing file's name, or the failure of its replacement
+// with the system's reason.
+[[noreturn]] void Fail_standing_file(const std::string& what) {
+  Fatal("\n\n\n\n\n ERROR: %s \n\n\n\n\n", what.c_str());
 }
 
 // The year file of a changing factor becomes its standing file for good
@@ -31,7 +33,8 @@ void Update_driver(int factor) {
   const std::string standing_name = Standing_file_name(factor);
   std::string bytes;
   if (!Read_whole_file(year_name, bytes)) Fatal("\n\n\n\n NO NEW FILE %s \n\n", year_name.c_str());
-  if (!Replace_file(standing_name, bytes)) Fail_standing_file(standing_name);
+  const std::string failure = Replace_file_with(standing_name, bytes);
+  if (!failure.empty()) Fail_standing_file(failure);
   TokenReader reader;
   if (!Open_grid_file(reader, standing_name, year_name)) Fail_standing_file(standing_name);
   Read_grid(reader, state.grids[factor]);

@@ -17,6 +17,7 @@
 #include "input/files.h"
 #include "input/text_grid.h"
 #include "run/log.h"
+#include "state/memory.h"
 
 namespace tervano {
 
@@ -98,18 +99,25 @@ bool Read_whole_file(const std::string& file_name, std::string& bytes) {
   std::size_t capacity = 65536;
   if (fstat(fd, &info) == 0 && info.st_size > 0)
     capacity = static_cast<std::size_t>(info.st_size) + 1;
-  bytes.resize(capacity);
   std::size_t size = 0;
   bool failed = false;
-  for (;;) {
-    const ssize_t got = read(fd, bytes.data() + size, bytes.size() - size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      failed = got < 0;
-      break;
+  try {
+    bytes.resize(capacity);
+    for (;;) {
+      const ssize_t got = read(fd, bytes.data() + size, bytes.size() - size);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        failed = got < 0;
+        break;
+      }
+      size += static_cast<std::size_t>(got);
+      if (size == bytes.size()) bytes.resize(2 * size);
     }
-    size += static_cast<std::size_t>(got);
-    if (size == bytes.size()) bytes.resize(2 * size);
+  } catch (const std::bad_alloc&) {
+    close(fd);
+    const std::size_t needed = size == 0 ? capacity : 2 * size;
+    std::string().swap(bytes);
+    throw MemoryShortage("read " + file_name, needed);
   }
   bytes.resize(size);
   close(fd);

@@ -60,6 +60,7 @@ bool Next_token(std::string_view text, std::size_t& pos, std::string_view& token
 int Read_listed_cover_type(TokenReader& reader);
 
 // The whole content of a file; false when it cannot be opened or read.
+// Throws MemoryShortage (state/memory.h) when memory cannot hold it.
 bool Read_whole_file(const std::string& file_name, std::string& bytes);
 
 // Grid bodies in row-major order over the used extent.

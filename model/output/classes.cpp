@@ -1,7 +1,8 @@
 #include "output/classes.h"
 
-#include <cstdio>
 #include <string_view>
+
+#include "output/file_replacement.h"
 
 namespace tervano {
 
@@ -25,15 +26,16 @@ std::string Csv_field(std::string text) {
 
 }  // namespace
 
-bool Write_classes(const std::string& file_name, const std::vector<CoverClass>& classes) {
+std::string Format_classes(const std::vector<CoverClass>& classes) {
   std::string text = "type,name,colour\n";
   for (const CoverClass& entry : classes)
     text += std::to_string(entry.type) + "," + Csv_field(entry.name) + "," +
             Format_colour(entry.colour) + "\n";
-  std::FILE* file = std::fopen(file_name.c_str(), "w");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  return std::fclose(file) == 0 && written;
+  return text;
+}
+
+bool Write_classes(const std::string& file_name, const std::vector<CoverClass>& classes) {
+  return Replace_file_with(file_name, Format_classes(classes)).empty();
 }
 
 }  // namespace tervano

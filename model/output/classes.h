@@ -8,10 +8,11 @@
 
 namespace tervano {
 
-// Writes the header line and one line per class in the given order, a name
+// The header line and one line per class in the given order, a name
 // quoted when it holds a comma, a quote or blanks at an end (a line break
-// in a name becomes a blank); false when the file cannot be written
-// completely.
+// in a name becomes a blank).
+std::string Format_classes(const std::vector<CoverClass>& classes);
+// Writes that text whole; false when the file cannot be written.
 bool Write_classes(const std::string& file_name, const std::vector<CoverClass>& classes);
 
 }  // namespace tervano

@@ -1,7 +1,9 @@
 #include "output/grid_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 
 namespace tervano {
@@ -24,16 +26,13 @@ std::string Format_grid_header(const GridPlacement& placement) {
 
 GridWriter::GridWriter() : chunk_(new char[CHUNK]) {}
 
-// A writer dropped before Close is a map given up on: its close's result
-// would change nothing.
-GridWriter::~GridWriter() {
-  if (file_ != nullptr) (void)std::fclose(file_);
-}
+// A writer dropped before Close is a map given up on: the old file stays.
+GridWriter::~GridWriter() = default;
 
 bool GridWriter::Open(const std::string& file_name) {
-  if (file_ != nullptr) (void)std::fclose(file_);
-  file_ = std::fopen(file_name.c_str(), "w");
-  failed_ = file_ == nullptr;
+  file_ = std::make_unique<FileReplacement>(file_name);
+  failed_ = !file_->Begin();
+  error_ = 0;
   used_ = 0;
   return !failed_;
 }
@@ -86,10 +85,15 @@ void GridWriter::Put_exact_real(float value) {
 bool GridWriter::Close() {
   if (file_ == nullptr) return false;
   Flush();
-  const bool write_failed = std::ferror(file_) != 0;
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  return closed && !write_failed && !failed_;
+  if (!failed_ && !file_->Commit()) failed_ = true;
+  if (failed_) error_ = file_->Error() != 0 ? file_->Error() : EIO;
+  file_.reset();  // a file not committed goes with its replacement
+  return !failed_;
+}
+
+int GridWriter::Error() const {
+  if (file_ != nullptr && file_->Error() != 0) return file_->Error();
+  return error_;
 }
 
 void GridWriter::Make_room(std::size_t length) {
@@ -97,36 +101,48 @@ void GridWriter::Make_room(std::size_t length) {
 }
 
 void GridWriter::Flush() {
-  if (!failed_ && file_ != nullptr && std::fwrite(chunk_.get(), 1, used_, file_) != used_)
-    failed_ = true;
+  if (!failed_ && file_ != nullptr && !file_->Write({chunk_.get(), used_})) failed_ = true;
   used_ = 0;
 }
 
-bool Write_text_grid(const std::string& file_name, const std::optional<GridPlacement>& header,
-                     const std::vector<int>& values) {
+namespace {
+
+// A whole grid through a writer, each value put by put; the failure told
+// when asked for.
+template <class Value, class Put>
+bool Write_grid(const std::string& file_name, const std::optional<GridPlacement>& header,
+                const std::vector<Value>& values, Put put, std::string* failure) {
   GridWriter writer;
-  if (!writer.Open(file_name)) return false;
-  if (header) writer.Put_text(Format_grid_header(*header));
-  for (const int value : values) writer.Put_int(value);
-  return writer.Close();
+  if (writer.Open(file_name)) {
+    if (header) writer.Put_text(Format_grid_header(*header));
+    for (const Value value : values) put(writer, value);
+    if (writer.Close()) return true;
+  }
+  if (failure != nullptr)
+    *failure = "cannot write " + file_name + ": " + std::strerror(writer.Error());
+  return false;
+}
+
+}  // namespace
+
+bool Write_text_grid(const std::string& file_name, const std::optional<GridPlacement>& header,
+                     const std::vector<int>& values, std::string* failure) {
+  return Write_grid(
+      file_name, header, values, [](GridWriter& w, int v) { w.Put_int(v); }, failure);
 }
 
 bool Write_text_grid(const std::string& file_name, const std::optional<GridPlacement>& header,
-                     const std::vector<float>& values, int width, int precision) {
-  GridWriter writer;
-  if (!writer.Open(file_name)) return false;
-  if (header) writer.Put_text(Format_grid_header(*header));
-  for (const float value : values) writer.Put_real(width, precision, value);
-  return writer.Close();
+                     const std::vector<float>& values, int width, int precision,
+                     std::string* failure) {
+  return Write_grid(
+      file_name, header, values, [&](GridWriter& w, float v) { w.Put_real(width, precision, v); },
+      failure);
 }
 
 bool Write_text_grid(const std::string& file_name, const std::optional<GridPlacement>& header,
-                     const std::vector<float>& values) {
-  GridWriter writer;
-  if (!writer.Open(file_name)) return false;
-  if (header) writer.Put_text(Format_grid_header(*header));
-  for (const float value : values) writer.Put_exact_real(value);
-  return writer.Close();
+                     const std::vector<float>& values, std::string* failure) {
+  return Write_grid(
+      file_name, header, values, [](GridWriter& w, float v) { w.Put_exact_real(v); }, failure);
 }
 
 }  // namespace tervano

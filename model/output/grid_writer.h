@@ -3,12 +3,13 @@
 // writer of a run and the tools write through it.
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "output/file_replacement.h"
 
 namespace tervano {
 
@@ -25,8 +26,9 @@ struct GridPlacement {
 // "cellsize   %f", "NODATA_value   -9999", each on a line of its own.
 std::string Format_grid_header(const GridPlacement& placement);
 
-// A grid file being written, in large writes of a chunk of its own. After
-// the first failure nothing more is written and Close reports it.
+// A grid file being written, in large writes of a chunk of its own, as a
+// replacement of the file (file_replacement.h). After the first failure
+// nothing more is written and Close reports it.
 class GridWriter {
  public:
   GridWriter();
@@ -34,7 +36,7 @@ class GridWriter {
   GridWriter(const GridWriter&) = delete;
   GridWriter& operator=(const GridWriter&) = delete;
 
-  // Creates or truncates the file; false when it cannot be opened.
+  // Begins the file's replacement; false when it cannot be begun.
   bool Open(const std::string& file_name);
   void Put_text(std::string_view text);
   void Put_int(int value);                               // "%d\n "
@@ -42,28 +44,35 @@ class GridWriter {
   // The shortest text that reads back as the same float ("0.1", "-9999",
   // "1e-07"), then "\n ".
   void Put_exact_real(float value);
-  // False when anything could not be written completely.
+  // Puts the file in place; false when anything could not be written
+  // completely, and the old file then stays.
   bool Close();
+  // The system's error (errno) of a failed Open or Close.
+  int Error() const;
 
  private:
   void Make_room(std::size_t length);
   void Flush();
 
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<FileReplacement> file_;
   bool failed_ = false;
+  int error_ = 0;  // of the file given up on by Close
   std::unique_ptr<char[]> chunk_;
   std::size_t used_ = 0;
 };
 
 // Whole grids, with the header when a placement is given; false when the
-// file cannot be written completely. Integers as the land-cover and age
-// maps, reals as "%<width>.<precision>f" (the probability maps: 11, 6).
+// file cannot be written completely, and then, when failure is given, the
+// reason ("cannot write <name>: <the system's reason>"). Integers as the
+// land-cover and age maps, reals as "%<width>.<precision>f" (the
+// probability maps: 11, 6).
 bool Write_text_grid(const std::string& file_name, const std::optional<GridPlacement>& header,
-                     const std::vector<int>& values);
+                     const std::vector<int>& values, std::string* failure = nullptr);
 bool Write_text_grid(const std::string& file_name, const std::optional<GridPlacement>& header,
-                     const std::vector<float>& values, int width, int precision);
+                     const std::vector<float>& values, int width, int precision,
+                     std::string* failure = nullptr);
 // Reals that a run reads back to the bit (Put_exact_real).
 bool Write_text_grid(const std::string& file_name, const std::optional<GridPlacement>& header,
-                     const std::vector<float>& values);
+                     const std::vector<float>& values, std::string* failure = nullptr);
 
 }  // namespace tervano

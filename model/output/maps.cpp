@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 
 #include "host/run_events.h"
 #include "output/grid_writer.h"
@@ -13,28 +14,18 @@ namespace {
 // The maps written by the call of Write_maps under way.
 MapsReport maps_written;
 
-// The kinds of map differ in the message that ends a failed run.
-enum class MapKind { cover, probability, age, influence };
-
-[[noreturn]] void Fail(MapKind kind, const char* name) {
-  switch (kind) {
-    case MapKind::age:
-      Fatal("\n not able to write file %s\n", name);
-    case MapKind::influence:
-      Fatal("\n not able to write file influence file \n");
-    case MapKind::cover:
-    case MapKind::probability:
-      break;
-  }
-  Fatal("\n not able to write file \n");
+// A map that cannot be written ends the run, naming the file and the
+// system's reason.
+[[noreturn]] void Fail(const char* name, int error) {
+  Fatal("\n not able to write file %s: %s\n", name, std::strerror(error));
 }
 
-// The map file being written; a map that cannot be opened or written
-// completely (a full disk, say) ends the run.
+// The map file being written; a map that cannot be written completely (a
+// full disk, say) ends the run, and the file of the name stays as it was.
 class MapFile {
  public:
-  MapFile(MapKind kind, const char* name) : kind_(kind), name_(name) {
-    if (!writer_.Open(name)) Fail(kind_, name_);
+  explicit MapFile(const char* name) : name_(name) {
+    if (!writer_.Open(name)) Fail(name_, writer_.Error());
     if (state.output_switch > 0)
       writer_.Put_text(
           Format_grid_header({state.ncols, state.nrows, state.xll, state.yll, state.gridsize}));
@@ -45,12 +36,11 @@ class MapFile {
     writer_.Put_real(width, precision, value);
   }
   void Close() {
-    if (!writer_.Close()) Fail(kind_, name_);
+    if (!writer_.Close()) Fail(name_, writer_.Error());
     maps_written.files.emplace_back(name_);
   }
 
  private:
-  MapKind kind_;
   const char* name_;
   GridWriter writer_;
 };
@@ -70,15 +60,14 @@ int Cover_value(int r, int c) {
 void Write_cover_map() {
   char name[32];
   (void)std::snprintf(name, sizeof name, "cov_all.%d", state.year);
-  MapFile map(MapKind::cover, name);
+  MapFile map(name);
   for (int r = 0; r < state.nrows; ++r)
     for (int c = 0; c < state.ncols; ++c) map.Put_int(Cover_value(r, c));
   map.Close();
 }
 
-void Write_real_map(MapKind kind, const char* name, const RealGrid& grid, int width,
-                    int precision) {
-  MapFile map(kind, name);
+void Write_real_map(const char* name, const RealGrid& grid, int width, int precision) {
+  MapFile map(name);
   for (int r = 0; r < state.nrows; ++r)
     for (int c = 0; c < state.ncols; ++c) map.Put_real(width, precision, grid[r][c]);
   map.Close();
@@ -89,14 +78,14 @@ void Write_probability_maps() {
     const int code = state.cover_codes[k];
     char name[32];
     (void)std::snprintf(name, sizeof name, "prob1_%d.%d", code, state.year);
-    Write_real_map(MapKind::probability, name, state.prob_map[code], 11, 6);
+    Write_real_map(name, state.prob_map[code], 11, 6);
   }
 }
 
 void Write_age_map() {
   char name[32];
   (void)std::snprintf(name, sizeof name, "age.%d", state.year);
-  MapFile map(MapKind::age, name);
+  MapFile map(name);
   for (int r = 0; r < state.nrows; ++r)
     for (int c = 0; c < state.ncols; ++c) map.Put_int(state.age_map[r][c]);
   map.Close();
@@ -108,7 +97,7 @@ void Write_influence_maps() {
   for (int k = 0; k < state.n_cover; ++k) {
     char name[32];
     (void)std::snprintf(name, sizeof name, "infl_%d.%d", state.cover_codes[k], state.year - 1);
-    Write_real_map(MapKind::influence, name, state.grids[Neighbourhood_slot(k)], 6, 2);
+    Write_real_map(name, state.grids[Neighbourhood_slot(k)], 6, 2);
   }
 }
 

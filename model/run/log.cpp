@@ -123,13 +123,17 @@ void Fatal(const char* format, ...) {
   std::string message(length > 0 ? length : 0, '\0');
   (void)std::vsnprintf(message.data(), message.size() + 1, format, args);
   va_end(args);
+  throw Fatal_error(message);
+}
+
+RunError Fatal_error(const std::string& message) {
   const bool logged = state.log_file != nullptr;
   if (logged) {
     // On disk at once: the run closes the log only where it catches the error.
     if (std::fputs(message.c_str(), state.log_file) < 0 || std::fflush(state.log_file) != 0)
       Note_log_error();
   }
-  throw RunError(RunEnding::fatal_error, EXIT_FATAL, Reason_of(message), logged);
+  return RunError(RunEnding::fatal_error, EXIT_FATAL, Reason_of(message), logged);
 }
 
 void Fatal_without_log(const std::string& reason) {

@@ -38,6 +38,9 @@ std::string Log_write_failure();
 // The fatal-error convention: the message goes to the log and the run ends
 // with status 1 by a RunError whose reason is the message in words.
 [[noreturn]] void Fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same for a message made already, for a handler that ends the run
+// itself: the message is logged and the error returned.
+RunError Fatal_error(const std::string& message);
 
 // The variant for a failure the log has no line for (a missing "main.1",
 // a demand scenario that cannot be read, a yearly demand file that cannot

@@ -2,6 +2,7 @@
 // one place where a run that cannot go on ends.
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "engine/engine.h"
@@ -12,6 +13,7 @@
 #include "run/run.h"
 #include "run/run_directory.h"
 #include "run/run_error.h"
+#include "state/memory.h"
 #include "state/numeric.h"
 #include "state/state.h"
 
@@ -243,6 +245,14 @@ RunResult End_with_log_failure(const RunError& error, const std::string& failure
   return {EXIT_FATAL, true};
 }
 
+// An allocation that failed where no step caught it: what it was for, or
+// at least the year.
+std::string Memory_shortage(const std::bad_alloc& shortage) {
+  if (dynamic_cast<const MemoryShortage*>(&shortage) != nullptr) return shortage.what();
+  if (state.year < 1) return "not enough memory to prepare the run";
+  return "not enough memory in " + Year_of_run();
+}
+
 // The one place where a run that cannot go on ends.
 RunResult End_early(const RunError& error) {
   const std::string log_failure = Close_log_checked();
@@ -313,6 +323,8 @@ RunResult Run(const RunRequest& request, RunEvents& events) {
     return {EXIT_COMPLETED, false};
   } catch (const RunError& error) {
     return End_early(error);
+  } catch (const std::bad_alloc& shortage) {
+    return End_early(Fatal_error("\n " + Memory_shortage(shortage) + "\n"));
   }
 }
 

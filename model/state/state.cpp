@@ -39,8 +39,14 @@ void Make_mat() {
     state.alloc_map.resize(state.n_cover);
     For_each_grid([](auto& grid) { grid.allocate(state.nrows, state.ncols); });
   } catch (const std::bad_alloc&) {
+    // The bytes of every grid, as the step needs them all.
+    long long grids = 0;
+    For_each_grid([&](auto&) { ++grids; });
+    const long long bytes =
+        grids * state.nrows * state.ncols * static_cast<long long>(sizeof(float));
     Free_mat();
-    Out_of_memory();
+    Fatal("Make_mat out of memory (%lld bytes for %lld grids of %d x %d cells)\n", bytes, grids,
+          state.nrows, state.ncols);
   }
 }
 

@@ -168,8 +168,8 @@ TEST_F(BatchProgramTest, FatalErrorsEndWithStatusOneAndTheirReason) {
        true,
        "",
        {"demand.in9", "region.fil"},
-       "Error: demand file demand.in9 not found in {dir}\n",
-       ""},
+       "Error: demand file demand.in9 not found in {dir} (see {dir}/log.fil)\n",
+       "\n demand file demand.in9 not found in {dir}\n"},
       {"swapped arguments",
        true,
        "",
@@ -190,8 +190,11 @@ TEST_F(BatchProgramTest, FatalErrorsEndWithStatusOneAndTheirReason) {
       reason.replace(at, 5, dir_.string());
     EXPECT_TRUE(outcome.err.ends_with(reason)) << c.name << "\n" << outcome.err;
     EXPECT_EQ(outcome.out, "") << c.name << ": nothing of the model on standard output";
+    std::string log_end = c.log_end;
+    for (std::size_t at; (at = log_end.find("{dir}")) != std::string::npos;)
+      log_end.replace(at, 5, dir_.string());
     const std::string log = Read_file("log.fil");
-    EXPECT_TRUE(log.ends_with(c.log_end)) << c.name << "\n" << log;
+    EXPECT_TRUE(log.ends_with(log_end)) << c.name << "\n" << log;
   }
 }
 
@@ -450,6 +453,12 @@ TEST_F(BatchProgramTest, LogThatIsNoRegularFileCannotBeOpened) {
       {"FIFO", [] { ASSERT_EQ(mkfifo("log.fil", 0644), 0); }},
       {"directory", [] { std::filesystem::create_directory("log.fil"); }},
       {"link to a device", [] { std::filesystem::create_symlink("/dev/full", "log.fil"); }},
+      {"link to a file",
+       [] {
+         std::filesystem::create_directory("elsewhere");
+         Write_file("elsewhere/log", "kept\n");
+         std::filesystem::create_symlink("elsewhere/log", "log.fil");
+       }},
   };
   for (const auto& c : cases) {
     for (const auto& entry : std::filesystem::directory_iterator(dir_))
@@ -462,8 +471,48 @@ TEST_F(BatchProgramTest, LogThatIsNoRegularFileCannotBeOpened) {
     EXPECT_EQ(outcome.err, "Loading...\nError: cannot open log.fil in " + dir_.string() + "\n")
         << c.kind;
     EXPECT_EQ(Contents(dir_), before) << c.kind;
+    if (File_exists("elsewhere/log")) {
+      EXPECT_EQ(Read_file("elsewhere/log"), "kept\n") << c.kind;
+    }
   }
   close(terminal);
+}
+
+// Links and FIFOs at the names of the run's maps and yearly demand files
+// give way to the run's own files: the run ends as a run without them
+// does, nothing outside the run directory changes and nothing waits for a
+// reader. A yearly demand file's link is removed at the end, its target
+// kept.
+TEST_F(BatchProgramTest, LinksAndFifosAtOutputNamesGiveWayToTheRunsFiles) {
+  for (const char* run : {"clean", "laid"}) {
+    std::filesystem::create_directory(run);
+    std::filesystem::current_path(run);
+    Write_one_year_area();
+    Write_file("main.1", Study_area_main("2 2", 2003));
+    Write_file("demand.in1", "3\n2 2\n2 2\n2 2\n2 2\n");
+    std::filesystem::current_path(dir_);
+  }
+  std::filesystem::create_directory("outside");
+  Write_file("outside/map", "kept map\n");
+  Write_file("outside/demand", "kept demand\n");
+  std::filesystem::create_symlink("../outside/map", "laid/cov_all.1");
+  std::filesystem::create_symlink("../outside/demand", "laid/demand.3");
+  std::filesystem::create_symlink("../outside/missing", "laid/cov_all.3");
+  std::filesystem::create_symlink("/dev/full", "laid/age.1");
+  ASSERT_EQ(mkfifo("laid/age.2", 0644), 0);
+
+  const Outcome clean = Run({"--dir", "clean", "demand.in1", "region.fil"});
+  ASSERT_EQ(clean.status, 0) << clean.err;
+  const Outcome laid = Run({"--dir", "laid", "demand.in1", "region.fil"});
+  EXPECT_EQ(laid.status, 0) << (laid.status == -1 ? "hung" : laid.err);
+  auto expected = Contents(dir_ / "clean");
+  auto found = Contents(dir_ / "laid");
+  EXPECT_EQ(Mask_times(found["log.fil"]), Mask_times(expected["log.fil"]));
+  expected.erase("log.fil");
+  found.erase("log.fil");
+  EXPECT_EQ(found, expected);
+  EXPECT_EQ(Contents(dir_ / "outside"), (std::map<std::string, std::string>{
+                                            {"demand", "kept demand\n"}, {"map", "kept map\n"}}));
 }
 
 // A log that cannot be written ends the run with status 1 and the reason,

@@ -236,7 +236,24 @@ TEST_F(LargeAreaTest, StudyAreaTooLargeForMemoryEndsWithTheMakeMatMessage) {
       "main.1",
       "2 1 0 0\n20000 20000\n1\n0 0\n0 1\n0.5 0.5\n0 1.0 1.0\n2000 2001\n0\n0\n0\n0\n0\n0\n");
   EXPECT_EQ(Run_batch({"--large", "demand.in1", "region.fil"}, rlim_t{512} << 20), 1);
-  EXPECT_TRUE(Read_file("log.fil").ends_with(" gridsize: 100.000000 \n\nMake_mat out of memory\n"))
+  // A probability and an allocation grid per type, the land cover, the
+  // regions and the ages.
+  constexpr long long GRIDS = 2 + 2 + 3;
+  EXPECT_TRUE(Read_file("log.fil").ends_with(
+      " gridsize: 100.000000 \n\nMake_mat out of memory (" + std::to_string(GRIDS * 1600000000LL) +
+      " bytes for " + std::to_string(GRIDS) + " grids of 20000 x 20000 cells)\n"))
+      << Read_file("log.fil");
+}
+
+// An input larger than the memory (a sparse file of 4 GiB, under a limit of
+// 512 MB) ends the run with status 1 and a log that names the file and the
+// bytes it needed, where a run used to abort with an empty log.
+TEST_F(LargeAreaTest, InputLargerThanTheMemoryEndsWithItsNameAndSize) {
+  Copy_example("olinda", ".", 1);
+  fs::resize_file("cov_all.0", std::uintmax_t{4} << 30);
+  EXPECT_EQ(Run_batch({"demand.in1", "region.fil"}, rlim_t{512} << 20), 1);
+  EXPECT_TRUE(
+      Read_file("log.fil").ends_with("\n not enough memory to read cov_all.0 (4294967297 bytes)\n"))
       << Read_file("log.fil");
 }
 

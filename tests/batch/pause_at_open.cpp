@@ -2,7 +2,8 @@
 // (SIGSTOP) just before it opens a file named in TERVANO_PAUSE_AT (names
 // separated by ':'), so that a test can act at that moment (send an
 // interrupt, say) and then let it go on with SIGCONT. The readers open
-// their files with open(), the map writers with fopen().
+// their files with open(); a file being written is opened as its new
+// hidden file ".<name>.<16 hex digits>.tmp", which stands for the name.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -15,11 +16,19 @@
 
 namespace {
 
+// The name a new hidden file replaces, or the path itself.
+std::string_view Name_written(std::string_view path) {
+  constexpr std::size_t suffix = 21;  // ".<16 hex digits>.tmp"
+  if (path.size() > suffix + 1 && path.starts_with('.') && path.ends_with(".tmp"))
+    return path.substr(1, path.size() - 1 - suffix);
+  return path;
+}
+
 void Pause_if_listed(const char* path) {
   const char* list = std::getenv("TERVANO_PAUSE_AT");
   if (list == nullptr || path == nullptr) return;
   std::string_view names = list;
-  const std::string_view wanted = path;
+  const std::string_view wanted = Name_written(path);
   while (!names.empty()) {
     const std::size_t end = names.find(':');
     if (names.substr(0, end) == wanted) {

@@ -2,6 +2,10 @@
 // Olinda example, on small study areas made for a case, and with the
 // mistakes a user makes.
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -358,6 +362,42 @@ TEST_F(SmallAreaTest, DemandTableIsRoundedToWholeCellsKeepingConstantTypes) {
   EXPECT_NE(table.out.find("Types the same in every year keep their cells every year (1 of them)"),
             std::string::npos)
       << table.out;
+}
+
+// The tools' outputs: a link or a FIFO at the name gives way to the file,
+// nothing outside changes, nothing waits for a reader; a full disk (a limit
+// on a file's size) ends the tool with the file and the reason, the old
+// file as it was and no new file beside it.
+TEST_F(SmallAreaTest, OutputsAreWrittenWholeAndTheirOwn) {
+  std::filesystem::create_directory("outside");
+  Write_file("outside/kept", "kept\n");
+  std::filesystem::create_symlink("outside/kept", "alloc1.reg");
+  ASSERT_EQ(mkfifo("demand.in1", 0644), 0);
+  const Outcome calibrated = Run(TERVANO_CALIBRATE, "");
+  ASSERT_EQ(calibrated.status, 0) << calibrated.err;
+  Write_file("m10", Grid([](int, int c) { return c < 5 ? 0 : 1; }));
+  const Outcome demand = Run(TERVANO_DEMAND, "-map 2000 cov_all.0 -map 2010 m10 demand.in1");
+  ASSERT_EQ(demand.status, 0) << (demand.status == -1 ? "hung" : demand.err);
+  for (const char* name : {"alloc1.reg", "demand.in1"})
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(name))) << name;
+  EXPECT_EQ(Read_file("outside/kept"), "kept\n");
+
+  // The limit lets the message through to standard error (a file), not
+  // the equations.
+  const std::string equations = Read_file("alloc1.reg");
+  ASSERT_GT(equations.size(), 100u);
+  ProgramCall full{TERVANO_CALIBRATE};
+  full.in_child = [] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100, 100};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  const ProgramEnd ended = Run_program(full, 600);
+  EXPECT_EQ(ended.status, 1);
+  EXPECT_EQ(ended.err, "tervano-calibrate: cannot write alloc1.reg: File too large\n");
+  EXPECT_EQ(Read_file("alloc1.reg"), equations);
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
 }
 
 TEST_F(SmallAreaTest, ValidateHeaderlessGridsAtTheShapeOfMain1) {

@@ -1,6 +1,7 @@
 // The run's figures as the log gives them: its reading, the charts and the
 // report's CSV, each against an independent reading of the log.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -288,6 +289,27 @@ TEST_F(RunFiguresTest, ReportShowsNamesAsTheyAre) {
             std::string::npos)
       << csv;
   EXPECT_NE(csv.find("2001,0,1,<img src=x>,6.0,6.0,2,0.00,0.00\n"), std::string::npos) << csv;
+}
+
+// A link or a FIFO at a name of the report gives way to the report's file:
+// nothing outside changes and nothing waits for a reader.
+TEST_F(RunFiguresTest, ReportReplacesLinksAndFifosAtItsNames) {
+  Copy_olinda_run();
+  std::filesystem::create_directories("report");
+  std::filesystem::create_directory("outside");
+  Write_file("outside/page", "kept\n");
+  std::filesystem::create_symlink("../outside/page", "report/index.html");
+  std::filesystem::create_symlink("../outside/missing", "report/areas.csv");
+  ASSERT_EQ(mkfifo("report/landcover_2001.png", 0644), 0);
+  const ProgramEnd report = Run_program({TERVANO_REPORT_PROGRAM, {"-q", "."}}, 120);
+  ASSERT_EQ(report.status, 0) << (report.status == -1 ? "hung" : report.err);
+  for (const char* name : {"index.html", "areas.csv", "landcover_2001.png"})
+    EXPECT_TRUE(std::filesystem::is_regular_file(
+        std::filesystem::symlink_status(std::filesystem::path("report") / name)))
+        << name;
+  EXPECT_EQ(Read_file("outside/page"), "kept\n");
+  EXPECT_FALSE(std::filesystem::exists("outside/missing"));
+  EXPECT_FALSE(QImage("report/landcover_2001.png").isNull());
 }
 
 TEST_F(RunFiguresTest, ValidationFiguresShowInTheDocumentedOrderWhereAResultExists) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -209,6 +210,34 @@ INSTANTIATE_TEST_SUITE_P(
                                  }
                                }}),
     [](const ::testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
+
+// A cell that no type takes because the probabilities are no probabilities
+// (huge neighbourhood weights make them not a number, or far below 0) is
+// told as such, at the second cell, not as "too many constraints".
+TEST_F(TempDirTest, ProbabilityThatIsNoProbabilityIsNamed) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    float prob[3];
+    int neigh_switch;
+    const char* log;
+  } cases[] = {
+      {{nan, nan, nan},
+       0,
+       "\n ERROR: the probability of land use 0 at row 0, column 1 is nan -- Exit\n"},
+      {{-1e30f, nan, nan},
+       1,
+       "\n ERROR: the probability of land use 0 at row 0, column 1 is -1e+30: check the weights "
+       "in neighmat.txt -- Exit\n"},
+  };
+  for (const auto& c : cases) {
+    Set_up_pass({"", {}, {{{0.5f, 0.5f, 0.5f}}, {{c.prob[0], c.prob[1], c.prob[2]}}}, {}});
+    state.neigh_switch = c.neigh_switch;
+    state.log_file = std::fopen("log.fil", "w");
+    EXPECT_EQ(Exit_status_of([] { Allocate(); }), 1);
+    EXPECT_EQ(Read_file("log.fil"), c.log);
+    state.neigh_switch = 0;
+  }
+}
 
 }  // namespace
 }  // namespace tervano::testing

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "child_process.h"
 #include "input/input.h"
 #include "log_text.h"
 #include "reader_fixture.h"
@@ -90,16 +95,53 @@ TEST_F(DemandTest, YearPastTheScenarioHasNoFileWhateverIsOnDisk) {
   EXPECT_EQ(Read_file("demand.3"), "0 99\n");
 }
 
-// A yearly demand file on a full device fails on closing and ends the run
-// like one that cannot be created.
-TEST_F(DemandTest, YearlyFileThatCannotBeWrittenEndsTheRunWithoutALogLine) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+// A yearly demand file that cannot be written (a full disk, as a limit on
+// a file's size) ends the run naming the file and the system's reason in
+// the log; a file of that name stays as it was and no new file is left.
+TEST_F(DemandTest, YearlyFileThatCannotBeWrittenEndsTheRunWithItsReason) {
+  state.n_cover = 5;
+  state.year = 1;
+  Write_file("demand.in1", "0\n123456789 123456789 123456789 123456789 123456789\n");
+  Write_file("demand.0", "old\n");
+  const ChildEnd end = Run_step_in_child([] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64, 64};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    Read_demand();
+  });
+  EXPECT_EQ(end.status, 1) << end.Describe();
+  EXPECT_EQ(Log_text(), "\n cannot write demand.0: File too large\n");
+  EXPECT_EQ(Read_file("demand.0"), "old\n");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"demand.0", "demand.in1", "log.fil"}));
+}
+
+// A scenario that cannot be opened leaves its reason in the log.
+TEST_F(DemandTest, ScenarioThatCannotBeOpenedLeavesALogLine) {
+  state.n_cover = 1;
+  state.year = 1;
+  const std::string log = Log_of_fatal([] { Read_demand(); });
+  EXPECT_TRUE(log.starts_with("\n demand file demand.in1 not found in ")) << log;
+  EXPECT_TRUE(Ends_with(log, "\n")) << log;
+}
+
+// A link at a yearly file's name gives way to the run's file; what it
+// pointed to stays as it was.
+TEST_F(DemandTest, LinkAtAYearlyFileIsReplacedNeverItsTarget) {
   state.n_cover = 1;
   state.year = 1;
   Write_file("demand.in1", "1\n5\n6\n");
+  Write_file("outside", "kept\n");
+  std::filesystem::create_symlink("outside", "demand.1");
   std::filesystem::create_symlink("/dev/full", "demand.0");
-  EXPECT_EQ(Log_of_fatal([] { Read_demand(); }), "");
-  EXPECT_NE(state.log_file, nullptr);  // the log stays open
+  Read_demand();
+  EXPECT_EQ(Read_file("demand.0"), "0 5.000000\t\n");
+  EXPECT_EQ(Read_file("demand.1"), "0 6.000000\t\n");
+  EXPECT_FALSE(std::filesystem::is_symlink("demand.1"));
+  EXPECT_EQ(Read_file("outside"), "kept\n");
 }
 
 struct ScaleCase {

@@ -84,21 +84,27 @@ TEST_F(FactorsTest, MissingYearFileEndsTheRunAndLeavesTheStandingFile) {
   EXPECT_EQ(Read_file("sc1gr0.fil"), "1 1 1 1 1 1\n");
 }
 
-// A standing file on a full device: the copy fails on writing (a large
-// file) or on closing (a small one, still in the buffer).
-class FullDeviceTest : public FactorsTest, public ::testing::WithParamInterface<std::size_t> {};
-
-TEST_P(FullDeviceTest, FailedCopyOntoTheStandingFileEndsTheRun) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  state.n_total_factors = 1;
-  state.n_changing = 1;
-  state.year = 1;
-  std::filesystem::create_symlink("/dev/full", "sc1gr0.fil");
-  Write_file("sc1gr0.1", std::string(GetParam(), ' ') + "1 2 3 4 5 6\n");
-  EXPECT_EQ(Log_of_fatal([] { Update_drivers(); }), "\n\n\n\n\n ERROR: sc1gr0.fil \n\n\n\n\n");
+// A link at the standing file, to a device or to a file outside the run,
+// is replaced by the run's own file: the device is never written to and
+// the file outside stays as it was.
+TEST_F(FactorsTest, LinkAtTheStandingFileIsReplacedNeverItsTarget) {
+  const std::string targets[] = {"/dev/full", "outside"};
+  for (const std::string& target : targets) {
+    std::filesystem::remove("sc1gr0.fil");
+    state.n_total_factors = 1;
+    state.n_changing = 1;
+    state.year = 1;
+    Write_file("outside", "0 0 0 0 0 0\n");
+    std::filesystem::create_symlink(target, "sc1gr0.fil");
+    Write_file("sc1gr0.1", "1 2 3 4 5 6\n");
+    Update_drivers();
+    EXPECT_FALSE(std::filesystem::is_symlink("sc1gr0.fil")) << target;
+    EXPECT_EQ(Read_file("sc1gr0.fil"), "1 2 3 4 5 6\n") << target;
+    EXPECT_EQ(Read_file("outside"), "0 0 0 0 0 0\n") << target;
+    EXPECT_EQ(Cells(0), (std::vector<float>{1, 2, 3, 4, 5, 6})) << target;
+  }
+  EXPECT_EQ(Log_text(), "");
 }
-
-INSTANTIATE_TEST_SUITE_P(WriteAndClose, FullDeviceTest, ::testing::Values(0, 200000));
 
 // The standing file's replacement under a write that fails halfway: the
 // limit on a file's size stands in for a full disk (the write fails) and,
@@ -144,7 +150,7 @@ TEST_F(InterruptedReplacementTest, FailedWriteEndsTheRunAndLeavesTheOldFile) {
   EXPECT_EQ(end.status, 1) << end.Describe();
   EXPECT_EQ(Read_file("sc1gr0.fil"), old_file_);
   EXPECT_EQ(Files(), (std::vector<std::string>{"log.fil", "sc1gr0.1", "sc1gr0.fil"}));
-  EXPECT_EQ(Log_text(), "\n\n\n\n\n ERROR: sc1gr0.fil \n\n\n\n\n");
+  EXPECT_EQ(Log_text(), "\n\n\n\n\n ERROR: cannot write sc1gr0.fil: File too large \n\n\n\n\n");
 }
 
 TEST_F(InterruptedReplacementTest, KillDuringTheWriteLeavesTheOldFile) {
@@ -183,7 +189,7 @@ TEST_F(FactorsTest, KillAtAnyMomentLeavesAWholeStandingFile) {
   }
 }
 
-TEST_F(FactorsTest, ReplacedStandingFileKeepsItsPermissionsAndItsLink) {
+TEST_F(FactorsTest, ReplacedStandingFileKeepsItsPermissionsAndALinkGivesWay) {
   state.n_total_factors = 2;
   state.n_changing = 2;
   state.changing_drivers[1] = 1;
@@ -199,8 +205,9 @@ TEST_F(FactorsTest, ReplacedStandingFileKeepsItsPermissionsAndItsLink) {
   struct stat info {};
   ASSERT_EQ(stat("sc1gr0.fil", &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
-  EXPECT_TRUE(std::filesystem::is_symlink("sc1gr1.fil"));
-  EXPECT_EQ(Read_file("shared/factor1"), "6 5 4 3 2 1\n");
+  EXPECT_FALSE(std::filesystem::is_symlink("sc1gr1.fil"));
+  EXPECT_EQ(Read_file("sc1gr1.fil"), "6 5 4 3 2 1\n");
+  EXPECT_EQ(Read_file("shared/factor1"), "0 0 0 0 0 0\n");
   EXPECT_EQ(Cells(1), (std::vector<float>{6, 5, 4, 3, 2, 1}));
 }
 

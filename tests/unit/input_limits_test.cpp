@@ -17,7 +17,7 @@ struct LimitCase {
   const char* name;
   std::function<void()> prepare;  // files and state beyond the defaults
   void (*step)();
-  const char* log;  // the whole log at the end
+  const char* log;  // the whole log at the end; "<dir>" stands for the directory
 };
 
 void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
@@ -70,7 +70,10 @@ TEST_F(InputLimitTest, LargeCapacitiesAcceptTheirBounds) {
 TEST_P(InputLimitTest, EndsTheRunWithItsMessage) {
   GetParam().prepare();
   const std::string log = Log_of_fatal(GetParam().step);
-  EXPECT_EQ(log, GetParam().log);
+  std::string expected = GetParam().log;
+  if (const auto at = expected.find("<dir>"); at != std::string::npos)
+    expected.replace(at, 5, std::filesystem::current_path().string());
+  EXPECT_EQ(log, expected);
 }
 
 const LimitCase kCases[] = {
@@ -184,13 +187,13 @@ const LimitCase kCases[] = {
      },
      Read_demand, "\n no file: demand.1 \n"},
     // Without a log line.
-    {"ScenarioMissing", [] {}, Read_demand, ""},
+    {"ScenarioMissing", [] {}, Read_demand, "\n demand file demand.in1 not found in <dir>\n"},
     {"YearlyFileCannotBeCreated",
      [] {
        Write("demand.in1", "1\n1 1\n2 2\n");
        std::filesystem::create_directory("demand.1");
      },
-     Read_demand, ""},
+     Read_demand, "\n cannot write demand.1: Is a directory\n"},
 
     // Location factors.
     {"FactorFileMissing", [] { Write("sc1gr0.fil", "1 2 3 4"); }, Read_factors,
@@ -204,7 +207,7 @@ const LimitCase kCases[] = {
        Write("sc1gr1.1", "1 2 3 4");
        std::filesystem::create_directory("sc1gr1.fil");
      },
-     Update_drivers, "\n\n\n\n\n ERROR: sc1gr1.fil \n\n\n\n\n"},
+     Update_drivers, "\n\n\n\n\n ERROR: cannot write sc1gr1.fil: Is a directory \n\n\n\n\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(YearlyInputs, InputLimitTest, ::testing::ValuesIn(kCases),

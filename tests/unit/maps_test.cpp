@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -6,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "output/output.h"
 #include "recording_events.h"
 #include "run/log.h"
@@ -146,35 +150,60 @@ TEST_F(MapsTest, FilesAreWrittenInOrderAndAFailedOpenEndsTheRun) {
       for (const auto& name : c.files) fs::remove(name);
       fs::create_directory(c.files[blocked]);
       const std::string& name = c.files[blocked];
-      const std::string message =
-          name.starts_with("age.")    ? "\n not able to write file " + name + "\n"
-          : name.starts_with("infl_") ? "\n not able to write file influence file \n"
-                                      : "\n not able to write file \n";
-      EXPECT_EQ(Fail(), message) << name;
+      EXPECT_EQ(Fail(), "\n not able to write file " + name + ": Is a directory\n") << name;
       for (std::size_t i = 0; i < c.files.size(); ++i)
         EXPECT_EQ(fs::is_regular_file(c.files[i]), i < blocked) << name << " " << c.files[i];
+      EXPECT_EQ(Files_written().size(), blocked + 1) << name << ": a new file left behind";
       fs::remove(name);
       fs::remove("log.fil");
     }
   }
 }
 
-TEST_F(MapsTest, AFailedWriteEndsTheRunLikeAFailedOpen) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  struct Case {
-    const char* full;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"cov_all.1", "\n not able to write file \n"},
-      {"age.1", "\n not able to write file age.1\n"},
-  };
-  for (const auto& c : cases) {
-    fs::remove("cov_all.1");
-    fs::create_symlink("/dev/full", c.full);
-    EXPECT_EQ(Fail(), c.message) << c.full;
-    fs::remove(c.full);
+// A full disk, as a limit on a file's size: the run ends naming the map
+// and the system's reason, the map of the same name stays as it was and no
+// new file is left behind.
+TEST_F(MapsTest, AFailedWriteEndsTheRunAndLeavesTheOldMap) {
+  state.output_switch = 1;  // the maps' header makes them larger than the limit
+  Write_file("cov_all.1", "old map\n");
+  const ChildEnd end = Run_step_in_child([] {
+    state.log_file = std::fopen("log.fil", "w");
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100, 100};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    Write_maps();
+  });
+  EXPECT_EQ(end.status, 1) << end.Describe();
+  EXPECT_EQ(Read_file("log.fil"), "\n not able to write file cov_all.1: File too large\n");
+  EXPECT_EQ(Read_file("cov_all.1"), "old map\n");
+  EXPECT_EQ(Files_written(), std::vector<std::string>{"cov_all.1"});
+}
+
+// A link or a FIFO at a map's name gives way to the map: nothing outside
+// the run directory changes, and nothing waits for a reader.
+TEST_F(MapsTest, ALinkOrAFifoAtAMapsNameIsReplacedByTheMap) {
+  fs::create_directory("outside");
+  Write_file("outside/kept", "kept\n");
+  ASSERT_EQ(mkfifo("cov_all.1", 0644), 0);
+  fs::create_symlink("outside/missing", "age.1");
+  fs::create_symlink("outside/kept", "cov_all.2");
+  fs::create_symlink("/dev/full", "age.2");
+  const ChildEnd end = Run_step_in_child(
+      [] {
+        Write_maps();
+        state.year = 2;
+        Write_maps();
+      },
+      10);
+  ASSERT_EQ(end.status, 0) << end.Describe();
+  const std::string cover = "2\n -9999\n 0\n 1\n 1\n 0\n ";
+  const std::string ages = "0\n 0\n 0\n 0\n 0\n 0\n ";
+  for (const char* name : {"cov_all.1", "age.1", "cov_all.2", "age.2"}) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name))) << name;
+    EXPECT_EQ(Read_file(name), name[0] == 'c' ? cover : ages) << name;
   }
+  EXPECT_EQ(Read_file("outside/kept"), "kept\n");
+  EXPECT_FALSE(fs::exists("outside/missing"));
 }
 
 }  // namespace

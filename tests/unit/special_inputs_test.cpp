@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <string>
 
 #include "child_process.h"
@@ -139,7 +140,10 @@ TEST_F(SpecialInputTest, EndsAsAMissingFileWithoutBlocking) {
       const Ending special = Run(input.step);
       EXPECT_EQ(special.end.status, 1)
           << input.file << " as " << Kind_name(kind) << ": " << special.end.Describe();
-      EXPECT_EQ(special.log, missing.log) << input.file << " as " << Kind_name(kind);
+      // A reason that tells a missing file from one that cannot be read.
+      const std::string expected =
+          std::regex_replace(missing.log, std::regex(" not found in [^\n]*"), " cannot be read");
+      EXPECT_EQ(special.log, expected) << input.file << " as " << Kind_name(kind);
     }
     std::filesystem::remove_all(input.file);
   }

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "plain_message.h"
+#include "whole_file.h"
 
 namespace tervano {
 
@@ -178,7 +179,7 @@ void Charts_view::showEvent(QShowEvent* event) {
 }
 
 bool Charts_view::Save_png(QChartView* chart, const QString& file) const {
-  return chart->grab().save(file, "PNG");
+  return tervano::Save_png(chart->grab().toImage(), file).isEmpty();
 }
 
 void Charts_view::Export(QChartView* chart, const QString& name) {

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "plain_message.h"
+#include "whole_file.h"
 
 namespace tervano {
 
@@ -416,8 +417,7 @@ QImage Map_view::Export_picture() const {
 }
 
 bool Map_view::Save_png(const QString& file) const {
-  const QImage picture = Export_picture();
-  return !picture.isNull() && picture.save(file, "PNG");
+  return tervano::Save_png(Export_picture(), file).isEmpty();
 }
 
 void Map_view::Export_png() {

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QTextStream>
 #include <algorithm>
 
@@ -13,6 +12,7 @@
 #include "input/csv.h"
 #include "run/run_directory.h"
 #include "validation.h"
+#include "whole_file.h"
 
 namespace tervano {
 
@@ -56,25 +56,13 @@ std::vector<int> Land_cover_years(const Run_directory& run) {
 }
 
 bool Save_text(const QString& file, const QString& text, QString& error) {
-  QSaveFile out(file);
-  if (!out.open(QIODevice::WriteOnly)) {
-    error = file + ": " + out.errorString();
-    return false;
-  }
-  out.write(text.toUtf8());
-  if (!out.commit()) {
-    error = file + ": " + out.errorString();
-    return false;
-  }
-  return true;
+  error = Save_whole_file(file, text.toUtf8());
+  return error.isEmpty();
 }
 
 bool Save_picture(const QImage& image, const QString& file, QString& error) {
-  if (!image.save(file, "PNG")) {
-    error = file + ": cannot write the picture";
-    return false;
-  }
-  return true;
+  error = Save_png(image, file);
+  return error.isEmpty();
 }
 
 // How the run ended and which years it wrote, in words.
