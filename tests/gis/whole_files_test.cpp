@@ -80,7 +80,8 @@ class WholeFilesTest : public GisTest {
   }
 
   static ProgramCall Export_call(const std::string& format) {
-    return {TERVANO_EXPORT_PROGRAM, Words("-q -of " + format + " -o maps run cov_all.0 age.0")};
+    return {TERVANO_EXPORT_PROGRAM,
+            Words("-q -overwrite -of " + format + " -o maps run cov_all.0 age.0")};
   }
 };
 
