@@ -249,6 +249,10 @@ TEST_F(LargeAreaTest, StudyAreaTooLargeForMemoryEndsWithTheMakeMatMessage) {
 // 512 MB) ends the run with status 1 and a log that names the file and the
 // bytes it needed, where a run used to abort with an empty log.
 TEST_F(LargeAreaTest, InputLargerThanTheMemoryEndsWithItsNameAndSize) {
+#ifdef TERVANO_UNDER_ASAN
+  GTEST_SKIP() << "under the sanitizer's allocation limit a failed new returns no memory "
+                  "instead of throwing";
+#endif
   Copy_example("olinda", ".", 1);
   fs::resize_file("cov_all.0", std::uintmax_t{4} << 30);
   EXPECT_EQ(Run_batch({"demand.in1", "region.fil"}, rlim_t{512} << 20), 1);
