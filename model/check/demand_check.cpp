@@ -4,24 +4,11 @@
 #include <cstdio>
 
 #include "check/checked_reader.h"
+#include "check/iteration_sets.h"
 
 namespace tervano::check {
 
 namespace {
-
-constexpr int NODATA_CODE = -9999;
-constexpr int PROTECTED_BASE_CODE = -9998;
-constexpr int PROTECTED_LIMIT_CODE = -9900;
-
-int Sets(const MainFile& m) { return m.region_switch == 1 ? m.n_regions : 1; }
-
-// The iteration set a region code counts for, or -1 (no data).
-int Set_of(int code, const MainFile& m) {
-  if (code == NODATA_CODE || code == PROTECTED_LIMIT_CODE) return -1;
-  const int region = code < PROTECTED_LIMIT_CODE ? code - PROTECTED_BASE_CODE : code;
-  if (region < 0) return -1;
-  return m.region_switch == 1 ? region : 0;
-}
 
 bool Is_protected(int code) { return code >= PROTECTED_BASE_CODE && code < PROTECTED_LIMIT_CODE; }
 

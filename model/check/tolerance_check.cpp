@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "check/iteration_sets.h"
 #include "check/whole_cells.h"
 #include "engine/deviation.h"
 
@@ -11,21 +12,12 @@ namespace tervano::check {
 
 namespace {
 
-constexpr int NODATA_CODE = -9999;
-constexpr int PROTECTED_BASE_CODE = -9998;
-constexpr int PROTECTED_LIMIT_CODE = -9900;
-
-int Sets(const MainFile& m) { return m.region_switch == 1 ? m.n_regions : 1; }
-
 // Cells of each iteration set (a protected cell counts for its region).
 std::vector<long long> Cells_of_sets(const TextGrid<int>& regions, const MainFile& m) {
   std::vector<long long> cells(Sets(m), 0);
   for (const int code : regions.values) {
-    if (code == NODATA_CODE || code == PROTECTED_LIMIT_CODE) continue;
-    const int region = code < PROTECTED_LIMIT_CODE ? code - PROTECTED_BASE_CODE : code;
-    if (region < 0) continue;
-    const int set = m.region_switch == 1 ? region : 0;
-    if (set < static_cast<int>(cells.size())) ++cells[set];
+    const int set = Set_of(code, m);
+    if (set >= 0 && set < static_cast<int>(cells.size())) ++cells[set];
   }
   return cells;
 }
