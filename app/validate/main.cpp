@@ -5,8 +5,8 @@
 
 #include "analysis/run_directory.h"
 #include "analysis/validate.h"
+#include "cover_map_files.h"
 #include "output_guard.h"
-#include "raster_files.h"
 #include "run/run_record.h"
 #include "tool_arguments.h"
 #include "version.h"
@@ -128,6 +128,13 @@ void Warn_of_an_earlier_runs_map(const std::string& simulated) {
     std::fprintf(stderr, "Warning: %s\n", note.c_str());
 }
 
+// A run's maps written without a header take the shape of main.1 here.
+std::optional<gis::GridShape> Shape_of_main_1() {
+  if (!std::filesystem::exists("main.1")) return std::nullopt;
+  const MainParameters main = Read_main_parameters();
+  return gis::GridShape{main.nrows, main.ncols};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,17 +150,17 @@ int main(int argc, char** argv) {
     for (const char* end : {".csv", ".json", "_toc.csv"})
       tools::Refuse_study_area_input(request.report + end);
     ValidationMaps maps;
-    maps.simulated = validate::Read_cover_map(request.simulated);
+    maps.simulated = gis::Read_cover_map(request.simulated, Shape_of_main_1);
     maps.simulated_name = request.simulated;
-    maps.observed = validate::Read_cover_map(request.observed);
+    maps.observed = gis::Read_cover_map(request.observed, Shape_of_main_1);
     maps.observed_name = request.observed;
     if (!request.initial.empty()) {
-      maps.initial = validate::Read_cover_map(request.initial);
+      maps.initial = gis::Read_cover_map(request.initial, Shape_of_main_1);
       maps.initial_name = request.initial;
     }
     if (!request.probability.empty()) {
-      maps.probability = validate::Read_probability_map(request.probability, maps.simulated.rows,
-                                                        maps.simulated.cols);
+      maps.probability = gis::Read_probability_map(request.probability, maps.simulated.rows,
+                                                   maps.simulated.cols, Shape_of_main_1);
       maps.probability_name = request.probability;
     }
     Validation v = Validate(maps, request.settings);

@@ -1,32 +1,31 @@
-#include "raster_files.h"
+#include "cover_map_files.h"
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
-#include "analysis/run_directory.h"
 #include "gdal_support.h"
 #include "input/text_grid.h"
 
-namespace tervano::validate {
+namespace tervano::gis {
 
 namespace {
 
-// The shape for a text grid without a keyword header: main.1's, when the
-// directory has one (a run's maps written with output switch 0 or less).
-GridRequest Text_request(const std::string& file) {
+// The shape for a text grid without a keyword header, when one is known.
+GridRequest Text_request(const std::string& file, const HeaderlessShape& shape) {
   GridRequest request;
   request.integers_as_reals = true;
   std::ifstream in(file, std::ios::binary);
   std::string start(4096, '\0');
   in.read(start.data(), static_cast<std::streamsize>(start.size()));
   start.resize(static_cast<std::size_t>(in.gcount()));
-  if (Parse_grid_header(start).lines == 0 && std::filesystem::exists("main.1")) {
-    const analysis::MainParameters main = analysis::Read_main_parameters();
-    request.nrows = main.nrows;
-    request.ncols = main.ncols;
-    request.header = HeaderRule::none;
+  if (Parse_grid_header(start).lines == 0 && shape) {
+    if (const std::optional<GridShape> known = shape()) {
+      request.nrows = known->rows;
+      request.ncols = known->cols;
+      request.header = HeaderRule::none;
+    }
   }
   return request;
 }
@@ -41,11 +40,11 @@ struct GdalRaster {
 // Through the GIS library's opening of a raster; false when GDAL cannot
 // open the file either.
 bool Read_with_gdal(const std::string& file, GdalRaster& raster) {
-  gis::Start_gdal();
+  Start_gdal();
   GDALDatasetUniquePtr dataset;
   try {
-    dataset = gis::Open_raster(file);
-  } catch (const gis::GisError&) {
+    dataset = Open_raster(file);
+  } catch (const GisError&) {
     return false;
   }
   if (dataset->GetRasterCount() < 1) return false;
@@ -65,8 +64,9 @@ bool Read_with_gdal(const std::string& file, GdalRaster& raster) {
 // A map read by the text reader, or by GDAL when that reader cannot make
 // sense of the file; when neither can, the text reader's problem.
 template <class Value>
-bool Read_text(const std::string& file, TextGrid<Value>& grid, std::string& problem) {
-  if (const auto p = Read_text_grid(file, Text_request(file), grid)) {
+bool Read_text(const std::string& file, const HeaderlessShape& shape, TextGrid<Value>& grid,
+               std::string& problem) {
+  if (const auto p = Read_text_grid(file, Text_request(file, shape), grid)) {
     problem = Describe(*p);
     return false;
   }
@@ -80,13 +80,13 @@ bool Is_nodata(double value, const std::optional<double>& nodata) {
 
 }  // namespace
 
-analysis::CodeMap Read_cover_map(const std::string& file) {
+analysis::CodeMap Read_cover_map(const std::string& file, const HeaderlessShape& shape) {
   if (!std::filesystem::exists(file))
     throw std::runtime_error("no file " + file + ": check the name");
   analysis::CodeMap map;
   TextGrid<int> grid;
   std::string problem;
-  if (Read_text(file, grid, problem)) {
+  if (Read_text(file, shape, grid, problem)) {
     map.rows = static_cast<int>(grid.nrows);
     map.cols = static_cast<int>(grid.ncols);
     map.cells = std::move(grid.values);
@@ -112,14 +112,15 @@ analysis::CodeMap Read_cover_map(const std::string& file) {
   return map;
 }
 
-std::vector<float> Read_probability_map(const std::string& file, int rows, int cols) {
+std::vector<float> Read_probability_map(const std::string& file, int rows, int cols,
+                                        const HeaderlessShape& shape) {
   if (!std::filesystem::exists(file))
     throw std::runtime_error("no file " + file + ": check the name");
   std::vector<float> values;
   long long file_rows = 0, file_cols = 0;
   TextGrid<float> grid;
   std::string problem;
-  if (Read_text(file, grid, problem)) {
+  if (Read_text(file, shape, grid, problem)) {
     file_rows = grid.nrows;
     file_cols = grid.ncols;
     values = std::move(grid.values);
@@ -142,4 +143,4 @@ std::vector<float> Read_probability_map(const std::string& file, int rows, int c
   return values;
 }
 
-}  // namespace tervano::validate
+}  // namespace tervano::gis
