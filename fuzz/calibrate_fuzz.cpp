@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "analysis/calibrate.h"
+#include "calibrate.h"
 #include "fuzz_directory.h"
 
 namespace {

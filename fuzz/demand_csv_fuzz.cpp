@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "analysis/make_demand.h"
 #include "fuzz_directory.h"
+#include "make_demand.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const auto area = tervano::fuzz::Read_directory(TERVANO_FUZZ_AREA);

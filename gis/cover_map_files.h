@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/category_maps.h"
+#include "category_maps.h"
 
 namespace tervano::gis {
 

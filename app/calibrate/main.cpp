@@ -3,8 +3,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "analysis/calibrate.h"
-#include "analysis/calibration_report.h"
+#include "calibrate.h"
+#include "calibration_report.h"
 #include "output_guard.h"
 #include "tool_arguments.h"
 #include "version.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <regex>
 
-#include "analysis/make_demand.h"
+#include "make_demand.h"
 #include "output_guard.h"
 #include "tool_arguments.h"
 #include "version.h"

@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <sstream>
 
-#include "analysis/run_directory.h"
-#include "analysis/validate.h"
 #include "cover_map_files.h"
 #include "output_guard.h"
 #include "run/run_record.h"
+#include "run_directory.h"
 #include "tool_arguments.h"
+#include "validate.h"
 #include "version.h"
 
 namespace {
