@@ -38,6 +38,7 @@
 #include "plain_message.h"
 #include "results_view.h"
 #include "run/run.h"
+#include "unsaved_edits.h"
 
 namespace tervano {
 
@@ -294,6 +295,15 @@ void TForm1::Create_menu() {
   File1->setObjectName("File1");
   OpenFolder1 = File1->addAction("Open study area folder...");
   OpenFolder1->setObjectName("OpenFolder1");
+  Edit1 = MainMenu1->addMenu("Edit");
+  Edit1->setObjectName("Edit1");
+  Undo1 = Edit1->addAction("Undo");
+  Undo1->setObjectName("Undo1");
+  Undo1->setShortcuts(QKeySequence::Undo);
+  Redo1 = Edit1->addAction("Redo");
+  Redo1->setObjectName("Redo1");
+  Redo1->setShortcuts(QKeySequence::Redo);
+  Update_undo_actions();
   Help1 = MainMenu1->addMenu("Help");
   Help1->setObjectName("Help1");
   Help2 = Help1->addAction("Help");
@@ -349,6 +359,19 @@ void TForm1::Connect_handlers() {
   connect(RichEdit1, &QPlainTextEdit::textChanged, this, [this] {
     if (MainForm->isVisible()) MainForm->Show_text(RichEdit1->toPlainText());
   });
+  connect(Undo1, &QAction::triggered, RichEdit1, &QPlainTextEdit::undo);
+  connect(Redo1, &QAction::triggered, RichEdit1, &QPlainTextEdit::redo);
+  for (auto signal : {&QPlainTextEdit::undoAvailable, &QPlainTextEdit::redoAvailable})
+    connect(RichEdit1, signal, this, &TForm1::Update_undo_actions);
+  connect(RichEdit1, &PlainTextEditor::Shown_or_hidden, this, &TForm1::Update_undo_actions);
+}
+
+// Undo and redo reach the editor only while it is shown, so that nothing
+// changes a text the user cannot see.
+void TForm1::Update_undo_actions() {
+  const bool shown = RichEdit1->isVisibleTo(this);
+  Undo1->setEnabled(shown && RichEdit1->document()->isUndoAvailable());
+  Redo1->setEnabled(shown && RichEdit1->document()->isRedoAvailable());
 }
 
 // ---- Window events --------------------------------------------------------
@@ -366,6 +389,12 @@ void TForm1::closeEvent(QCloseEvent* event) {
   // A run owns the model state and its log until it ends: closing the window
   // then is refused (Stop ends a run).
   if (run_in_progress_) {
+    event->ignore();
+    return;
+  }
+  bool may_close = false;
+  Run_handler([&] { may_close = Edits_may_go(); });
+  if (!may_close) {
     event->ignore();
     return;
   }
@@ -479,6 +508,7 @@ void TForm1::CheckBox1Click() {
 // the file it came from, so that "Save" never writes one file's text under
 // another file's name.
 void TForm1::Open_parameter_file(const char* name) {
+  if (!Edits_may_go()) return;
   RichEdit1->show();
   RichEdit1->Load_from_file(name);
   edit_file_name_ = name;
@@ -500,11 +530,28 @@ void TForm1::influencebuttonClick() { Open_parameter_file("neighmat.txt"); }
 void TForm1::alloc2buttonClick() { Open_parameter_file("alloc2.reg"); }
 
 void TForm1::Button4Click() {
+  if (!Edits_may_go()) return;
   RichEdit1->show();
   RichEdit1->Load_from_file("log.fil");
   edit_file_name_ = "log.fil";
   CancelButton->show();
   Show_form_view();
+}
+
+// "Save" in the question does what the button does.
+bool TForm1::Edits_may_go() {
+  if (!RichEdit1->Has_unsaved_edits() || edit_file_name_.empty() || Unattended()) return true;
+  switch (Ask_about_unsaved_edits(this, QFile::decodeName(edit_file_name_.c_str()))) {
+    case Unsaved_edits_answer::save:
+      SaveButtonClick();
+      return true;
+    case Unsaved_edits_answer::discard:
+      RichEdit1->Drop_edits();
+      return true;
+    case Unsaved_edits_answer::cancel:
+      break;
+  }
+  return false;
 }
 
 void TForm1::SaveButtonClick() {
@@ -517,7 +564,9 @@ void TForm1::SaveButtonClick() {
   Show_form_view();
 }
 
+// "Cancel" closes the editor without saving: its edits are given up.
 void TForm1::CancelButtonClick() {
+  RichEdit1->Drop_edits();
   RichEdit1->hide();
   CancelButton->hide();
   SaveButton->hide();
@@ -531,10 +580,13 @@ bool TForm1::Open_folder(const QString& directory) {
     bbar->Set_simple_text("A run is under way: stop it before opening another folder");
     return false;
   }
+  if (!Edits_may_go()) return false;
   if (!QDir::setCurrent(directory)) {
     bbar->Set_simple_text("Cannot open the folder " + directory);
     return false;
   }
+  // The editor's file is the last folder's: "Save" must not write it here.
+  CancelButtonClick();
   FileListBox1->Refill();
   FileListBox2->Refill();
   Reset_run_state();

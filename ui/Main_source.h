@@ -77,6 +77,10 @@ class TForm1 : public QMainWindow, public RunEvents {
   // (maps, charts, validation) and the form view of "main.1".
   QMenu* File1;
   QAction* OpenFolder1;
+  // The editor's undo and redo, with the desktop's shortcuts.
+  QMenu* Edit1;
+  QAction* Undo1;
+  QAction* Redo1;
   Results_view* Results;
   Main_parameters_view* MainForm;
 
@@ -162,6 +166,12 @@ class TForm1 : public QMainWindow, public RunEvents {
   void Create_results();
   void Connect_handlers();
   void Open_parameter_file(const char* name);
+  // Whether the editor's text may be replaced or closed: it holds no unsaved
+  // edits, or the user saved or discarded them; false when the user cancels.
+  // An unattended run never waits for an answer. Throws File_error when the
+  // save fails.
+  bool Edits_may_go();
+  void Update_undo_actions();
   // Shows the form view beside the editor while it holds "main.1".
   void Show_form_view();
 

@@ -171,7 +171,7 @@ void PlainTextEditor::Load_from_file(const QString& name) {
   setPlainText(QString::fromLatin1(bytes));
 }
 
-void PlainTextEditor::Save_to_file(const QString& name) const {
+void PlainTextEditor::Save_to_file(const QString& name) {
   if (QFileInfo(name).isDir()) Throw_file_error("create", name, "It is a directory.");
   // Written to a temporary file first and then put in place, so that a
   // failed write never leaves a truncated parameter file behind.
@@ -180,6 +180,17 @@ void PlainTextEditor::Save_to_file(const QString& name) const {
   if (!file.open(QIODevice::WriteOnly)) Throw_file_error("create", name, file.errorString());
   file.write(toPlainText().toLatin1());
   if (!file.commit()) Throw_file_error("write", name, file.errorString());
+  document()->setModified(false);
+}
+
+void PlainTextEditor::showEvent(QShowEvent* event) {
+  QPlainTextEdit::showEvent(event);
+  emit Shown_or_hidden();
+}
+
+void PlainTextEditor::hideEvent(QHideEvent* event) {
+  QPlainTextEdit::hideEvent(event);
+  emit Shown_or_hidden();
 }
 
 }  // namespace tervano

@@ -10,6 +10,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QString>
+#include <QTextDocument>
 
 namespace tervano {
 
@@ -84,14 +85,28 @@ class SimpleStatusBar : public QStatusBar {
 };
 
 // A plain-text editor: one fixed-width font, no wrapping, both scroll bars.
+// It knows whether its text holds edits that no file has: a load or a save
+// leaves none, and undoing every edit since leaves none either.
 class PlainTextEditor : public QPlainTextEdit {
   Q_OBJECT
  public:
   explicit PlainTextEditor(QWidget* parent);
-  // Replaces the text by the file's; throws File_error when it cannot be read.
+  // Replaces the text by the file's, with nothing to undo; throws File_error
+  // when it cannot be read.
   void Load_from_file(const QString& name);
   // Writes the whole text to the file, replacing it; throws File_error.
-  void Save_to_file(const QString& name) const;
+  void Save_to_file(const QString& name);
+  bool Has_unsaved_edits() const { return document()->isModified(); }
+  // The edits are given up: the text stays, but nothing asks to save it.
+  void Drop_edits() { document()->setModified(false); }
+
+ signals:
+  // The editor was shown or hidden (undo and redo apply only to a shown one).
+  void Shown_or_hidden();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 };
 
 }  // namespace tervano

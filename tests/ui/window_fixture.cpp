@@ -76,6 +76,10 @@ void ModalCloser::Close_active_dialog() {
   if (Form1 != nullptr) note += " | " + Form1->bbar->Simple_text().toStdString();
   seen.push_back(note);
   std::ofstream("dialogs.seen", std::ios::app) << note << "\n";
+  if (auto* box = qobject_cast<QMessageBox*>(dialog); box && box->button(answer)) {
+    box->button(answer)->click();
+    return;
+  }
   QTest::keyClick(dialog, Qt::Key_Return);
 }
 

@@ -2,6 +2,7 @@
 // recorded, a closer of modal dialogs, and small study areas on disk.
 #pragma once
 
+#include <QMessageBox>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -49,6 +50,8 @@ class ModalCloser : public QObject {
  public:
   ModalCloser();
   std::vector<std::string> seen;
+  // A message box that has this button is closed with it instead.
+  QMessageBox::StandardButton answer = QMessageBox::NoButton;
 
  private:
   void Close_active_dialog();

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include "controls.h"
 #include "files.h"
 #include "help.h"
+#include "program.h"
 #include "results_view.h"
 #include "state/state.h"
 #include "window_fixture.h"
@@ -269,45 +271,82 @@ TEST_F(WindowStateTest, CheckBoxShowsAndHidesTheNeighbourhoodButtons) {
 
 struct EditorCase {
   const char* name;
-  std::vector<std::string> steps;  // a button's name, "type:TEXT", "dir:FILE"
+  // A button's name, "type:TEXT", "dir:FILE", "undo", or "answer:Save",
+  // "answer:Discard", "answer:Cancel" (how the next question is answered).
+  std::vector<std::string> steps;
   bool editor, save, cancel, view_log;
   std::string edit_file_name;
   std::string editor_text;
   std::map<std::string, std::string> files;  // expected contents afterwards
   std::string message;                       // a message box naming this file
   std::string status;
+  std::string asked;  // the file whose unsaved edits the one question named
 };
 
 void PrintTo(const EditorCase& c, std::ostream* out) { *out << c.name; }
 
 // clang-format off
 const EditorCase EDITOR_CASES[] = {
-    {"MainParametersOpen", {"Button2"}, true, true, true, true, "main.1", "M\n", {}, "", ""},
+    {"MainParametersOpen", {"Button2"}, true, true, true, true, "main.1", "M\n", {}, "", "", ""},
     {"CancelWritesNothing",
      {"Button2", "type:X", "CancelButton"}, false, false, false, true, "main.1", "M\nX",
-     {{"main.1", "M\n"}}, "", ""},
+     {{"main.1", "M\n"}}, "", "", ""},
     {"SaveWritesTheFileAndHidesTheLogButton",
      {"Button5", "type:X", "SaveButton"}, false, false, false, false, "allow.txt", "AL\nX",
-     {{"allow.txt", "AL\nX"}}, "", " "},
-    {"ViewLogShowsOnlyCancel", {"Button4"}, true, false, true, true, "log.fil", "L\n", {}, "", ""},
+     {{"allow.txt", "AL\nX"}}, "", " ", ""},
+    {"ViewLogShowsOnlyCancel", {"Button4"}, true, false, true, true, "log.fil", "L\n", {}, "", "",
+     ""},
     {"SaveLeftShownWritesTheLog",
      {"Button3", "Button4", "type:X", "SaveButton"}, false, false, false, false, "log.fil",
-     "L\nX", {{"log.fil", "L\nX"}, {"alloc1.reg", "A1\n"}}, "", " "},
-    {"AnotherOpenDiscardsEdits",
-     {"Button2", "type:X", "CheckBox1", "influencebutton"}, true, true, true, true,
-     "neighmat.txt", "N\n", {{"main.1", "M\n"}}, "", ""},
+     "L\nX", {{"log.fil", "L\nX"}, {"alloc1.reg", "A1\n"}}, "", " ", ""},
     {"FailedOpenKeepsTextAndName",
      {"Button3", "CheckBox1", "alloc2button"}, true, true, true, true, "alloc1.reg", "A1\n",
-     {}, "alloc2.reg", ""},
+     {}, "alloc2.reg", "", ""},
     {"FailedOpenFromClosed",
-     {"CheckBox1", "alloc2button"}, true, false, false, true, "", "", {}, "alloc2.reg", ""},
+     {"CheckBox1", "alloc2button"}, true, false, false, true, "", "", {}, "alloc2.reg", "", ""},
     {"FailedSaveLeavesButtons",
      {"Button2", "type:X", "dir:main.1", "SaveButton"}, false, true, true, true, "main.1",
-     "M\nX", {}, "main.1", ""},
+     "M\nX", {}, "main.1", "", ""},
+    // Unsaved edits: another open asks first.
+    {"AnotherOpenAsksAndDiscards",
+     {"Button2", "type:X", "answer:Discard", "CheckBox1", "influencebutton"}, true, true, true,
+     true, "neighmat.txt", "N\n", {{"main.1", "M\n"}}, "", "", "main.1"},
+    {"AnotherOpenAsksAndSavesAsSaveDoes",
+     {"Button2", "type:X", "answer:Save", "Button3"}, true, true, true, false, "alloc1.reg",
+     "A1\n", {{"main.1", "M\nX"}}, "", " ", "main.1"},
+    {"CancelledQuestionKeepsTheEdits",
+     {"Button5", "type:X", "answer:Cancel", "Button2"}, true, true, true, true, "allow.txt",
+     "AL\nX", {{"allow.txt", "AL\n"}}, "", "", "allow.txt"},
+    {"TheLogAsksToo",
+     {"Button3", "type:X", "answer:Cancel", "Button4"}, true, true, true, true, "alloc1.reg",
+     "A1\nX", {{"alloc1.reg", "A1\n"}}, "", "", "alloc1.reg"},
+    {"ReopeningTheFileAsks",
+     {"Button2", "type:X", "answer:Discard", "Button2"}, true, true, true, true, "main.1", "M\n",
+     {{"main.1", "M\n"}}, "", "", "main.1"},
+    {"FailedSaveInTheQuestionOpensNothing",
+     {"Button2", "type:X", "dir:main.1", "answer:Save", "Button3"}, false, true, true, true,
+     "main.1", "M\nX", {}, "main.1", "", "main.1"},
+    // What leaves no unsaved edits never asks.
+    {"UndoneEditsDoNotAsk",
+     {"Button2", "type:X", "undo", "Button3"}, true, true, true, true, "alloc1.reg", "A1\n", {},
+     "", "", ""},
+    {"CancelGivesUpTheEdits",
+     {"Button2", "type:X", "CancelButton", "Button3"}, true, true, true, true, "alloc1.reg",
+     "A1\n", {{"main.1", "M\n"}}, "", "", ""},
+    {"SavedEditsDoNotAsk",
+     {"Button5", "type:X", "SaveButton", "Button2"}, true, true, true, false, "main.1", "M\n",
+     {{"allow.txt", "AL\nX"}}, "", " ", ""},
 };
 // clang-format on
 
 class EditorTest : public WindowTest, public ::testing::WithParamInterface<EditorCase> {};
+
+const std::map<std::string, QMessageBox::StandardButton> ANSWERS = {
+    {"Save", QMessageBox::Save},
+    {"Discard", QMessageBox::Discard},
+    {"Cancel", QMessageBox::Cancel}};
+
+constexpr const char* QUESTION = "Unsaved edits | Save the changes to ";
 
 TEST_P(EditorTest, FollowsTheStateTable) {
   const EditorCase& c = GetParam();
@@ -328,6 +367,10 @@ TEST_P(EditorTest, FollowsTheStateTable) {
     } else if (step.rfind("dir:", 0) == 0) {
       std::filesystem::remove(step.substr(4));
       std::filesystem::create_directory(step.substr(4));
+    } else if (step.rfind("answer:", 0) == 0) {
+      closer_->answer = ANSWERS.at(step.substr(7));
+    } else if (step == "undo") {
+      form_->RichEdit1->undo();
     } else {
       auto* button = form_->findChild<QAbstractButton*>(QString::fromStdString(step));
       ASSERT_NE(button, nullptr);
@@ -343,16 +386,138 @@ TEST_P(EditorTest, FollowsTheStateTable) {
   EXPECT_EQ(form_->Edit_file_name(), c.edit_file_name);
   EXPECT_EQ(form_->RichEdit1->toPlainText().toStdString(), c.editor_text);
   for (const auto& [file, text] : c.files) EXPECT_EQ(Read_file(file), text) << file;
-  if (c.message.empty()) {
-    EXPECT_EQ(Dialogs_seen(), "");
+  std::vector<std::string> questions, messages;
+  for (const std::string& seen : closer_->seen)
+    (seen.rfind(QUESTION, 0) == 0 ? questions : messages).push_back(seen);
+  if (c.asked.empty()) {
+    EXPECT_EQ(questions, std::vector<std::string>{});
   } else {
-    EXPECT_NE(Dialogs_seen().find("\"" + c.message + "\""), std::string::npos) << Dialogs_seen();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(questions[0].starts_with(QUESTION + c.asked + "? |")) << questions[0];
+  }
+  if (c.message.empty()) {
+    EXPECT_EQ(messages, std::vector<std::string>{});
+  } else {
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("\"" + c.message + "\""), std::string::npos) << messages[0];
   }
   EXPECT_EQ(form_->bbar->Simple_text().toStdString(), c.status.empty() ? welcome : c.status);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, EditorTest, ::testing::ValuesIn(EDITOR_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Opening another folder with unsaved edits asks first; once there, the
+// editor is closed, so that "Save" never writes the last folder's text into
+// this one.
+TEST_F(WindowStateTest, AnotherFolderAsksBeforeUnsavedEditsGo) {
+  const struct {
+    QMessageBox::StandardButton answer;
+    bool opened;
+    const char* main_1;  // the first folder's afterwards
+  } cases[] = {{QMessageBox::Cancel, false, "M\n"},
+               {QMessageBox::Discard, true, "M\n"},
+               {QMessageBox::Save, true, "XM\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    std::filesystem::current_path(dir_);
+    Write_file("main.1", "M\n");
+    std::filesystem::create_directory("other");
+    Write_file("other/main.1", "O\n");
+    Open_window();
+    form_->Button2->click();
+    form_->RichEdit1->insertPlainText("X");
+    closer_->answer = c.answer;
+    closer_->seen.clear();
+
+    EXPECT_EQ(form_->Open_folder(QString::fromStdString((dir_ / "other").string())), c.opened);
+    ASSERT_EQ(closer_->seen.size(), 1u);
+    EXPECT_TRUE(closer_->seen[0].starts_with("Unsaved edits | Save the changes to main.1?"));
+    EXPECT_EQ(std::filesystem::current_path() == dir_ / "other", c.opened);
+    EXPECT_EQ(Read_file((dir_ / "main.1").string()), c.main_1);
+    EXPECT_EQ(form_->RichEdit1->isVisible(), !c.opened);
+    EXPECT_EQ(form_->SaveButton->isVisible(), !c.opened);
+    if (c.opened) {
+      form_->Button2->click();
+      EXPECT_EQ(form_->RichEdit1->toPlainText(), "O\n");
+      EXPECT_EQ(closer_->seen.size(), 1u) << "the edits were dealt with";
+    }
+    Close_program();
+  }
+}
+
+// Closing the window with unsaved edits asks first; an unattended run
+// never waits for an answer.
+TEST_F(WindowStateTest, ClosingTheWindowAsksBeforeUnsavedEditsGo) {
+  const struct {
+    const char* name;
+    QMessageBox::StandardButton answer;
+    bool unattended, closes, asked;
+    const char* main_1;
+  } cases[] = {{"cancel", QMessageBox::Cancel, false, false, true, "M\n"},
+               {"discard", QMessageBox::Discard, false, true, true, "M\n"},
+               {"save", QMessageBox::Save, false, true, true, "XM\n"},
+               {"unattended", QMessageBox::Save, true, true, false, "M\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write_file("main.1", "M\n");
+    Open_window();
+    form_->Button2->click();
+    form_->RichEdit1->insertPlainText("X");
+    // Past its first activation, the window takes the command line of an
+    // unattended run.
+    if (c.unattended) form_->Set_command_line({"demand.in1", "region.fil"});
+    closer_->answer = c.answer;
+    closer_->seen.clear();
+
+    EXPECT_EQ(form_->close(), c.closes);
+    EXPECT_EQ(form_->isVisible(), !c.closes);
+    EXPECT_EQ(closer_->seen.size(), c.asked ? 1u : 0u);
+    EXPECT_EQ(Read_file("main.1"), c.main_1);
+    Close_program();
+  }
+}
+
+// The Edit menu's undo and redo, and the desktop's shortcuts, reach the
+// editor while it is shown; a load leaves nothing to undo.
+TEST_F(WindowStateTest, EditMenuUndoesAndRedoesTheEditorsText) {
+  Write_file("main.1", "M\n");
+  Write_file("allow.txt", "AL\n");
+  Open_window();
+  EXPECT_EQ(form_->Edit1->title(), "Edit");
+  EXPECT_EQ(form_->Edit1->actions(), (QList<QAction*>{form_->Undo1, form_->Redo1}));
+  EXPECT_EQ(form_->Undo1->text(), "Undo");
+  EXPECT_EQ(form_->Redo1->text(), "Redo");
+  EXPECT_EQ(form_->Undo1->shortcuts(), QKeySequence::keyBindings(QKeySequence::Undo));
+  EXPECT_EQ(form_->Redo1->shortcuts(), QKeySequence::keyBindings(QKeySequence::Redo));
+  auto enabled = [this] { return std::pair{form_->Undo1->isEnabled(), form_->Redo1->isEnabled()}; };
+  EXPECT_EQ(enabled(), std::pair(false, false));
+
+  form_->Button2->click();
+  EXPECT_EQ(enabled(), std::pair(false, false));
+  form_->RichEdit1->setFocus();
+  QTest::keyClicks(form_->RichEdit1, "ab");
+  const QString edited = form_->RichEdit1->toPlainText();
+  EXPECT_EQ(enabled(), std::pair(true, false));
+  form_->Undo1->trigger();
+  EXPECT_EQ(form_->RichEdit1->toPlainText(), "M\n");
+  EXPECT_FALSE(form_->RichEdit1->Has_unsaved_edits());
+  EXPECT_EQ(enabled(), std::pair(false, true));
+  form_->Redo1->trigger();
+  EXPECT_EQ(form_->RichEdit1->toPlainText(), edited);
+  EXPECT_TRUE(form_->RichEdit1->Has_unsaved_edits());
+
+  QTest::keySequence(form_->RichEdit1, QKeySequence::Undo);
+  EXPECT_EQ(form_->RichEdit1->toPlainText(), "M\n");
+  QTest::keySequence(form_->RichEdit1, QKeySequence::Redo);
+  EXPECT_EQ(form_->RichEdit1->toPlainText(), edited);
+
+  form_->CancelButton->click();
+  EXPECT_EQ(enabled(), std::pair(false, false)) << "the editor is hidden";
+  form_->Button5->click();
+  EXPECT_EQ(form_->RichEdit1->toPlainText(), "AL\n");
+  EXPECT_EQ(enabled(), std::pair(false, false)) << "nothing of main.1 to undo";
+}
 
 // ---- Help menu ------------------------------------------------------------
 
