@@ -71,7 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request.demand_file = "demand.in1";
   request.region_file = "region.fil";
   request.unattended = true;
-  tervano::Run(request, quiet);
-  tervano::Free_mat();
+  tervano::Execute_run(request, quiet);
   return 0;
 }

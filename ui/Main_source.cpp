@@ -408,7 +408,9 @@ void TForm1::Button1Click() {
   Results->Run_ended();
 }
 
-void TForm1::BitBtn1Click() { Request_stop(); }
+void TForm1::BitBtn1Click() {
+  if (active_run_ != nullptr) active_run_->Request_stop();
+}
 
 // Toggles the probability-maps-only mode, then runs.
 void TForm1::calcprobClick() {
@@ -462,7 +464,10 @@ void TForm1::Start_run() {
   request.large = LargeBox->isChecked();
   Set_year_bar(0);
   run_in_progress_ = true;
-  const RunResult result = Run(request, *this);
+  Run run(request, *this);
+  active_run_ = &run;
+  const RunResult result = run.Execute();
+  active_run_ = nullptr;
   run_in_progress_ = false;
   if (!result.ends_program) return;
   if (Unattended()) End_process(result.status);

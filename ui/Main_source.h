@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "host/run_events.h"
+#include "run/run.h"
 
 class QAction;
 class QCheckBox;
@@ -127,6 +128,8 @@ class TForm1 : public QMainWindow, public RunEvents {
   // The file the editor pane shows, which "Save" writes.
   const std::string& Edit_file_name() const { return edit_file_name_; }
   bool Run_under_way() const { return run_in_progress_; }
+  // The run under way, null between runs.
+  const Run* Active_run() const { return active_run_; }
 
   // What the window shows of a run; a test may watch them.
   virtual void Set_status(const std::string& text);
@@ -184,6 +187,7 @@ class TForm1 : public QMainWindow, public RunEvents {
   std::string edit_file_name_;
   bool probability_maps_only_ = false;
   bool run_in_progress_ = false;
+  Run* active_run_ = nullptr;
   bool activated_before_ = false;
   bool shown_before_ = false;
 };

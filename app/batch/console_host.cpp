@@ -214,7 +214,7 @@ void ConsoleHost::Keep_progress() {
 void ConsoleHost::Take_interrupt() {
   stop_taken_ = true;
   Print_line("Interrupted: stopping the run (interrupt again to end at once)");
-  Request_stop();
+  if (run_ != nullptr) run_->Request_stop();
 }
 
 void ConsoleHost::Beep() const {

@@ -7,12 +7,16 @@
 #include <string>
 
 #include "host/run_events.h"
+#include "run/run.h"
 
 namespace tervano::batch {
 
 class ConsoleHost : public RunEvents {
  public:
   ConsoleHost(const RunRequest& request, bool beep);
+
+  // The run that an interrupt asks to stop.
+  void Stop_on_interrupt(Run& run) { run_ = &run; }
 
   // The front end's part of a run's entry, before the run is asked for.
   void Begin();
@@ -44,6 +48,7 @@ class ConsoleHost : public RunEvents {
   bool Arguments_look_swapped() const;
 
   RunRequest request_;
+  Run* run_ = nullptr;
   bool beep_;
   bool terminal_;
   int terminal_width_ = 80;

@@ -20,7 +20,9 @@ int main(int argc, char** argv) {
   request.large = options.large;
   request.threads = options.threads;
   ConsoleHost host(request, options.beep);
+  tervano::Run run(request, host);
+  host.Stop_on_interrupt(run);
   Install_interrupt_handler();
   host.Begin();
-  return tervano::Run(request, host).status;
+  return run.Execute().status;
 }

@@ -2,6 +2,8 @@
 // the stop request.
 #pragma once
 
+#include <atomic>
+
 #include "host/run_events.h"
 
 namespace tervano {
@@ -13,18 +15,43 @@ struct RunResult {
                               // a stop, the influence-maps-only end)
 };
 
-// One whole run, reported through the events; returns when it has ended,
-// whichever way. A request made while a run is under way is ignored.
-RunResult Run(const RunRequest& request, RunEvents& events);
+// One run of the model, made once. A front end builds it from its request
+// and the sink of its events, calls Execute, and may ask it to stop from
+// any thread meanwhile:
+//
+//   Run run(request, events);
+//   const RunResult result = run.Execute();   // elsewhere: run.Request_stop();
+//
+// Every run starts from a fresh record: nothing of an earlier run in the
+// same process carries over.
+class Run {
+ public:
+  Run(const RunRequest& request, RunEvents& events);
+  ~Run();
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
 
-// Asks the run under way to stop: at the start of the next year, or after
-// the pass under way. Asked before a run begins, it has no effect.
-void Request_stop();
+  // The whole run, reported through the events; returns when it has ended,
+  // whichever way. A run executes once: a second call returns at once.
+  RunResult Execute();
 
-// True while a run is under way.
-bool Run_in_progress();
-// The request of the run under way (an empty request outside a run).
-const RunRequest& Run_request();
+  // Asks the run to stop: at the start of the next year, or after the pass
+  // under way. Safe from any thread. A stop asked before Execute has begun
+  // has no effect, as a stop asked before a run never had.
+  void Request_stop();
+  bool Stop_requested() const;
+
+  const RunRequest& Request() const { return request_; }
+
+ private:
+  RunRequest request_;
+  RunEvents& events_;
+  std::atomic<bool> stop_requested_{false};
+  bool executed_ = false;
+};
+
+// A whole run for a caller that only wants its result.
+RunResult Execute_run(const RunRequest& request, RunEvents& events);
 
 // The phases of a run, in the year loop's order (the benchmarks use them
 // to set up a year as a run does): the preparation (main.1, the grids, the

@@ -27,9 +27,8 @@ constexpr int ITERATION_LIMIT = 20000;
 // log and the status: one past the marker 20001 that once stood for it.
 constexpr int PROBABILITY_PASS = 20002;
 
-RunRequest current_request;
-bool run_in_progress = false;
-bool stop_requested = false;
+// The run under way (one at a time while the record is the process's).
+const Run* run_under_way = nullptr;
 
 int Years() { return state.end_year - state.start_year; }
 
@@ -37,16 +36,11 @@ int Years() { return state.end_year - state.start_year; }
 // it lasts, whichever way it ends.
 class RunScope {
  public:
-  RunScope(const RunRequest& request, RunEvents& events) : events_(events) {
-    run_in_progress = true;
-    stop_requested = false;
-    current_request = request;
-  }
+  RunScope(const Run& run, RunEvents& events) : events_(events) { run_under_way = &run; }
   ~RunScope() {
     Close_log();
     state.prob_only = 0;
-    current_request = {};
-    run_in_progress = false;
+    run_under_way = nullptr;
   }
   RunScope(const RunScope&) = delete;
   RunScope& operator=(const RunScope&) = delete;
@@ -107,7 +101,8 @@ void End_without_solution(RunEnding ending, const std::string& reason) {
 }
 
 void Take_stop() {
-  if (stop_requested) End_without_solution(RunEnding::stopped, "stopped in " + Year_of_run());
+  if (run_under_way->Stop_requested())
+    End_without_solution(RunEnding::stopped, "stopped in " + Year_of_run());
 }
 
 // The influence-maps-only run ends after the first year's neighbourhood
@@ -310,13 +305,20 @@ double Average_deviation() {
   return static_cast<double>(state.total_dev) / types_and_regions;
 }
 
-RunResult Run(const RunRequest& request, RunEvents& events) {
-  if (run_in_progress) return {EXIT_COMPLETED, false};
+Run::Run(const RunRequest& request, RunEvents& events) : request_(request), events_(events) {}
+
+Run::~Run() = default;
+
+RunResult Run::Execute() {
+  if (executed_ || run_under_way != nullptr) return {EXIT_COMPLETED, false};
+  executed_ = true;
+  stop_requested_.store(false, std::memory_order_relaxed);
+  Reset_state();
   // Released after the scope has closed the log.
   DirectoryLock lock;
-  RunScope scope(request, events);
+  RunScope scope(*this, events_);
   try {
-    Enter_run(request, lock);
+    Enter_run(request_, lock);
     Prepare_run();
     const RunEnd end = Simulate_years();
     Finish_run(end);
@@ -328,10 +330,13 @@ RunResult Run(const RunRequest& request, RunEvents& events) {
   }
 }
 
-void Request_stop() { stop_requested = true; }
+void Run::Request_stop() { stop_requested_.store(true, std::memory_order_relaxed); }
 
-bool Run_in_progress() { return run_in_progress; }
+bool Run::Stop_requested() const { return stop_requested_.load(std::memory_order_relaxed); }
 
-const RunRequest& Run_request() { return current_request; }
+RunResult Execute_run(const RunRequest& request, RunEvents& events) {
+  Run run(request, events);
+  return run.Execute();
+}
 
 }  // namespace tervano

@@ -210,9 +210,9 @@ struct ModelState {
   IntGrid region_map;
   IntGrid age_map;
 
-  // The process's random number generator: seeded 5489 at start (the
-  // generator's default), continued across runs, reseeded from the clock
-  // by history mode 2. One draw is one 32-bit output.
+  // The run's random number generator: seeded 5489 at the start of every
+  // run (the generator's default), reseeded from the clock by history
+  // mode 2. One draw is one 32-bit output.
   std::mt19937 random;
 
   // The allocation pass prepared at the first pass of a year, with the

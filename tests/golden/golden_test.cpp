@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -113,6 +114,31 @@ std::vector<std::string> Compare(const fs::path& expected, const fs::path& run,
   return problems;
 }
 
+// The files of a folder by name, the times of its log masked.
+std::map<std::string, std::string> Folder_files(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    files[name] = name == "log.fil" ? Mask_times(Read_file(entry.path())) : Read_file(entry.path());
+  }
+  return files;
+}
+
+// Both folders hold the same files with the same bytes (the log's times
+// aside); each difference is named.
+void Expect_same_files(const fs::path& expected, const fs::path& found) {
+  const auto want = Folder_files(expected), got = Folder_files(found);
+  for (const auto& [name, text] : want) {
+    const auto other = got.find(name);
+    if (other == got.end())
+      ADD_FAILURE() << found << ": " << name << " missing";
+    else if (other->second != text)
+      ADD_FAILURE() << found << ": " << name << " differs from " << expected;
+  }
+  for (const auto& [name, text] : got)
+    if (!want.count(name)) ADD_FAILURE() << found << ": " << name << " not expected";
+}
+
 void Copy_folder(const fs::path& from, const fs::path& to) {
   fs::create_directories(to);
   for (const auto& entry : fs::directory_iterator(from))
@@ -131,32 +157,35 @@ int Run_batch(const CaseSettings& settings, const fs::path& dir) {
 class StoppingEvents : public RunEvents {
  public:
   explicit StoppingEvents(std::vector<std::string> stop) : stop_(std::move(stop)) {}
+  void Stop(Run& run) { run_ = &run; }
+  bool Stops_at(const char* point) const { return !stop_.empty() && stop_[0] == point; }
   void Year_started(const YearStart& year) override {
-    if (stop_.at(0) == "year_start" && year.year == std::stoi(stop_.at(1))) Request_stop();
+    if (Stops_at("year_start") && year.year == std::stoi(stop_.at(1))) run_->Request_stop();
   }
   void Pass_done(const PassReport& pass) override {
-    if (stop_.at(0) == "after_pass" && pass.year == std::stoi(stop_.at(1)) &&
+    if (Stops_at("after_pass") && pass.year == std::stoi(stop_.at(1)) &&
         pass.pass == std::stoi(stop_.at(2)))
-      Request_stop();
+      run_->Request_stop();
   }
 
  private:
   std::vector<std::string> stop_;
+  Run* run_ = nullptr;
 };
 
 int Run_in_process(const CaseSettings& settings, const fs::path& dir) {
   const fs::path previous = fs::current_path();
   fs::current_path(dir);
-  Reset_state();
   StoppingEvents events(settings.stop);
-  // A stop asked for at the entry, before the run begins.
-  if (settings.stop.at(0) == "entry") Request_stop();
   RunRequest request;
   request.demand_file = settings.args.at(0);
   request.region_file = settings.args.at(1);
   request.unattended = true;
-  const int status = Run(request, events).status;
-  Reset_state();
+  Run run(request, events);
+  events.Stop(run);
+  // A stop asked for at the entry, before the run begins.
+  if (events.Stops_at("entry")) run.Request_stop();
+  const int status = run.Execute().status;
   fs::current_path(previous);
   return status;
 }
@@ -205,6 +234,26 @@ std::vector<std::string> Case_names() {
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenRun, ::testing::ValuesIn(Case_names()),
                          [](const auto& info) { return info.param; });
+
+// Runs made one after another in one process write what separate processes
+// write: nothing of a run (its random draws, its record) carries over into
+// the next.
+using RunsInOneProcess = TempDirTest;
+
+TEST_F(RunsInOneProcess, EachStartsAfresh) {
+  for (const std::string name : {"random_history_absolute", "olinda"}) {
+    const fs::path case_dir = fs::path(TERVANO_CASES) / name;
+    const CaseSettings settings = Read_case(case_dir / "case.txt");
+    for (const char* run : {"first", "second"}) {
+      Copy_folder(case_dir / settings.input, dir_ / name / run);
+      ASSERT_EQ(Run_in_process(settings, dir_ / name / run), settings.status) << name;
+    }
+    Copy_folder(case_dir / settings.input, dir_ / name / "process");
+    ASSERT_EQ(Run_batch(settings, dir_ / name / "process"), settings.status) << name;
+    for (const char* run : {"first", "second"})
+      Expect_same_files(dir_ / name / "process", dir_ / name / run);
+  }
+}
 
 // A run stopped at the start of year Y must leave what the same run made
 // uninterrupted had written before year Y: the same maps of the years

@@ -75,8 +75,8 @@ TEST_F(LargeStudyAreaTest, BoxStateReachesTheRunRequest) {
     form_->LargeBox->setChecked(ticked);
     bool requested = !ticked, capacities_large = !ticked;
     form_->at_messages = [&](int) {
-      if (!Run_in_progress()) return;
-      requested = Run_request().large;
+      if (form_->Active_run() == nullptr) return;
+      requested = form_->Active_run()->Request().large;
       capacities_large = &Run_capacities() == &LARGE_CAPACITIES;
     };
     form_->Button1->click();

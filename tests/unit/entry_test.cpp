@@ -25,7 +25,7 @@ class RunTest : public TempDirTest {
     RunRequest request;
     request.demand_file = "demand.in1";
     request.region_file = "region1";
-    return tervano::Run(request, events_);
+    return Execute_run(request, events_);
   }
   RecordingEvents events_;
 };
@@ -42,7 +42,6 @@ TEST_F(RunTest, MissingMain1EndsWithItsReason) {
   EXPECT_EQ(Mask_times(Read_file("log.fil")),
             "-- Start of simulation at: HH:MM:SS.hh -- \n\n\n demand file used: demand.in1\n"
             " region file used: region1\n");
-  EXPECT_FALSE(Run_in_progress());
 }
 
 TEST_F(RunTest, LogThatCannotBeOpenedEndsWithoutWritingAnything) {
@@ -57,8 +56,12 @@ TEST_F(RunTest, LogThatCannotBeOpenedEndsWithoutWritingAnything) {
 
 // A stop asked for before a run has no effect on it.
 TEST_F(RunTest, StopBeforeTheRunHasNoEffect) {
-  Request_stop();
-  Run_files();
+  RunRequest request;
+  request.demand_file = "demand.in1";
+  request.region_file = "region1";
+  tervano::Run run(request, events_);
+  run.Request_stop();
+  run.Execute();
   EXPECT_EQ(events_.Calls_starting("run_stopped").size(), 0u);
 }
 
@@ -117,7 +120,6 @@ TEST_P(WholeRun, LogsParametersAndEnd) {
                                   "run_finished all_years 0"}));
   EXPECT_EQ(state.log_file, nullptr);
   EXPECT_FALSE(state.cover_map.allocated());
-  EXPECT_FALSE(Run_in_progress());
   EXPECT_EQ(Mask_times(Read_file("log.fil")),
             "-- Start of simulation at: HH:MM:SS.hh -- \n\n\n"
             " demand file used: demand.in1\n region file used: region1\n"

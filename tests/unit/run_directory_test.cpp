@@ -189,7 +189,7 @@ TEST_F(RunDirectoryTest, CollidingNameEndsTheRunBeforeTheLog) {
     RunRequest request;
     request.demand_file = c.demand;
     request.region_file = c.region;
-    const RunResult result = tervano::Run(request, events);
+    const RunResult result = Execute_run(request, events);
     EXPECT_EQ(result.status, EXIT_FATAL) << c.reason;
     EXPECT_TRUE(result.ends_program);
     EXPECT_EQ(events.calls,
