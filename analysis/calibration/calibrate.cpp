@@ -8,9 +8,9 @@
 #include <stdexcept>
 
 #include "grid_files.h"
+#include "model_readers.h"
 #include "output/file_replacement.h"
 #include "regression_file.h"
-#include "run_directory.h"
 
 namespace tervano::analysis {
 

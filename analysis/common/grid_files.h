@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "run_directory.h"
+#include "model_readers.h"
 
 namespace tervano::analysis {
 

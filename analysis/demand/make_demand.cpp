@@ -5,7 +5,7 @@
 
 #include "demand_table.h"
 #include "grid_files.h"
-#include "run_directory.h"
+#include "model_readers.h"
 
 namespace tervano::analysis {
 

@@ -4,9 +4,9 @@
 #include <sstream>
 
 #include "cover_map_files.h"
+#include "model_readers.h"
 #include "output_guard.h"
 #include "run/run_record.h"
-#include "run_directory.h"
 #include "tool_arguments.h"
 #include "validate.h"
 #include "version.h"

@@ -6,7 +6,7 @@
 
 #include <QImage>
 
-#include "run_directory.h"
+#include "run_results.h"
 #include "view_fixture.h"
 
 namespace tervano::testing {

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "charts.h"
-#include "run_directory.h"
+#include "run_results.h"
 
 class QComboBox;
 class QPushButton;

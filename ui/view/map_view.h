@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "run_directory.h"
+#include "run_results.h"
 
 class QComboBox;
 class QPushButton;

@@ -6,7 +6,7 @@
 #include <QString>
 #include <functional>
 
-#include "run_directory.h"
+#include "run_results.h"
 
 namespace tervano {
 

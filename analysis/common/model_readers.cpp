@@ -1,4 +1,4 @@
-#include "run_directory.h"
+#include "model_readers.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "run_directory.h"
+#include "run_results.h"
 
 #include <QDir>
 #include <QFile>
