@@ -50,6 +50,12 @@ void Map_canvas::Fit() {
   update();
 }
 
+void Map_canvas::Set_view(double zoom, QPointF origin) {
+  zoom_ = zoom;
+  origin_ = origin;
+  update();
+}
+
 bool Map_canvas::Cell_at(QPointF point, int& row, int& col) const {
   if (image_.isNull()) return false;
   const QPointF at = (point - origin_) / zoom_;
@@ -86,6 +92,7 @@ void Map_canvas::wheelEvent(QWheelEvent* event) {
   origin_ = pointer - (pointer - origin_) * (zoom / zoom_);
   zoom_ = zoom;
   update();
+  emit View_changed();
 }
 
 void Map_canvas::mousePressEvent(QMouseEvent* event) { drag_from_ = event->position(); }
@@ -95,6 +102,7 @@ void Map_canvas::mouseMoveEvent(QMouseEvent* event) {
     origin_ += event->position() - drag_from_;
     drag_from_ = event->position();
     update();
+    emit View_changed();
   }
   int row = 0, col = 0;
   if (Cell_at(event->position(), row, col))
@@ -103,7 +111,10 @@ void Map_canvas::mouseMoveEvent(QMouseEvent* event) {
     emit Pointer_left();
 }
 
-void Map_canvas::mouseDoubleClickEvent(QMouseEvent*) { Fit(); }
+void Map_canvas::mouseDoubleClickEvent(QMouseEvent*) {
+  Fit();
+  emit View_changed();
+}
 
 void Map_canvas::leaveEvent(QEvent*) { emit Pointer_left(); }
 

@@ -27,6 +27,10 @@ class Map_canvas : public QWidget {
   void Set_image(const QImage& image, bool keep_view);
   void Fit();
   double Zoom() const { return zoom_; }
+  QPointF Origin() const { return origin_; }
+  // Shows the map at this zoom with its top-left corner there: a view that
+  // follows another one.
+  void Set_view(double zoom, QPointF origin);
   // The cell under a point of the widget; false outside the map.
   bool Cell_at(QPointF point, int& row, int& col) const;
   QPointF Centre_of(int row, int col) const;
@@ -34,6 +38,8 @@ class Map_canvas : public QWidget {
  signals:
   void Pointer_at_cell(int row, int col);
   void Pointer_left();
+  // The user zoomed, panned or fitted the map.
+  void View_changed();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

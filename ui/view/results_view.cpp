@@ -18,6 +18,9 @@ Results_view::Results_view(QLabel* empty_state, QWidget* parent) : QTabWidget(pa
   addTab(maps_, "Map");
   addTab(charts_, "Charts");
   validation_tab_ = addTab(validation_, "Validation");
+  comparison_ = new Map_comparison(this);
+  comparison_->setObjectName("comparisonView");
+  addTab(comparison_, "Compare");
   Show_run(".");
 }
 
@@ -31,6 +34,7 @@ void Results_view::Show_run(const QString& directory) {
   maps_->Show_run(directory);
   charts_->Show_run(maps_->Run());
   setTabEnabled(validation_tab_, validation_->Show_run(directory));
+  comparison_->Show_run(directory);
 }
 
 void Results_view::Run_started(int first_year) {

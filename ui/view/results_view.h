@@ -1,5 +1,5 @@
 // The results of the run directory in the main window: the map view, the
-// charts and the validation figures, as tabs; shown from the files of a
+// charts, the validation figures and the comparison of two maps, as tabs; shown from the files of a
 // finished run and followed live during a run.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "charts_view.h"
+#include "map_comparison.h"
 #include "map_view.h"
 #include "validation_view.h"
 
@@ -40,11 +41,13 @@ class Results_view : public QTabWidget {
   Map_view* Maps() const { return maps_; }
   Charts_view* Charts() const { return charts_; }
   Validation_view* Validation() const { return validation_; }
+  Map_comparison* Comparison() const { return comparison_; }
 
  private:
   Map_view* maps_;
   Charts_view* charts_;
   Validation_view* validation_;
+  Map_comparison* comparison_;
   int validation_tab_ = -1;
   int follow_interval_ms_ = 1000;
   QElapsedTimer since_follow_;

@@ -1,0 +1,358 @@
+#include "map_comparison.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSlider>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <stdexcept>
+
+namespace tervano {
+
+namespace {
+
+constexpr int SWIPE_STEPS = 1000;
+
+QLabel* Plain_label(QWidget* parent, const char* name) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  // Class and file names are the user's text, never markup.
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+QTableWidget* Figures_table(QWidget* parent, const char* name) {
+  auto* table = new QTableWidget(parent);
+  table->setObjectName(name);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->verticalHeader()->hide();
+  table->horizontalHeader()->setStretchLastSection(true);
+  return table;
+}
+
+// "quantity_disagreement" -> "quantity disagreement".
+QString Measure_label(const QString& key) { return QString(key).replace('_', ' '); }
+
+// A figure as tervano-validate's text shows it: counts whole, shares to four
+// places, "NA" where it is undefined. The figure as written in its report
+// stays with the item.
+QTableWidgetItem* Figure_item(const QString& written) {
+  bool number = false;
+  const double value = written.toDouble(&number);
+  QString shown = "NA";
+  if (number) shown = value == std::floor(value) ? written : QString::number(value, 'f', 4);
+  auto* item = new QTableWidgetItem(shown);
+  item->setData(Qt::UserRole, written);
+  item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return item;
+}
+
+// The classes present in either map, as a line of coloured squares.
+QString Class_key(const std::vector<Cover_class>& classes, const Compared_map& left,
+                  const Compared_map& right) {
+  std::set<int> present;
+  for (const Compared_map* map : {&left, &right})
+    for (const std::int32_t value : map->codes.cells)
+      if (value != analysis::NO_DATA) present.insert(value);
+  QStringList entries;
+  for (const Cover_class& c : classes)
+    if (present.count(c.type))
+      entries << QStringLiteral("<span style=\"color:%1\">&#9632;</span>&nbsp;%2")
+                     .arg(c.colour.name(), c.name.toHtmlEscaped());
+  return entries.join("&nbsp;&nbsp; ");
+}
+
+QString Quoted(const QString& file) {
+  const QString relative = QDir::current().relativeFilePath(file);
+  return relative.contains(' ') ? '"' + relative + '"' : relative;
+}
+
+}  // namespace
+
+Map_comparison::Map_comparison(QWidget* parent) : QWidget(parent) { Build(); }
+
+void Map_comparison::Build() {
+  left_ = new Comparison_side("Left", this);
+  left_->setObjectName("comparisonLeft");
+  right_ = new Comparison_side("Right", this);
+  right_->setObjectName("comparisonRight");
+  mode_box_ = new QComboBox(this);
+  mode_box_->setObjectName("comparisonMode");
+  mode_box_->addItem("Side by side", static_cast<int>(Mode::side_by_side));
+  mode_box_->addItem("Swipe", static_cast<int>(Mode::swipe));
+  mode_box_->addItem("Change", static_cast<int>(Mode::change));
+  key_ = new QLabel(this);
+  key_->setObjectName("comparisonKey");
+  key_->setTextFormat(Qt::RichText);
+  key_->setWordWrap(true);
+  key_->setTextInteractionFlags(Qt::NoTextInteraction);
+  key_->setOpenExternalLinks(false);
+  problem_ = Plain_label(this, "comparisonProblem");
+  problem_->setStyleSheet("color: #a33");
+  problem_->setWordWrap(true);
+  problem_->hide();
+
+  auto* mode_row = new QHBoxLayout;
+  mode_row->addWidget(new QLabel("Show", this));
+  mode_row->addWidget(mode_box_);
+  mode_row->addWidget(key_, 1);
+
+  auto* body = new QSplitter(Qt::Horizontal, this);
+  body->setChildrenCollapsible(false);
+  body->addWidget(Build_maps());
+  body->addWidget(Build_figures());
+  body->setStretchFactor(0, 1);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(left_);
+  layout->addWidget(right_);
+  layout->addLayout(mode_row);
+  layout->addWidget(problem_);
+  layout->addWidget(body, 1);
+
+  for (Comparison_side* side : {left_, right_})
+    connect(side, &Comparison_side::Changed, this, [this] {
+      stale_ = true;
+      if (isVisible() && !showing_run_) Compare();
+    });
+  connect(mode_box_, &QComboBox::currentIndexChanged, this,
+          [this] { Set_mode(static_cast<Mode>(mode_box_->currentData().toInt())); });
+  connect(swipe_slider_, &QSlider::valueChanged, this,
+          [this](int value) { swipe_->Set_swipe(static_cast<double>(value) / SWIPE_STEPS); });
+  // Every view shows the cells that the one the user moves shows.
+  const std::vector<Map_canvas*> canvases = Canvases();
+  for (Map_canvas* leader : canvases)
+    connect(leader, &Map_canvas::View_changed, this, [leader, canvases] {
+      for (Map_canvas* follower : canvases)
+        if (follower != leader) Follow(*leader, *follower);
+    });
+}
+
+QWidget* Map_comparison::Build_maps() {
+  pages_ = new QStackedWidget(this);
+  pages_->setObjectName("comparisonPages");
+
+  auto* side_by_side = new QWidget(pages_);
+  auto* columns = new QHBoxLayout(side_by_side);
+  columns->setContentsMargins(0, 0, 0, 0);
+  left_title_ = Plain_label(side_by_side, "comparisonLeftTitle");
+  right_title_ = Plain_label(side_by_side, "comparisonRightTitle");
+  left_canvas_ = new Map_canvas(side_by_side);
+  left_canvas_->setObjectName("comparisonLeftMap");
+  right_canvas_ = new Map_canvas(side_by_side);
+  right_canvas_->setObjectName("comparisonRightMap");
+  for (auto [title, canvas] :
+       {std::pair{left_title_, left_canvas_}, {right_title_, right_canvas_}}) {
+    auto* column = new QVBoxLayout;
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    column->addWidget(canvas, 1);
+    columns->addLayout(column, 1);
+  }
+  pages_->addWidget(side_by_side);
+
+  auto* swipe_page = new QWidget(pages_);
+  auto* swipe_column = new QVBoxLayout(swipe_page);
+  swipe_column->setContentsMargins(0, 0, 0, 0);
+  swipe_ = new Swipe_canvas(swipe_page);
+  swipe_->setObjectName("comparisonSwipe");
+  swipe_slider_ = new QSlider(Qt::Horizontal, swipe_page);
+  swipe_slider_->setObjectName("comparisonSwipeSlider");
+  swipe_slider_->setRange(0, SWIPE_STEPS);
+  swipe_slider_->setValue(SWIPE_STEPS / 2);
+  swipe_column->addWidget(swipe_, 1);
+  swipe_column->addWidget(swipe_slider_);
+  pages_->addWidget(swipe_page);
+
+  auto* change_page = new QWidget(pages_);
+  auto* change_row = new QHBoxLayout(change_page);
+  change_row->setContentsMargins(0, 0, 0, 0);
+  change_canvas_ = new Map_canvas(change_page);
+  change_canvas_->setObjectName("comparisonChange");
+  change_legend_ = new Map_legend(change_page);
+  change_row->addWidget(change_canvas_, 1);
+  change_row->addWidget(change_legend_);
+  pages_->addWidget(change_page);
+  return pages_;
+}
+
+QWidget* Map_comparison::Build_figures() {
+  auto* panel = new QWidget(this);
+  figures_caption_ = Plain_label(panel, "comparisonFiguresCaption");
+  figures_caption_->setWordWrap(true);
+  figures_caption_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  measures_ = Figures_table(panel, "comparisonMeasures");
+  measures_->setColumnCount(2);
+  measures_->setHorizontalHeaderLabels({"measure", "value"});
+  per_type_ = Figures_table(panel, "comparisonPerType");
+  auto* tabs = new QTabWidget(panel);
+  tabs->addTab(measures_, "Overall");
+  tabs->addTab(per_type_, "Per type");
+  auto* column = new QVBoxLayout(panel);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(figures_caption_);
+  column->addWidget(tabs, 1);
+  panel->setMinimumWidth(fontMetrics().horizontalAdvance("allocation disagreement  0.0000  "));
+  return panel;
+}
+
+void Map_comparison::Show_run(const QString& directory) {
+  const QString here = QDir(directory).absolutePath();
+  auto follows_the_run = [&here](const Comparison_side* side) {
+    return side->Is_unset() || (side->Run() && QDir(side->Run()->Path()).absolutePath() == here);
+  };
+  showing_run_ = true;
+  if (follows_the_run(left_)) left_->Show_run(directory, 0);
+  if (follows_the_run(right_)) right_->Show_run(directory, std::numeric_limits<int>::max());
+  showing_run_ = false;
+  stale_ = true;
+  if (isVisible()) Compare();
+}
+
+void Map_comparison::Set_mode(Mode mode) {
+  Map_canvas* const shown[] = {left_canvas_, swipe_, change_canvas_};
+  Map_canvas* leader = shown[pages_->currentIndex()];
+  const int at = mode_box_->findData(static_cast<int>(mode));
+  if (mode_box_->currentIndex() != at) mode_box_->setCurrentIndex(at);
+  pages_->setCurrentIndex(static_cast<int>(mode));
+  for (Map_canvas* follower : Canvases())
+    if (follower != leader) Follow(*leader, *follower);
+}
+
+std::vector<Map_canvas*> Map_comparison::Canvases() const {
+  return {left_canvas_, right_canvas_, swipe_, change_canvas_};
+}
+
+void Map_comparison::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (stale_) Compare();
+}
+
+void Map_comparison::Follow(const Map_canvas& leader, Map_canvas& follower) {
+  const QPointF leader_centre(leader.width() / 2.0, leader.height() / 2.0);
+  const QPointF follower_centre(follower.width() / 2.0, follower.height() / 2.0);
+  follower.Set_view(leader.Zoom(), leader.Origin() + (follower_centre - leader_centre));
+}
+
+void Map_comparison::Clear(const QString& reason) {
+  figures_.reset();
+  for (Map_canvas* canvas : Canvases()) canvas->Set_image(QImage(), false);
+  swipe_->Set_second_image(QImage());
+  change_legend_->Set_map(Rendered_map{});
+  left_title_->clear();
+  right_title_->clear();
+  key_->clear();
+  figures_caption_->clear();
+  measures_->setRowCount(0);
+  per_type_->setRowCount(0);
+  per_type_->setColumnCount(0);
+  problem_->setText(reason);
+  problem_->setVisible(!reason.isEmpty());
+}
+
+void Map_comparison::Compare() {
+  stale_ = false;
+  QString error;
+  std::optional<Compared_map> left = left_->Read(error);
+  if (!left) return Clear("Left: " + error);
+  std::optional<Compared_map> right = right_->Read(error);
+  if (!right) return Clear("Right: " + error);
+  if (const QString mismatch = Size_mismatch(*left, *right); !mismatch.isEmpty())
+    return Clear(mismatch);
+  // The same year of two runs: the titles name the folders.
+  if (left_->Run() && right_->Run() &&
+      QDir(left_->Run()->Path()).absolutePath() != QDir(right_->Run()->Path()).absolutePath()) {
+    left->title += " (" + QDir(left_->Run()->Path()).dirName() + ")";
+    right->title += " (" + QDir(right_->Run()->Path()).dirName() + ")";
+  }
+  const Run_directory* run = left_->Run() ? left_->Run() : right_->Run();
+  const std::vector<Cover_class> classes =
+      Comparison_classes(run ? run->Classes() : std::vector<Cover_class>{}, *left, *right);
+
+  const Rendered_map left_map = Render_land_cover(left->grid, classes, left->title);
+  const Rendered_map right_map = Render_land_cover(right->grid, classes, right->title);
+  const Rendered_map change = Render_comparison_change(*left, *right, classes);
+  left_canvas_->Set_image(left_map.image, true);
+  right_canvas_->Set_image(right_map.image, true);
+  swipe_->Set_image(left_map.image, true);
+  swipe_->Set_second_image(right_map.image);
+  change_canvas_->Set_image(change.image, true);
+  change_legend_->Set_map(change);
+  left_title_->setText(left->title);
+  right_title_->setText(right->title);
+  swipe_->setToolTip(QString::fromUtf8("\u2190 %1 | %2 \u2192").arg(left->title, right->title));
+  key_->setText(Class_key(classes, *left, *right));
+  problem_->hide();
+  try {
+    figures_ = Validate_pair(*left, *right, classes);
+  } catch (const std::exception& e) {
+    figures_.reset();
+    measures_->setRowCount(0);
+    per_type_->setRowCount(0);
+    figures_caption_->clear();
+    problem_->setText(QString::fromStdString(e.what()));
+    problem_->show();
+    return;
+  }
+  figures_caption_->setText(QStringLiteral("Agreement, the left map as simulated and the right "
+                                           "as observed, as from\ntervano-validate %1 %2")
+                                .arg(Quoted(left->file), Quoted(right->file)));
+  Show_figures(*figures_);
+}
+
+void Map_comparison::Show_figures(const analysis::Validation& v) {
+  // The rows of tervano-validate's CSV report keep its order of figures.
+  const QStringList lines = QString::fromStdString(analysis::Validation_csv(v)).split('\n');
+  measures_->setRowCount(0);
+  per_type_->setRowCount(0);
+  QStringList type_keys;
+  std::vector<QString> types;
+  std::map<QString, std::map<QString, QString>> per_type;  // by type, by key
+  for (const QString& line : lines) {
+    const QStringList field = line.split(',');
+    if (field.size() != 4) continue;
+    if (field[0] == "overall") {
+      const int row = measures_->rowCount();
+      measures_->insertRow(row);
+      auto* label = new QTableWidgetItem(Measure_label(field[2]));
+      label->setData(Qt::UserRole, field[2]);
+      measures_->setItem(row, 0, label);
+      measures_->setItem(row, 1, Figure_item(field[3]));
+    } else if (field[0] == "per_type") {
+      if (!per_type.count(field[1])) types.push_back(field[1]);
+      if (!type_keys.contains(field[2])) type_keys << field[2];
+      per_type[field[1]][field[2]] = field[3];
+    }
+  }
+  per_type_->setColumnCount(static_cast<int>(type_keys.size()) + 2);
+  QStringList headings = {"type", "name"};
+  for (const QString& key : type_keys) headings << Measure_label(key);
+  per_type_->setHorizontalHeaderLabels(headings);
+  for (int col = 0; col < type_keys.size(); ++col)
+    per_type_->horizontalHeaderItem(col + 2)->setData(Qt::UserRole, type_keys[col]);
+  per_type_->setRowCount(static_cast<int>(types.size()));
+  for (int row = 0; row < static_cast<int>(types.size()); ++row) {
+    per_type_->setItem(row, 0, new QTableWidgetItem(types[row]));
+    const auto name = v.names.find(types[row].toInt());
+    per_type_->setItem(
+        row, 1,
+        new QTableWidgetItem(name == v.names.end() ? QString()
+                                                   : QString::fromStdString(name->second)));
+    for (int col = 0; col < type_keys.size(); ++col)
+      per_type_->setItem(row, col + 2, Figure_item(per_type[types[row]][type_keys[col]]));
+  }
+  measures_->resizeColumnsToContents();
+  per_type_->resizeColumnsToContents();
+}
+
+}  // namespace tervano
