@@ -37,7 +37,6 @@
 #include "pictures.h"
 #include "plain_message.h"
 #include "results_view.h"
-#include "run/run.h"
 #include "unsaved_edits.h"
 
 namespace tervano {
@@ -61,11 +60,6 @@ constexpr int MINIMUM_HEIGHT = 560;
 // window; both scroll what they cannot show.
 constexpr int EDITOR_MINIMUM_WIDTH = 180;
 constexpr int FORM_MINIMUM_WIDTH = 220;
-
-// Pending messages are handled at most this often during a run: often enough
-// for the bars to move smoothly and Stop to answer at once, rarely enough
-// that the run does not wait for the window.
-constexpr qint64 MESSAGE_INTERVAL_MS = 20;
 
 const QColor GREEN(0, 128, 0);
 const QColor SCROLL_BAR_GREY(200, 200, 200);
@@ -104,6 +98,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
   const QStringList program_arguments = QCoreApplication::arguments();
   arguments_ = program_arguments.mid(1);
+  worker_ = std::make_unique<Run_worker>(*this);
 
   Create_controls();
   Create_menu();
@@ -124,6 +119,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 }
 
 TForm1::~TForm1() {
+  // A run under way ends before the window it reports to.
+  worker_.reset();
   if (Form1 == this) Form1 = nullptr;
 }
 
@@ -388,7 +385,7 @@ void TForm1::changeEvent(QEvent* event) {
 void TForm1::closeEvent(QCloseEvent* event) {
   // A run owns the model state and its log until it ends: closing the window
   // then is refused (Stop ends a run).
-  if (run_in_progress_) {
+  if (Run_under_way()) {
     event->ignore();
     return;
   }
@@ -403,21 +400,14 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 // ---- The run's handlers ---------------------------------------------------
 
-void TForm1::Button1Click() {
-  Start_run();
-  Results->Run_ended();
-}
+void TForm1::Button1Click() { Start_run(); }
 
-void TForm1::BitBtn1Click() {
-  if (active_run_ != nullptr) active_run_->Request_stop();
-}
+void TForm1::BitBtn1Click() { worker_->Stop(); }
 
 // Toggles the probability-maps-only mode, then runs.
 void TForm1::calcprobClick() {
-  if (run_in_progress_) return;
   probability_maps_only_ = !probability_maps_only_;
   Start_run();
-  Results->Run_ended();
 }
 
 // The first activation with two or more arguments runs them.
@@ -453,9 +443,8 @@ bool TForm1::Choose_input_files(RunRequest& request) {
   return true;
 }
 
-// The entry of a run; a run that ends the program ends it here.
+// The entry of a run: the run works on the worker thread from here on.
 void TForm1::Start_run() {
-  if (run_in_progress_) return;
   calcprob->hide();
   RunRequest request;
   if (!Choose_input_files(request)) return;
@@ -463,15 +452,24 @@ void TForm1::Start_run() {
   request.unattended = Unattended();
   request.large = LargeBox->isChecked();
   Set_year_bar(0);
-  run_in_progress_ = true;
-  Run run(request, *this);
-  active_run_ = &run;
-  const RunResult result = run.Execute();
-  active_run_ = nullptr;
-  run_in_progress_ = false;
-  if (!result.ends_program) return;
-  if (Unattended()) End_process(result.status);
-  Ready_for_next_run();
+  Enable_run_requests(false);
+  worker_->Start(request);
+}
+
+// A run that ends the program ends it here.
+void TForm1::Run_ended(const RunResult& result) {
+  Enable_run_requests(true);
+  if (result.ends_program) {
+    if (Unattended()) End_process(result.status);
+    Ready_for_next_run();
+  }
+  if (!Unattended()) Results->Run_ended();
+}
+
+void TForm1::Enable_run_requests(bool enabled) {
+  for (QWidget* control : std::initializer_list<QWidget*>{Button1, calcprob, checkbutton, LargeBox})
+    control->setEnabled(enabled);
+  OpenFolder1->setEnabled(enabled);
 }
 
 // After a run that failed or was stopped in the window: the run's buttons
@@ -487,7 +485,6 @@ void TForm1::Ready_for_next_run() {
 // Checks the inputs for the files selected in the lists (reading only);
 // nothing to check until both are selected, nor during a run.
 void TForm1::checkbuttonClick() {
-  if (run_in_progress_) return;  // the run is writing what would be read
   const QString demand = FileListBox2->Selected_item();
   const QString region = FileListBox1->Selected_item();
   if (demand.isEmpty() || region.isEmpty()) {
@@ -581,7 +578,7 @@ void TForm1::CancelButtonClick() {
 // ---- The study area folder ------------------------------------------------
 
 bool TForm1::Open_folder(const QString& directory) {
-  if (run_in_progress_) {
+  if (Run_under_way()) {
     bbar->Set_simple_text("A run is under way: stop it before opening another folder");
     return false;
   }
@@ -651,7 +648,7 @@ void TForm1::About1Click() { AboutBox->exec(); }
 // The run's entry is done once its log is open.
 void TForm1::Log_opened() {
   Set_status("Loading...");
-  Process_messages();
+  Progress_shown();
 }
 
 void TForm1::Run_started(const RunStart& start) {
@@ -662,7 +659,7 @@ void TForm1::Run_started(const RunStart& start) {
 void TForm1::Year_started(const YearStart& year) {
   if (live_view_) Results->Year_started(first_year_ + year.year);
   Set_status("Loading...");
-  Process_messages();
+  Progress_shown();
 }
 
 void TForm1::Iterations_started(const IterationStart& start) {
@@ -670,12 +667,20 @@ void TForm1::Iterations_started(const IterationStart& start) {
   Iterbar->setValue(start.tolerance_bar);
 }
 
-void TForm1::Pass_done(const PassReport& pass) {
+void TForm1::Pass_done(const PassReport& pass) { Passes_done({&pass, 1}); }
+
+void TForm1::Passes_done(std::span<const PassReport> passes) {
+  if (live_view_)
+    for (const PassReport& pass : passes)
+      Results->Pass_done(pass.pass, pass.largest_deviation, pass.average_deviation);
+  Show_pass(passes.back());
+}
+
+void TForm1::Show_pass(const PassReport& pass) {
   maxdevlabel->setVisible(pass.only_largest_deviation_missed);
   Iterbar->Set_sel_end(pass.iteration_bar);
   Set_status(std::to_string(pass.pass));
-  if (live_view_) Results->Pass_done(pass.pass, pass.largest_deviation, pass.average_deviation);
-  Process_messages();
+  Progress_shown();
 }
 
 void TForm1::Year_solved(const YearReport& year) {
@@ -756,12 +761,6 @@ void TForm1::Show_error(const QString& reason, bool stopped) {
 
 void TForm1::Set_status(const std::string& text) {
   bbar->Set_simple_text(QString::fromStdString(text));
-}
-
-void TForm1::Process_messages() {
-  if (since_messages_.isValid() && since_messages_.elapsed() < MESSAGE_INTERVAL_MS) return;
-  QCoreApplication::processEvents();
-  since_messages_.start();
 }
 
 void TForm1::Set_year_bar(int position) { YearBar->setValue(std::clamp(position, 0, 100)); }

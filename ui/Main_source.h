@@ -2,12 +2,12 @@
 // buttons, bars and status, and the window's side of a run (the host).
 #pragma once
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
+#include <memory>
+#include <span>
 
-#include "host/run_events.h"
-#include "run/run.h"
+#include "run_worker.h"
 
 class QAction;
 class QCheckBox;
@@ -28,7 +28,7 @@ class Results_view;
 class SimpleStatusBar;
 class TrackBar;
 
-class TForm1 : public QMainWindow, public RunEvents {
+class TForm1 : public QMainWindow, public Run_watcher {
   Q_OBJECT
  public:
   explicit TForm1(QWidget* parent = nullptr);
@@ -86,7 +86,8 @@ class TForm1 : public QMainWindow, public RunEvents {
   Main_parameters_view* MainForm;
 
   // Makes a folder the current directory: the file lists and the results
-  // follow it. Refused during a run; false when it cannot be entered.
+  // follow it. Refused during a run (the run works in the current
+  // directory); false when it cannot be entered.
   bool Open_folder(const QString& directory);
   void OpenFolder1Click();
   // Whether the map and the charts follow a run as it goes (on by default).
@@ -111,29 +112,37 @@ class TForm1 : public QMainWindow, public RunEvents {
   void alloc2buttonClick();
   void testcommandline();
 
-  // The run's events, shown as the window shows a run.
+  // The run's events, shown as the window shows a run. They come on the
+  // window's thread while the run works on its own (see Run_worker).
   void Log_opened() override;
   void Year_started(const YearStart& year) override;
   void Iterations_started(const IterationStart& start) override;
   void Pass_done(const PassReport& pass) override;
+  // The charts take every pass; the bars and the status show the last.
+  void Passes_done(std::span<const PassReport> passes) override;
   void Year_solved(const YearReport& year) override;
   void Year_ended(int year) override;
   void Model_message(const ModelMessage& message) override;
   void Run_finished(const RunEnd& end) override;
   void Run_failed(const RunFailure& failure) override;
   void Run_stopped(const RunStop& stop) override;
+  // After the run's last event: the window ready for the next run, or the
+  // end of an unattended program.
+  void Run_ended(const RunResult& result) override;
 
   // The mode the probability-maps button has switched on for the next run.
   bool Probability_maps_only() const { return probability_maps_only_; }
   // The file the editor pane shows, which "Save" writes.
   const std::string& Edit_file_name() const { return edit_file_name_; }
-  bool Run_under_way() const { return run_in_progress_; }
-  // The run under way, null between runs.
-  const Run* Active_run() const { return active_run_; }
+  bool Run_under_way() const { return worker_->Running(); }
+  const Run_worker& Worker() const { return *worker_; }
 
   // What the window shows of a run; a test may watch them.
   virtual void Set_status(const std::string& text);
-  virtual void Process_messages();
+  // The window has shown a "Loading..." status or a pass's status: where
+  // the window once handled its pending messages inside the run. A test
+  // may act there.
+  virtual void Progress_shown() {}
   virtual void Set_year_bar(int position);
   virtual void Beep(int frequency, int duration);
 
@@ -158,6 +167,11 @@ class TForm1 : public QMainWindow, public RunEvents {
   // Started with two or more arguments: the run ends the program.
   bool Unattended() const { return arguments_.size() >= 2; }
   void Ready_for_next_run();
+  // What must not happen during a run (a second run, another folder, a
+  // check of the files the run is writing, other capacities) is disabled
+  // while it works.
+  void Enable_run_requests(bool enabled);
+  void Show_pass(const PassReport& pass);
   void Reset_run_state();
   void Select_only_files();
   [[noreturn]] void End_process(int status);
@@ -183,11 +197,9 @@ class TForm1 : public QMainWindow, public RunEvents {
   int first_year_ = 0;
 
   QStringList arguments_;
-  QElapsedTimer since_messages_;
   std::string edit_file_name_;
   bool probability_maps_only_ = false;
-  bool run_in_progress_ = false;
-  Run* active_run_ = nullptr;
+  std::unique_ptr<Run_worker> worker_;
   bool activated_before_ = false;
   bool shown_before_ = false;
 };

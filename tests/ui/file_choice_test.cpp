@@ -62,8 +62,10 @@ TEST_P(FileChoiceTest, SelectionWinsOverArgument) {
     if (*c.region_selected != 0) Select(form_->FileListBox1, c.region_selected);
   });
   if (c.arguments.size() < 2) form_->Button1->click();
-  // A run started by the activation has ended once the window did anything.
+  // A run started by the activation: the window has begun it once it did
+  // anything, and it works on until it ends.
   for (int wait = 0; wait < 6000 && form_->trace.empty(); ++wait) QTest::qWait(10);
+  Wait_for_the_run();
 
   ASSERT_GE(form_->trace.size(), c.trace.size());
   EXPECT_EQ(Trace(form_->trace.begin(), form_->trace.begin() + c.trace.size()), c.trace);

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "controls.h"
-#include "run/run.h"
 #include "state/state.h"
 #include "window_fixture.h"
 
@@ -73,15 +72,10 @@ TEST_F(LargeStudyAreaTest, BoxStateReachesTheRunRequest) {
   for (const bool ticked : {true, false}) {
     SCOPED_TRACE(ticked);
     form_->LargeBox->setChecked(ticked);
-    bool requested = !ticked, capacities_large = !ticked;
-    form_->at_messages = [&](int) {
-      if (form_->Active_run() == nullptr) return;
-      requested = form_->Active_run()->Request().large;
-      capacities_large = &Run_capacities() == &LARGE_CAPACITIES;
-    };
-    form_->Button1->click();
-    EXPECT_EQ(requested, ticked);
-    EXPECT_EQ(capacities_large, ticked);
+    Run_with(form_->Button1);
+    EXPECT_EQ(form_->Worker().Request().large, ticked);
+    // The capacities the run took (its thread has ended).
+    EXPECT_EQ(&Run_capacities() == &LARGE_CAPACITIES, ticked);
   }
   // A classic study area gives the same maps either way; both runs completed.
   EXPECT_EQ(closer_->seen.size(), 2u);
@@ -93,7 +87,7 @@ TEST_F(LargeStudyAreaTest, StudyAreaBeyondTheClassicLimitsRunsWithTheBoxTicked) 
   Open_window();
   Select_files();
   form_->LargeBox->setChecked(true);
-  form_->Button1->click();
+  Run_with(form_->Button1);
   EXPECT_EQ(closer_->seen, std::vector<std::string>{"Finished | " + form_->statuses.back()});
   EXPECT_TRUE(File_exists("cov_all.2"));
   EXPECT_NE(Read_file("log.fil").find("-- End of simulation at:"), std::string::npos);
@@ -106,7 +100,7 @@ TEST_F(LargeStudyAreaTest, StudyAreaBeyondTheClassicLimitsFailsWithoutTheBox) {
   Write_wide_study_area();
   Open_window();
   Select_files();
-  form_->Button1->click();
+  Run_with(form_->Button1);
   EXPECT_EQ(closer_->seen, std::vector<std::string>{
                                "Error | see LOG.FIL for details | MAXIMUM DIMENSIONS of attribute "
                                "file EXCEEDED\nTick \"Large study area\" to run it with the "
@@ -116,7 +110,7 @@ TEST_F(LargeStudyAreaTest, StudyAreaBeyondTheClassicLimitsFailsWithoutTheBox) {
   EXPECT_TRUE(form_->isVisible());
 
   form_->LargeBox->setChecked(true);
-  form_->Button1->click();
+  Run_with(form_->Button1);
   ASSERT_EQ(closer_->seen.size(), 2u);
   EXPECT_EQ(closer_->seen[1], "Finished | " + form_->statuses.back());
   EXPECT_TRUE(File_exists("cov_all.2"));

@@ -1,9 +1,12 @@
 // Runs started from the window: the bars, the status texts, the controls
 // shown at the end and the files written; Stop; the probability-maps
 // button; the unattended mode.
+#include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -13,7 +16,7 @@
 #include "child_process.h"
 #include "controls.h"
 #include "program.h"
-#include "state/state.h"
+#include "results_view.h"
 #include "window_fixture.h"
 
 namespace tervano::testing {
@@ -37,19 +40,26 @@ TEST_F(RunFromWindowTest, RunShowsProgressAndEndsWithTheFinishedDialog) {
   Open_window();
   Select(form_->FileListBox1, "region.fil");
   Select(form_->FileListBox2, "demand.in1");
-  bool stop_shown_while_running = false;
-  form_->at_messages = [&](int number) {
+  bool stop_shown_while_running = false, run_requests_disabled = true;
+  form_->at_messages = [&](int) {
     stop_shown_while_running = form_->BitBtn1->isVisible();
-    if (number == 3) form_->Button1->click();  // ignored while the run is under way
+    run_requests_disabled = run_requests_disabled && !form_->Button1->isEnabled() &&
+                            !form_->checkbutton->isEnabled() && !form_->OpenFolder1->isEnabled() &&
+                            !form_->LargeBox->isEnabled();
   };
 
-  form_->Button1->click();
+  Run_with(form_->Button1);
 
   EXPECT_TRUE(stop_shown_while_running);
+  EXPECT_TRUE(run_requests_disabled) << "a second run, another folder or a check during a run";
+  for (QWidget* control : std::initializer_list<QWidget*>{form_->Button1, form_->checkbutton,
+                                                          form_->LargeBox, form_->calcprob})
+    EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+  EXPECT_TRUE(form_->OpenFolder1->isEnabled());
   EXPECT_EQ(closer_->seen, std::vector<std::string>{"Finished | " + form_->statuses.back()});
   EXPECT_EQ(std::count(form_->statuses.begin(), form_->statuses.end(), "Loading..."), 3);
   EXPECT_EQ(form_->statuses.front(), "Loading...");
-  EXPECT_EQ(form_->statuses.back(), std::to_string(state.iteration));
+  EXPECT_EQ(form_->statuses.back(), std::to_string(Last_iteration_logged(Read_file("log.fil"))));
   EXPECT_EQ(form_->year_bar, (std::vector<int>{0, 50, 100}));
   EXPECT_EQ(form_->YearBar->value(), 100);
   EXPECT_EQ(form_->Iterbar->value(), 51);   // 10 ln(100 x 5) - 11, truncated
@@ -71,10 +81,11 @@ TEST_F(RunFromWindowTest, ModelLinesShowInTheStatusBarWhileTheirStepLasts) {
   Open_window();
   Select(form_->FileListBox1, "region.fil");
   Select(form_->FileListBox2, "demand.in1");
-  form_->Button1->click();
+  Run_with(form_->Button1);
   EXPECT_EQ(form_->shown_while_writing,
             (std::vector<std::string>{"...writing files", "...writing files"}));
-  EXPECT_EQ(form_->bbar->Shown_text().toStdString(), std::to_string(state.iteration));
+  EXPECT_EQ(form_->bbar->Shown_text().toStdString(),
+            std::to_string(Last_iteration_logged(Read_file("log.fil"))));
   for (const std::string& status : form_->statuses)
     EXPECT_EQ(status.find("loading"), std::string::npos) << status;
 }
@@ -86,7 +97,7 @@ TEST_F(RunFromWindowTest, GridThatDisagreesWithMainShowsAWarningInTheStatus) {
   Open_window();
   Select(form_->FileListBox1, "region.fil");
   Select(form_->FileListBox2, "demand.in1");
-  form_->Button1->click();
+  Run_with(form_->Button1);
   EXPECT_EQ(std::count(form_->statuses.begin(), form_->statuses.end(),
                        "Warning: region.fil: it holds 13 values, more than the 3 x 4 cells of "
                        "main.1"),
@@ -99,7 +110,7 @@ TEST_F(RunFromWindowTest, RunWithoutDemandChoiceStopsAtTheFileChoice) {
   Open_window();
   Clear_selections();
   Select(form_->FileListBox1, "region.fil");
-  form_->Button1->click();
+  Run_with(form_->Button1);
   EXPECT_EQ(form_->bbar->Simple_text(), "select demand");
   EXPECT_FALSE(form_->calcprob->isVisible());
   EXPECT_FALSE(form_->BitBtn1->isVisible());
@@ -129,7 +140,7 @@ TEST_F(RunFromWindowTest, FileChoiceNamesWhatIsMissing) {
     form_->FileListBox2->setCurrentItem(nullptr);
     if (*c.demand != 0) Select(form_->FileListBox2, c.demand);
     if (*c.region != 0) Select(form_->FileListBox1, c.region);
-    form_->Button1->click();
+    Run_with(form_->Button1);
     EXPECT_EQ(form_->bbar->Simple_text().toStdString(), c.status) << c.demand << c.region;
     EXPECT_FALSE(form_->BitBtn1->isVisible());
     EXPECT_FALSE(File_exists("log.fil"));
@@ -148,10 +159,11 @@ TEST_F(RunFromWindowTest, ProbabilityButtonTogglesTheMode) {
   Select(form_->FileListBox1, "region.fil");
   Select(form_->FileListBox2, "demand.in1");
   form_->calcprobClick();
+  Wait_for_the_run();
   EXPECT_TRUE(File_exists("cov_all.2"));
   EXPECT_FALSE(File_exists("prob1_0.1"));
   // The run's end reset the mode, so the next press runs probability maps only.
-  form_->calcprob->click();
+  Run_with(form_->calcprob);
   EXPECT_EQ(closer_->seen.size(), 2u);
   for (const char* file : {"prob1_0.1", "prob1_1.1", "age.1"})
     EXPECT_TRUE(File_exists(file)) << file;
@@ -183,7 +195,7 @@ TEST_F(RunFromWindowTest, StopDuringTheIterationsEndsWithoutSolution) {
       QTimer::singleShot(0, form_->BitBtn1,
                          [this] { QTest::mouseClick(form_->BitBtn1, Qt::LeftButton); });
   };
-  form_->Button1->click();
+  Run_with(form_->Button1);
   EXPECT_EQ(closer_->seen, std::vector<std::string>{"Stopped | see LOG.FIL for details | stopped "
                                                     "in year 1 of 1 | simulation not finished"});
   Expect_ready_for_the_next_run(*form_);
@@ -195,32 +207,35 @@ TEST_F(RunFromWindowTest, StopDuringTheIterationsEndsWithoutSolution) {
   EXPECT_LT(stopped_at, 20000);
 }
 
-// Stop handled at the start of the second year: the run ends there, as a
-// stop during the iterations does, and writes nothing of that year; the
-// next run goes through to its end.
-TEST_F(RunFromWindowTest, StopBetweenYearsEndsWithoutSolutionAndTheNextRunCompletes) {
+// Stop pressed while the second year iterates: the run ends there with the
+// first year's maps, as a stop in the first year does; the next run goes
+// through to its end.
+TEST_F(RunFromWindowTest, StopInTheSecondYearKeepsTheFirstAndTheNextRunCompletes) {
   Write_study_area();
+  const std::string demand = Read_file("demand.in1");
+  Write_file("demand.in1", "2\n6 6\n7 5\n20 0\n");  // more than the map holds in year 2
   Open_window();
   Select(form_->FileListBox1, "region.fil");
   Select(form_->FileListBox2, "demand.in1");
   form_->at_messages = [this](int) {
-    // "Loading..." of the entry, of year 1, then of year 2.
+    // A pass after "Loading..." of the entry, of year 1 and of year 2.
     if (std::count(form_->statuses.begin(), form_->statuses.end(), "Loading...") == 3 &&
-        form_->statuses.back() == "Loading...")
+        form_->statuses.back() != "Loading...")
       form_->BitBtn1Click();
   };
-  form_->Button1->click();
+  Run_with(form_->Button1);
   EXPECT_EQ(closer_->seen, std::vector<std::string>{"Stopped | see LOG.FIL for details | stopped "
                                                     "in year 2 of 2 | simulation not finished"});
   Expect_ready_for_the_next_run(*form_);
   const std::string log = Read_file("log.fil");
   EXPECT_TRUE(log.ends_with("\nERROR: no solution; program terminated")) << log;
-  EXPECT_EQ(log.find("simulation for year 2"), std::string::npos) << log;
+  EXPECT_NE(log.find("simulation for year 2"), std::string::npos) << log;
   EXPECT_TRUE(File_exists("cov_all.1"));
   EXPECT_FALSE(File_exists("cov_all.2"));
 
   form_->at_messages = nullptr;
-  form_->Button1->click();
+  Write_file("demand.in1", demand);
+  Run_with(form_->Button1);
   ASSERT_EQ(closer_->seen.size(), 2u);
   EXPECT_EQ(closer_->seen[1], "Finished | " + form_->statuses.back());
   EXPECT_TRUE(File_exists("cov_all.2"));
@@ -236,7 +251,7 @@ TEST_F(RunFromWindowTest, FatalErrorLeavesTheWindowReadyForTheNextRun) {
   Open_window();
   Select(form_->FileListBox1, "region.fil");
   Select(form_->FileListBox2, "demand.in1");
-  form_->Button1->click();
+  Run_with(form_->Button1);
   EXPECT_EQ(closer_->seen,
             std::vector<std::string>{
                 "Error | see LOG.FIL for details | no file: alloc1.reg | Loading..."});
@@ -244,10 +259,42 @@ TEST_F(RunFromWindowTest, FatalErrorLeavesTheWindowReadyForTheNextRun) {
   EXPECT_TRUE(Read_file("log.fil").ends_with("no file: alloc1.reg"));
 
   Write_file("alloc1.reg", regression);
-  form_->Button1->click();
+  Run_with(form_->Button1);
   ASSERT_EQ(closer_->seen.size(), 2u);
   EXPECT_EQ(closer_->seen[1], "Finished | " + form_->statuses.back());
   EXPECT_TRUE(File_exists("cov_all.2"));
+}
+
+// The run works on its own thread: while it iterates, the window takes a
+// click on a tab and on an editor button, and the run goes on after them
+// until Stop ends it.
+TEST_F(RunFromWindowTest, WindowAnswersWhileTheRunWorks) {
+  Write_unreachable_study_area();
+  Open_window();
+  Select(form_->FileListBox1, "region.fil");
+  Select(form_->FileListBox2, "demand.in1");
+  constexpr int GIVE_UP_MS = 10 * 60 * 1000;
+  form_->Button1->click();
+  // "Loading..." of the entry and of the year, then the first passes.
+  ASSERT_TRUE(QTest::qWaitFor([this] { return form_->messages >= 3; }, GIVE_UP_MS));
+  ASSERT_TRUE(form_->Run_under_way());
+
+  QTabBar* tabs = form_->Results->tabBar();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  EXPECT_EQ(form_->Results->currentWidget(), form_->Results->Charts());
+  QTest::mouseClick(form_->Button2, Qt::LeftButton);
+  EXPECT_TRUE(form_->RichEdit1->isVisible());
+  EXPECT_EQ(form_->Edit_file_name(), "main.1");
+
+  // Later passes of the same run: the clicks came before its end.
+  const int shown = form_->messages;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form_->messages > shown; }, GIVE_UP_MS));
+  EXPECT_TRUE(form_->Run_under_way());
+  EXPECT_TRUE(closer_->seen.empty());
+  Run_with(form_->BitBtn1);
+  EXPECT_EQ(closer_->seen, std::vector<std::string>{"Stopped | see LOG.FIL for details | stopped "
+                                                    "in year 1 of 1 | simulation not finished"});
+  EXPECT_EQ(form_->Results->currentWidget(), form_->Results->Charts());
 }
 
 // Stop in an unattended run ends the program with the run's status and the

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -48,11 +49,11 @@ void ObservedForm::Beep(int frequency, int duration) {
   TForm1::Beep(frequency, duration);
 }
 
-void ObservedForm::Process_messages() {
+void ObservedForm::Progress_shown() {
   trace.push_back("process_messages");
   ++messages;
   if (at_messages) at_messages(messages);
-  TForm1::Process_messages();
+  TForm1::Progress_shown();
 }
 
 void ObservedForm::Maps_written(const MapsReport& maps) {
@@ -115,6 +116,20 @@ ObservedForm* WindowTest::Open_window(const QStringList& arguments,
   form_->trace.clear();
   EXPECT_TRUE(QTest::qWaitForWindowActive(form_));
   return form_;
+}
+
+void WindowTest::Run_with(QAbstractButton* button) {
+  button->click();
+  Wait_for_the_run();
+}
+
+void WindowTest::Wait_for_the_run() {
+  if (!form_->Run_under_way()) return;
+  // The run's end comes through the event loop: it cannot have been
+  // signalled before the spy is made.
+  QSignalSpy ended(&form_->Worker(), &Run_worker::Ended);
+  constexpr int GIVE_UP_MS = 10 * 60 * 1000;  // a hung run fails, never hangs the suite
+  ASSERT_TRUE(ended.wait(GIVE_UP_MS)) << "the run did not end";
 }
 
 void WindowTest::Keep_trace_at_exit() {

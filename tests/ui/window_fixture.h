@@ -2,6 +2,7 @@
 // recorded, a closer of modal dialogs, and small study areas on disk.
 #pragma once
 
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QObject>
 #include <QStringList>
@@ -16,13 +17,14 @@
 namespace tervano::testing {
 
 // The main window, recording what a run shows and running a scripted action
-// at each message-processing point (given its number, from 1).
+// at each point where it has shown the run's progress (given its number,
+// from 1): after each "Loading..." and each pass's status.
 class ObservedForm : public TForm1 {
  public:
   ObservedForm();
   void Set_status(const std::string& text) override;
   void Set_year_bar(int position) override;
-  void Process_messages() override;
+  void Progress_shown() override;
   void Beep(int frequency, int duration) override;
   void Maps_written(const MapsReport& maps) override;
 
@@ -69,6 +71,11 @@ class WindowTest : public TempDirTest {
   // once the window is shown.
   ObservedForm* Open_window(const QStringList& arguments = {},
                             const std::function<void()>& before_showing = {});
+  // Presses a button that may start a run and waits until that run has
+  // ended, its last dialog closed; at once when the press starts none.
+  void Run_with(QAbstractButton* button);
+  // Waits until the run under way has ended (at once when none is).
+  void Wait_for_the_run();
   // Selects a file list's item by its text.
   static void Select(QWidget* list, const QString& name);
   // Leaves both file lists without a choice (the window chooses a folder's

@@ -117,10 +117,6 @@ void Area_chart::Fit_axes() {
   x->setTickInterval(std::ceil(span / room));
   y->setRange(0, high_area_ > 0 ? high_area_ * 1.08 : 1);
   y->applyNiceNumbers();
-  // Small areas take the decimals that tell their ticks apart.
-  const double tick = (y->max() - y->min()) / std::max(y->tickCount() - 1, 1);
-  const int decimals = tick >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(tick) - 1e-9));
-  y->setLabelFormat(QStringLiteral("%.%1f").arg(std::clamp(decimals, 0, 6)));
 }
 
 void Area_chart::resizeEvent(QResizeEvent* event) {
@@ -182,18 +178,6 @@ void Convergence_chart::Start_year(int year, double largest_allowed, double aver
   Fit_axes();
 }
 
-void Convergence_chart::Clear() {
-  chart()->setTitle("Convergence");
-  for (QLineSeries* series : {largest_, average_, largest_allowed_, average_allowed_})
-    series->clear();
-  largest_tolerance_ = average_tolerance_ = 0;
-  low_ = high_ = 1;
-  passes_ = 0;
-  Fit_axes();
-  largest_allowed_->clear();
-  average_allowed_->clear();
-}
-
 void Convergence_chart::Add_passes(const QList<QPointF>& largest, const QList<QPointF>& average) {
   auto shown = [this](const QList<QPointF>& points) {
     QList<QPointF> clamped;
@@ -207,8 +191,10 @@ void Convergence_chart::Add_passes(const QList<QPointF>& largest, const QList<QP
     }
     return clamped;
   };
-  largest_->append(shown(largest));
-  average_->append(shown(average));
+  // One replacement redraws a series once; appending a list redraws it at
+  // every point, which takes seconds for the thousands of a long year.
+  largest_->replace(largest_->points() + shown(largest));
+  average_->replace(average_->points() + shown(average));
   Fit_axes();
 }
 

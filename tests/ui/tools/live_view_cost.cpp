@@ -1,7 +1,8 @@
 // Measures what following a run costs the window: replays the events of a
 // finished run (its log: every pass, every year, every year's maps) into
 // the main window with the live view on and off, handling pending messages
-// as often as a run does, and prints the CPU time of each.
+// as often as the run's worker hands its passes over, and prints the CPU
+// time of each.
 //   tervano_live_view_cost RUN_DIR [REPETITIONS]
 // Divide the difference by the CPU time of the run itself (tervano-batch on
 // the same study area) for the share the live view adds to a run.
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
@@ -30,6 +32,14 @@ double Cpu_seconds() {
          usage.ru_stime.tv_usec / 1e6;
 }
 
+// Pending messages at most every 20 ms, as the passes come in batches.
+void Handle_pending_messages() {
+  static QElapsedTimer since;
+  if (since.isValid() && since.elapsed() < 20) return;
+  QCoreApplication::processEvents();
+  since.start();
+}
+
 double Replay(tervano::TForm1& window, const tervano::Run_log& log, bool live, int interval_ms) {
   using namespace tervano;
   window.Set_live_view(live);
@@ -39,11 +49,11 @@ double Replay(tervano::TForm1& window, const tervano::Run_log& log, bool live, i
                       static_cast<int>(log.years.size())});
   for (const Year_record& year : log.years) {
     window.Year_started({year.index, static_cast<int>(log.years.size())});
-    window.Process_messages();
+    Handle_pending_messages();
     for (const Pass_record& pass : year.passes) {
       window.Pass_done({year.index, pass.pass, static_cast<float>(pass.largest_deviation),
                         pass.average_deviation, 0, false});
-      window.Process_messages();
+      Handle_pending_messages();
     }
     YearReport report{year.index,
                       static_cast<int>(log.years.size()),
@@ -55,7 +65,7 @@ double Replay(tervano::TForm1& window, const tervano::Run_log& log, bool live, i
       report.areas.push_back({k, 0, static_cast<float>(totals.allocated[k]), totals.demand[k]});
     window.Year_solved(report);
     window.Maps_written({year.index, {"cov_all." + std::to_string(year.index)}});
-    window.Process_messages();
+    Handle_pending_messages();
   }
   QCoreApplication::processEvents();
   return Cpu_seconds() - start;

@@ -5,8 +5,7 @@
 // the lists, "Run Tervano" pressed, the "Finished" dialog closed), shows
 // VIEW ("map", the default: the last year's land cover; "change": the
 // change from the first to the last year; "charts"; "main": "main.1" in the
-// editor with its form view; views joined by "+", such as "main+charts",
-// together) at the window's own size or WIDTHxHEIGHT, and
+// editor with its form view) at the window's own size or WIDTHxHEIGHT, and
 // saves what the screen shows of the window.
 // Run it under an X server (Xvfb) for a real screen picture; elsewhere the
 // window is drawn into the picture.
@@ -78,16 +77,22 @@ int main(int argc, char** argv) {
     if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->accept();
   });
   closer.start(200);
-  window->Button1->click();
+  {
+    QEventLoop run;
+    QObject::connect(&window->Worker(), &Run_worker::Ended, &run, &QEventLoop::quit);
+    window->Button1->click();
+    if (window->Run_under_way()) run.exec();
+  }
   closer.stop();
-  const QStringList views = view.split('+');
-  if (views.contains("change")) {
+  if (view == "change") {
     const std::vector<int> years = window->Results->Maps()->Run().Years(Map_kind::land_cover);
     window->Results->Maps()->Select(Map_kind::change);
     if (!years.empty()) window->Results->Maps()->Set_change_from(years.front());
+  } else if (view == "charts") {
+    window->Results->setCurrentWidget(window->Results->Charts());
+  } else if (view == "main") {
+    window->Button2->click();
   }
-  if (views.contains("charts")) window->Results->setCurrentWidget(window->Results->Charts());
-  if (views.contains("main")) window->Button2->click();
   Wait(500);
 
   QPixmap shot;
