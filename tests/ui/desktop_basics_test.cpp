@@ -176,7 +176,9 @@ TEST_F(DesktopBasicsTest, ResultsShowTheMapsAndChartsOfACompletedRun) {
   EXPECT_EQ(maps->Shown().title, "Land cover 2000");
   // The maps carry no header (output switch 0): their shape is the log's.
   EXPECT_EQ(maps->Shown().image.size(), QSize(4, 3));
-  EXPECT_EQ(form_->Results->Charts()->Areas()->Allocated(0)->count(), 2);
+  // The areas of the initial map and of the two years.
+  EXPECT_EQ(form_->Results->Charts()->Areas()->Allocated(0)->count(), 3);
+  EXPECT_EQ(form_->Results->Charts()->Areas()->Allocated(0)->at(0).x(), 2000);
 }
 
 TEST_F(DesktopBasicsTest, DirOptionOpensTheFolderBeforeAnUnattendedRun) {

@@ -43,8 +43,11 @@ TEST_F(LiveViewTest, ChartsAndMapFollowTheEventsOfARun) {
 
   form_->Year_solved({1, 2, 3, 50, {{0, 0, 5.0f, 5.0}, {1, 0, 6.0f, 6.0}}});
   charts->Flush();
-  ASSERT_EQ(charts->Areas()->Allocated(1)->count(), 1);
-  EXPECT_EQ(charts->Areas()->Allocated(1)->at(0), QPointF(2001, 6.0));
+  // The initial map's areas (6 and 5 cells of main.1's 1 ha) come first.
+  ASSERT_EQ(charts->Areas()->Allocated(1)->count(), 2);
+  EXPECT_EQ(charts->Areas()->Allocated(1)->at(0), QPointF(2000, 5.0));
+  EXPECT_EQ(charts->Areas()->Allocated(0)->at(0), QPointF(2000, 6.0));
+  EXPECT_EQ(charts->Areas()->Allocated(1)->at(1), QPointF(2001, 6.0));
   EXPECT_EQ(charts->Areas()->Demand(0)->at(0), QPointF(2001, 5.0));
 
   // The second year: its maps appear and the view moves to them.

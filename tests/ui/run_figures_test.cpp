@@ -105,14 +105,18 @@ TEST_F(RunFiguresTest, ChartSeriesHoldTheLoggedAreasDemandsAndDeviations) {
   const Run_directory run(".");
   charts.Show_run(run);
   ASSERT_EQ(charts.Areas()->Classes(), 5);
+  // The initial map's cells of each type (an independent count of its
+  // text) times the 0.81 ha of main.1 come before the logged years.
+  const std::vector<long> initial_cells = Cells_of_types(Read_file("cov_all.0"), 5);
   for (int k = 0; k < 5; ++k) {
     const QList<QPointF> allocated = charts.Areas()->Allocated(k)->points();
     const QList<QPointF> demand = charts.Areas()->Demand(k)->points();
-    ASSERT_EQ(allocated.size(), 15);
+    ASSERT_EQ(allocated.size(), 16);
     ASSERT_EQ(demand.size(), 15);
+    EXPECT_EQ(allocated[0], QPointF(2000, initial_cells[k] * 0.81)) << k;
     for (int y = 0; y < 15; ++y) {
-      EXPECT_EQ(allocated[y].x(), 2001 + y);
-      EXPECT_EQ(allocated[y].y(), expected[y].allocated[k]) << k << " " << y;
+      EXPECT_EQ(allocated[1 + y].x(), 2001 + y);
+      EXPECT_EQ(allocated[1 + y].y(), expected[y].allocated[k]) << k << " " << y;
       EXPECT_EQ(demand[y].y(), expected[y].demand[k]) << k << " " << y;
     }
   }

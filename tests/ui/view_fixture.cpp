@@ -1,5 +1,6 @@
 #include "view_fixture.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -100,6 +101,19 @@ std::vector<Logged_year> Logged_years(const std::string& log_text, int n_cover) 
     }
   }
   return years;
+}
+
+std::vector<long> Cells_of_types(const std::string& grid_text, int n_types) {
+  std::vector<long> cells(n_types, 0);
+  std::istringstream in(grid_text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && std::isalpha(static_cast<unsigned char>(line[0]))) continue;
+    std::istringstream values(line);
+    for (std::string value; values >> value;)
+      for (int type = 0; type < n_types; ++type)
+        if (value == std::to_string(type)) ++cells[type];
+  }
+  return cells;
 }
 
 }  // namespace tervano::testing

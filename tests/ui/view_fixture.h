@@ -33,4 +33,8 @@ struct Logged_year {
 };
 std::vector<Logged_year> Logged_years(const std::string& log_text, int n_cover);
 
+// The cells of each type 0 to n_types - 1 in a grid's text (header lines,
+// which begin with a letter, passed over).
+std::vector<long> Cells_of_types(const std::string& grid_text, int n_types);
+
 }  // namespace tervano::testing

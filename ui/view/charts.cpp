@@ -117,6 +117,10 @@ void Area_chart::Fit_axes() {
   x->setTickInterval(std::ceil(span / room));
   y->setRange(0, high_area_ > 0 ? high_area_ * 1.08 : 1);
   y->applyNiceNumbers();
+  // Small areas take the decimals that tell their ticks apart.
+  const double tick = (y->max() - y->min()) / std::max(y->tickCount() - 1, 1);
+  const int decimals = tick >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(tick) - 1e-9));
+  y->setLabelFormat(QStringLiteral("%.%1f").arg(std::clamp(decimals, 0, 6)));
 }
 
 void Area_chart::resizeEvent(QResizeEvent* event) {
@@ -176,6 +180,18 @@ void Convergence_chart::Start_year(int year, double largest_allowed, double aver
   low_ = std::min(low_, Shown_deviation(std::min(largest_allowed, average_allowed)));
   passes_ = 0;
   Fit_axes();
+}
+
+void Convergence_chart::Clear() {
+  chart()->setTitle("Convergence");
+  for (QLineSeries* series : {largest_, average_, largest_allowed_, average_allowed_})
+    series->clear();
+  largest_tolerance_ = average_tolerance_ = 0;
+  low_ = high_ = 1;
+  passes_ = 0;
+  Fit_axes();
+  largest_allowed_->clear();
+  average_allowed_->clear();
 }
 
 void Convergence_chart::Add_passes(const QList<QPointF>& largest, const QList<QPointF>& average) {

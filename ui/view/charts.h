@@ -43,6 +43,8 @@ class Convergence_chart : public QChartView {
   explicit Convergence_chart(QWidget* parent = nullptr);
   // Empties the chart for a new year; the tolerances are drawn as lines.
   void Start_year(int year, double largest_allowed, double average_allowed, const QString& unit);
+  // Empties the chart: no year to show.
+  void Clear();
   // Adds passes: x the pass number, y the deviation.
   void Add_passes(const QList<QPointF>& largest, const QList<QPointF>& average);
 

@@ -7,7 +7,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "plain_message.h"
@@ -47,23 +50,50 @@ Charts_view::Charts_view(QWidget* parent) : QWidget(parent) {
   convergence_bar->addStretch(1);
   convergence_bar->addWidget(export_convergence);
 
-  auto* area_box = new QWidget(this);
-  auto* area_layout = new QVBoxLayout(area_box);
+  area_box_ = new QWidget(this);
+  auto* area_layout = new QVBoxLayout(area_box_);
   area_layout->setContentsMargins(0, 0, 0, 0);
   area_layout->addLayout(area_bar);
   area_layout->addWidget(areas_, 1);
-  auto* convergence_box = new QWidget(this);
-  auto* convergence_layout = new QVBoxLayout(convergence_box);
+  convergence_box_ = new QWidget(this);
+  auto* convergence_layout = new QVBoxLayout(convergence_box_);
   convergence_layout->setContentsMargins(0, 0, 0, 0);
   convergence_layout->addLayout(convergence_bar);
   convergence_layout->addWidget(convergence_, 1);
 
-  auto* splitter = new QSplitter(Qt::Horizontal, this);
-  splitter->addWidget(area_box);
-  splitter->addWidget(convergence_box);
+  // Side by side where there is room, else one at a time as tabs.
+  side_by_side_ = new QSplitter(Qt::Horizontal, this);
+  side_by_side_->setObjectName("chartsSideBySide");
+  side_by_side_->addWidget(area_box_);
+  side_by_side_->addWidget(convergence_box_);
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName("chartsTabs");
+  auto* both = new QWidget(this);
+  auto* both_layout = new QVBoxLayout(both);
+  both_layout->setContentsMargins(0, 0, 0, 0);
+  both_layout->addWidget(side_by_side_, 1);
+  both_layout->addWidget(tabs_, 1);
+  tabs_->hide();
+
+  absence_ = new QLabel(this);
+  absence_->setObjectName("chartsAbsent");
+  absence_->setTextFormat(Qt::PlainText);
+  absence_->setWordWrap(true);
+  absence_->setAlignment(Qt::AlignCenter);
+  absence_->setMargin(12);
+  pages_ = new QStackedWidget(this);
+  pages_->addWidget(both);
+  pages_->addWidget(absence_);
+  outcome_ = new QLabel(this);
+  outcome_->setObjectName("chartsOutcome");
+  outcome_->setTextFormat(Qt::PlainText);
+  outcome_->setWordWrap(true);
+  outcome_->hide();
+
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
-  layout->addWidget(splitter);
+  layout->addWidget(outcome_);
+  layout->addWidget(pages_, 1);
 
   connect(year_box_, &QComboBox::currentIndexChanged, this, &Charts_view::Show_convergence);
   connect(export_areas, &QPushButton::clicked, this, [this] { Export(areas_, "areas.png"); });
@@ -75,38 +105,117 @@ Charts_view::Charts_view(QWidget* parent) : QWidget(parent) {
   });
 }
 
+namespace {
+
+// Why a run directory has no charts to show; "" when it has.
+QString Why_no_charts(const Run_directory& run) {
+  if (!run.Log() || !run.Record())
+    return "No charts: this folder holds no log.fil of a run. They show a run's areas and "
+           "convergence once it has run.";
+  const RunRecord& record = *run.Record();
+  if (record.outcome == RunOutcome::probability_maps)
+    return "No charts: the last run in this folder made probability maps only and allocated "
+           "nothing (its log.fil replaced that of any earlier run). The Map tab shows its "
+           "probability maps.";
+  if (record.outcome == RunOutcome::influence_maps)
+    return "No charts: the last run in this folder made neighbourhood influence maps only and "
+           "allocated nothing.";
+  if (run.Log()->years.empty())
+    return "No charts: " + QString::fromStdString(Describe_outcome(record)) +
+           ", before its first year.";
+  return {};
+}
+
+bool Written(const RunRecord& record, int index) {
+  return std::find(record.years_written.begin(), record.years_written.end(), index) !=
+         record.years_written.end();
+}
+
+}  // namespace
+
 void Charts_view::Show_run(const Run_directory& run) {
   flush_timer_.stop();
   pending_ = Pending{};
   directory_ = run.Path();
-  log_ = run.Log();
   deviation_unit_ = run.Deviation_unit();
   areas_->Start(run.Classes(), run.Area_unit());
   year_box_->blockSignals(true);
   year_box_->clear();
-  if (log_) {
-    for (const Year_record& year : log_->years) {
-      const Year_totals totals = Totals_of(year, static_cast<int>(run.Classes().size()));
-      if (totals.has_passes)
-        areas_->Add_year(log_->Calendar_year(year.index), totals.allocated, totals.demand);
+  year_box_->blockSignals(false);
+  outcome_->setText(run.Outcome_text());
+  outcome_->setVisible(!outcome_->text().isEmpty());
+  if (const QString why = Why_no_charts(run); !why.isEmpty()) {
+    log_.reset();
+    convergence_->Clear();
+    Show_absence(why);
+    return;
+  }
+  Show_absence({});
+  log_ = run.Log();
+  const std::vector<double> initial = run.Initial_areas(run.Classes(), run.Cell_area());
+  if (!initial.empty()) areas_->Add_year(log_->Calendar_year(0), initial, {});
+  year_box_->blockSignals(true);
+  for (const Year_record& year : log_->years) {
+    const Year_totals totals = Totals_of(year, static_cast<int>(run.Classes().size()));
+    if (totals.has_passes && Written(*run.Record(), year.index))
+      areas_->Add_year(log_->Calendar_year(year.index), totals.allocated, totals.demand);
+    if (!year.passes.empty())
       year_box_->addItem(QString::number(log_->Calendar_year(year.index)), year.index);
-    }
   }
   year_box_->setCurrentIndex(year_box_->count() - 1);
   year_box_->blockSignals(false);
   Show_convergence(year_box_->currentIndex());
 }
 
+void Charts_view::Show_absence(const QString& why) {
+  absence_->setText(why);
+  pages_->setCurrentIndex(why.isEmpty() ? 0 : 1);
+}
+
+bool Charts_view::Tabbed() const { return tabs_->count() > 0; }
+
+// Side by side, each chart gets half the width: too little below
+// NARROW_VIEW for the legends and the year labels to read whole.
+void Charts_view::Arrange(int width) {
+  const bool tabbed = width < NARROW_VIEW;
+  if (tabbed == Tabbed()) return;
+  const int current = tabs_->currentIndex();
+  if (tabbed) {
+    tabs_->addTab(area_box_, "Area by type");
+    tabs_->addTab(convergence_box_, "Convergence");
+  } else {
+    tabs_->clear();
+    side_by_side_->addWidget(area_box_);
+    side_by_side_->addWidget(convergence_box_);
+    area_box_->show();
+    convergence_box_->show();
+    side_by_side_->setSizes({width / 2, width / 2});
+  }
+  tabs_->setCurrentIndex(std::max(current, 0));
+  tabs_->setVisible(tabbed);
+  side_by_side_->setVisible(!tabbed);
+}
+
+void Charts_view::resizeEvent(QResizeEvent* event) {
+  Arrange(event->size().width());
+  QWidget::resizeEvent(event);
+}
+
 void Charts_view::Show_convergence(int index) {
-  if (!log_ || index < 0 || index >= static_cast<int>(log_->years.size())) {
-    convergence_->Start_year(0, 0, 0, deviation_unit_);
+  const Year_record* year = nullptr;
+  if (log_ && index >= 0) {
+    const int at = year_box_->itemData(index).toInt();
+    for (const Year_record& logged : log_->years)
+      if (logged.index == at) year = &logged;
+  }
+  if (year == nullptr) {
+    convergence_->Clear();
     return;
   }
-  const Year_record& year = log_->years[index];
-  convergence_->Start_year(log_->Calendar_year(year.index), log_->largest_allowed,
+  convergence_->Start_year(log_->Calendar_year(year->index), log_->largest_allowed,
                            log_->average_allowed, deviation_unit_);
   QList<QPointF> largest, average;
-  for (const Pass_record& pass : year.passes) {
+  for (const Pass_record& pass : year->passes) {
     largest.append(QPointF(pass.pass, pass.largest_deviation));
     average.append(QPointF(pass.pass, pass.average_deviation));
   }
@@ -118,7 +227,8 @@ void Charts_view::Show_convergence(int index) {
 // come into view), so that following a run costs it next to nothing.
 void Charts_view::Start_run(const std::vector<Cover_class>& classes, const QString& area_unit,
                             const QString& deviation_unit, double largest_allowed,
-                            double average_allowed) {
+                            double average_allowed, int first_year,
+                            const std::vector<double>& initial_areas) {
   log_.reset();
   log_.emplace();
   log_->largest_allowed = largest_allowed;
@@ -128,6 +238,8 @@ void Charts_view::Start_run(const std::vector<Cover_class>& classes, const QStri
   pending_.restart = true;
   pending_.classes = classes;
   pending_.area_unit = area_unit;
+  pending_.first_year = first_year;
+  pending_.initial_areas = initial_areas;
   flush_timer_.start();
 }
 
@@ -151,9 +263,14 @@ void Charts_view::Add_year(int year, const std::vector<double>& allocated,
 void Charts_view::Flush() {
   if (pending_.restart) {
     areas_->Start(pending_.classes, pending_.area_unit);
+    if (!pending_.initial_areas.empty())
+      areas_->Add_year(pending_.first_year, pending_.initial_areas, {});
     year_box_->blockSignals(true);
     year_box_->clear();
     year_box_->blockSignals(false);
+    convergence_->Clear();
+    outcome_->hide();
+    Show_absence({});
     pending_.restart = false;
   }
   for (const Pending::Year& year : pending_.years)

@@ -58,7 +58,7 @@ QColor Unchanged_colour() { return QColor(0xDD, 0xDD, 0xDD); }
 
 Rendered_map Render_land_cover(const Map_grid& grid, const std::vector<Cover_class>& classes,
                                const QString& title) {
-  Rendered_map map{Blank_image(grid), title, {}, std::nullopt, grid.cell_side};
+  Rendered_map map{Blank_image(grid), title, {}, std::nullopt, grid.cell_side, 0, {}};
   std::map<int, long> counts;
   for (int row = 0; row < grid.rows; ++row)
     for (int col = 0; col < grid.cols; ++col) {
@@ -77,7 +77,7 @@ Rendered_map Render_land_cover(const Map_grid& grid, const std::vector<Cover_cla
 }
 
 Rendered_map Render_continuous(const Map_grid& grid, const QString& title) {
-  Rendered_map map{Blank_image(grid), title, {}, Ramp_scale{}, grid.cell_side};
+  Rendered_map map{Blank_image(grid), title, {}, Ramp_scale{}, grid.cell_side, 0, {}};
   double low = std::numeric_limits<double>::infinity();
   double high = -low;
   for (double value : grid.values)
@@ -99,7 +99,7 @@ Rendered_map Render_continuous(const Map_grid& grid, const QString& title) {
 
 Rendered_map Render_change(const Map_grid& from, const Map_grid& to,
                            const std::vector<Cover_class>& classes, const QString& title) {
-  Rendered_map map{Blank_image(to), title, {}, std::nullopt, to.cell_side};
+  Rendered_map map{Blank_image(to), title, {}, std::nullopt, to.cell_side, 0, {}};
   if (from.rows != to.rows || from.cols != to.cols) return map;
   std::map<std::pair<int, int>, long> changes;
   long unchanged = 0;
@@ -144,6 +144,34 @@ Rendered_map Render_change(const Map_grid& from, const Map_grid& to,
   return map;
 }
 
+namespace {
+
+// As many decimals as the cell area has, at most two: areas are whole
+// multiples of it.
+int Area_decimals(double cell_area) {
+  for (int decimals = 0; decimals < 2; ++decimals) {
+    const double scaled = cell_area * std::pow(10.0, decimals);
+    if (std::fabs(scaled - std::round(scaled)) < 1e-9 * std::max(1.0, scaled)) return decimals;
+  }
+  return 2;
+}
+
+}  // namespace
+
+QString Legend_text(const Rendered_map& map, const Legend_entry& entry) {
+  long total = 0;
+  for (const Legend_entry& each : map.legend) total += each.cells;
+  const QString amount =
+      map.cell_area > 0
+          ? QStringLiteral("%1 %2").arg(
+                QString::number(entry.cells * map.cell_area, 'f', Area_decimals(map.cell_area)),
+                map.area_unit)
+          : QStringLiteral("%1 cells").arg(entry.cells);
+  const QString share =
+      total > 0 ? QString::number(100.0 * entry.cells / total, 'f', 1) + " %" : QString("-");
+  return QStringLiteral("%1  %2, %3").arg(entry.label, amount, share);
+}
+
 double Scale_bar_length(double longest) {
   if (!(longest > 0)) return 0;
   const double power = std::pow(10.0, std::floor(std::log10(longest)));
@@ -167,9 +195,7 @@ QString Number_text(double value) { return QString::number(value, 'g', 4); }
 int Legend_width(const Rendered_map& map, const QFontMetrics& metrics) {
   int width = metrics.horizontalAdvance("0000000");
   for (const Legend_entry& entry : map.legend)
-    width = std::max(width, SWATCH + 6 +
-                                metrics.horizontalAdvance(
-                                    entry.label + QStringLiteral(" (%1)").arg(entry.cells)));
+    width = std::max(width, SWATCH + 6 + metrics.horizontalAdvance(Legend_text(map, entry)));
   if (map.ramp) width = std::max(width, 24 + 6 + metrics.horizontalAdvance("-0.0000e+00"));
   return width;
 }
@@ -182,8 +208,7 @@ void Draw_legend(QPainter& painter, const Rendered_map& map, QPoint at, int ramp
     painter.fillRect(at.x(), y, SWATCH, SWATCH, entry.colour);
     painter.setPen(Qt::black);
     painter.drawRect(at.x(), y, SWATCH, SWATCH);
-    painter.drawText(at.x() + SWATCH + 6, y + SWATCH - 2,
-                     entry.label + QStringLiteral(" (%1)").arg(entry.cells));
+    painter.drawText(at.x() + SWATCH + 6, y + SWATCH - 2, Legend_text(map, entry));
     y += line;
   }
   if (!map.ramp) return;
@@ -197,20 +222,22 @@ void Draw_legend(QPainter& painter, const Rendered_map& map, QPoint at, int ramp
   painter.drawText(bar.right() + 6, bar.bottom(), Number_text(map.ramp->low));
 }
 
-void Draw_scale_bar(QPainter& painter, const Rendered_map& map, QPoint at, int pixels_per_cell,
-                    int map_width) {
-  if (!(map.cell_side > 0)) return;
-  const double metres_per_pixel = map.cell_side / pixels_per_cell;
-  const double length = Scale_bar_length(metres_per_pixel * map_width / 3);
-  const int pixels = static_cast<int>(std::lround(length / metres_per_pixel));
-  painter.setPen(QPen(Qt::black, 1));
-  painter.fillRect(at.x(), at.y(), pixels / 2, 5, Qt::black);
-  painter.fillRect(at.x() + pixels / 2, at.y(), pixels - pixels / 2, 5, Qt::white);
-  painter.drawRect(at.x(), at.y(), pixels, 5);
-  painter.drawText(at.x() + pixels + 6, at.y() + 7, Distance_text(length));
+}  // namespace
+
+Scale_bar Scale_bar_for(double units_per_pixel, int map_width) {
+  if (!(units_per_pixel > 0)) return {};
+  const double length = Scale_bar_length(units_per_pixel * map_width / 3);
+  return {static_cast<int>(std::lround(length / units_per_pixel)), Distance_text(length)};
 }
 
-}  // namespace
+void Draw_scale_bar(QPainter& painter, const Scale_bar& bar, QPoint at) {
+  if (bar.pixels <= 0) return;
+  painter.setPen(QPen(Qt::black, 1));
+  painter.fillRect(at.x(), at.y(), bar.pixels / 2, 5, Qt::black);
+  painter.fillRect(at.x() + bar.pixels / 2, at.y(), bar.pixels - bar.pixels / 2, 5, Qt::white);
+  painter.drawRect(at.x(), at.y(), bar.pixels, 5);
+  painter.drawText(at.x() + bar.pixels + 6, at.y() + 7, bar.label);
+}
 
 QImage Compose_map_picture(const Rendered_map& map, int pixels_per_cell) {
   pixels_per_cell = std::max(pixels_per_cell, 1);
@@ -243,8 +270,9 @@ QImage Compose_map_picture(const Rendered_map& map, int pixels_per_cell) {
   painter.drawRect(cells_rect.adjusted(-1, -1, 0, 0));
   Draw_legend(painter, map, QPoint(cells_rect.right() + MARGIN + 1, cells_rect.top()),
               cells.height() / 2);
-  Draw_scale_bar(painter, map, QPoint(MARGIN, cells_rect.bottom() + 14), pixels_per_cell,
-                 cells.width());
+  if (map.cell_side > 0)
+    Draw_scale_bar(painter, Scale_bar_for(map.cell_side / pixels_per_cell, cells.width()),
+                   QPoint(MARGIN, cells_rect.bottom() + 14));
   return picture;
 }
 

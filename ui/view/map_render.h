@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -31,7 +32,16 @@ struct Rendered_map {
   std::vector<Legend_entry> legend;  // class maps
   std::optional<Ramp_scale> ramp;    // continuous maps
   double cell_side = 0;              // map units per cell, for the scale bar
+  // The area of one cell in the unit of the demand, for the legend's
+  // areas; 0 when unknown (the legend then counts cells).
+  double cell_area = 0;
+  QString area_unit;
 };
+
+// A legend line: the label, its area (or its cells without a cell area)
+// and its share of all the cells the legend counts:
+// "Forest  5.00 ha, 45.5 %".
+QString Legend_text(const Rendered_map& map, const Legend_entry& entry);
 
 // The colour of a value from 0 to 1 on a viridis-like ramp (dark blue to
 // yellow), clamped at both ends.
@@ -58,6 +68,16 @@ Rendered_map Render_change(const Map_grid& from, const Map_grid& to,
 double Scale_bar_length(double longest);
 // "500 m", "2 km".
 QString Distance_text(double metres);
+
+// A scale bar of a round length, at most a third of `map_width` pixels, for
+// a map of `units_per_pixel` metres a pixel (none without: 0 pixels).
+struct Scale_bar {
+  int pixels = 0;
+  QString label;  // "500 m"
+};
+Scale_bar Scale_bar_for(double units_per_pixel, int map_width);
+// Draws it with its top left at `at`, the label to its right.
+void Draw_scale_bar(QPainter& painter, const Scale_bar& bar, QPoint at);
 
 // The map for a file or page: the cells at `pixels_per_cell`, the title
 // above, the legend or ramp scale beside, the scale bar below.

@@ -32,6 +32,11 @@ Map_canvas::Map_canvas(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
+void Map_canvas::Set_cell_side(double cell_side) {
+  cell_side_ = cell_side;
+  update();
+}
+
 void Map_canvas::Set_image(const QImage& image, bool keep_view) {
   const bool same_size = image.size() == image_.size();
   image_ = image;
@@ -77,6 +82,18 @@ void Map_canvas::paintEvent(QPaintEvent*) {
   painter.drawImage(target, image_);
   painter.setPen(QColor(0x90, 0x90, 0x90));
   painter.drawRect(target.adjusted(-0.5, -0.5, 0.5, 0.5));
+  Draw_scale_bar_box(painter);
+}
+
+// The scale bar at the bottom left, on a pale box so that it reads over
+// any map, for the zoom of the moment.
+void Map_canvas::Draw_scale_bar_box(QPainter& painter) const {
+  if (!(cell_side_ > 0) || !(zoom_ > 0)) return;
+  const Scale_bar bar = Scale_bar_for(cell_side_ / zoom_, width());
+  const int drawn = bar.pixels + 6 + painter.fontMetrics().horizontalAdvance(bar.label);
+  const QRect box(6, height() - 30, std::min(width() - 12, drawn + 12), 24);
+  painter.fillRect(box, QColor(255, 255, 255, 200));
+  Draw_scale_bar(painter, bar, box.topLeft() + QPoint(6, 8));
 }
 
 void Map_canvas::resizeEvent(QResizeEvent*) { Fit(); }
@@ -127,6 +144,8 @@ Map_legend::Map_legend(QWidget* parent) : QWidget(parent) {
 void Map_legend::Set_map(const Rendered_map& map) {
   map_.legend = map.legend;
   map_.ramp = map.ramp;
+  map_.cell_area = map.cell_area;
+  map_.area_unit = map.area_unit;
   updateGeometry();
   update();
 }
@@ -134,9 +153,8 @@ void Map_legend::Set_map(const Rendered_map& map) {
 QSize Map_legend::sizeHint() const {
   int width = 150;
   for (const Legend_entry& entry : map_.legend)
-    width = std::max(width, SWATCH + 12 +
-                                fontMetrics().horizontalAdvance(
-                                    entry.label + QStringLiteral(" (%1)").arg(entry.cells)));
+    width =
+        std::max(width, SWATCH + 12 + fontMetrics().horizontalAdvance(Legend_text(map_, entry)));
   return QSize(std::min(width, 320), 200);
 }
 
@@ -149,8 +167,7 @@ void Map_legend::paintEvent(QPaintEvent*) {
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawRect(4, y, SWATCH, SWATCH);
     painter.drawText(QRect(SWATCH + 10, y - 2, width() - SWATCH - 12, line),
-                     Qt::AlignLeft | Qt::AlignTop,
-                     entry.label + QStringLiteral(" (%1)").arg(entry.cells));
+                     Qt::AlignLeft | Qt::AlignTop, Legend_text(map_, entry));
     y += line;
   }
   if (!map_.ramp) return;
@@ -230,13 +247,26 @@ void Map_view::Build() {
   problem_->setStyleSheet("color: #a33");
   problem_->setWordWrap(true);
   problem_->hide();
+  outcome_ = new QLabel(this);
+  outcome_->setObjectName("mapOutcome");
+  outcome_->setTextFormat(Qt::PlainText);
+  outcome_->setWordWrap(true);
+  outcome_->hide();
+  crs_ = new QLabel(this);
+  crs_->setObjectName("mapCrs");
+  crs_->setTextFormat(Qt::PlainText);
+  crs_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
+  auto* foot = new QHBoxLayout;
+  foot->addWidget(pointer_, 1);
+  foot->addWidget(crs_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addLayout(bar);
+  layout->addWidget(outcome_);
   layout->addWidget(problem_);
   layout->addWidget(pages_, 1);
-  layout->addWidget(pointer_);
+  layout->addLayout(foot);
 
   auto redraw = [this] {
     if (!filling_) Draw(true);
@@ -275,11 +305,21 @@ int Map_view::Year() const {
 void Map_view::Show_run(const QString& directory) {
   run_ = std::make_unique<Run_directory>(directory);
   filling_ = true;
-  kind_box_->setCurrentIndex(0);
+  // A probability-maps-only run's one result is its probability maps.
+  const bool probability_only =
+      run_->Record() && run_->Record()->outcome == RunOutcome::probability_maps;
+  kind_box_->setCurrentIndex(kind_box_->findData(
+      static_cast<int>(probability_only ? Map_kind::probability : Map_kind::land_cover)));
   filling_ = false;
+  Show_run_texts();
   Fill_choices();
   year_slider_->setValue(year_slider_->maximum());
   Draw(false);
+}
+
+void Map_view::Begin_run() {
+  run_->Forget_record();
+  outcome_->hide();
 }
 
 void Map_view::Follow_new_maps() {
@@ -291,9 +331,16 @@ void Map_view::Follow_new_maps() {
   Draw(true);
 }
 
+void Map_view::Show_run_texts() {
+  outcome_->setText(run_->Outcome_text());
+  outcome_->setVisible(!outcome_->text().isEmpty());
+  crs_->setText(run_->Crs().Text("cov_all.prj"));
+}
+
 void Map_view::Refresh(bool follow) {
   const int year = Year();
   run_->Rescan();
+  Show_run_texts();
   Fill_choices();
   const std::vector<int> years = Years_of_choice();
   const auto at = std::find(years.begin(), years.end(), year);
@@ -358,6 +405,7 @@ void Map_view::Draw(bool keep_view) {
   const bool has_map = !shown_.image.isNull();
   pages_->setCurrentIndex(has_map ? 1 : 0);
   export_button_->setEnabled(has_map);
+  canvas_->Set_cell_side(shown_.cell_side);
   canvas_->Set_image(shown_.image, keep_view);
   legend_->Set_map(shown_);
   pointer_->clear();

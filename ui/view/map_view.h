@@ -25,6 +25,8 @@ class Map_canvas : public QWidget {
  public:
   explicit Map_canvas(QWidget* parent = nullptr);
   void Set_image(const QImage& image, bool keep_view);
+  // The side of a cell in metres, for the scale bar; 0 draws none.
+  void Set_cell_side(double cell_side);
   void Fit();
   double Zoom() const { return zoom_; }
   QPointF Origin() const { return origin_; }
@@ -51,7 +53,9 @@ class Map_canvas : public QWidget {
   void leaveEvent(QEvent* event) override;
 
  private:
+  void Draw_scale_bar_box(QPainter& painter) const;
   QImage image_;
+  double cell_side_ = 0;
   double zoom_ = 1;  // pixels per cell
   double fitted_zoom_ = 1;
   QPointF origin_;  // where the map's top-left corner is drawn
@@ -86,6 +90,8 @@ class Map_view : public QWidget {
   // Reads the directory afresh (its maps may have changed), keeping the
   // choice; `follow` moves to the last year.
   void Refresh(bool follow);
+  // A run has begun: the record of the run before no longer applies.
+  void Begin_run();
   // During a run: the map files again (not the log), and the last year.
   void Follow_new_maps();
 
@@ -110,6 +116,8 @@ class Map_view : public QWidget {
   Map_canvas* Canvas() const { return canvas_; }
   Map_legend* Legend() const { return legend_; }
   QLabel* Pointer_label() const { return pointer_; }
+  QLabel* Outcome_label() const { return outcome_; }
+  QLabel* Crs_label() const { return crs_; }
   QPushButton* Export_button() const { return export_button_; }
 
  signals:
@@ -118,6 +126,8 @@ class Map_view : public QWidget {
  private:
   void Build();
   void Fill_choices();
+  // How the run ended and the maps' coordinate system.
+  void Show_run_texts();
   void Draw(bool keep_view);
   // Puts the slider on a year, or on the last one where it has no map.
   void Keep_year(int year);
@@ -140,6 +150,8 @@ class Map_view : public QWidget {
   QLabel* from_label_;
   QLabel* pointer_;
   QLabel* problem_;
+  QLabel* outcome_;
+  QLabel* crs_;
   QPushButton* export_button_;
   bool filling_ = false;
   int shown_year_ = -1;

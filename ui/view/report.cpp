@@ -81,6 +81,8 @@ QImage Area_chart_picture(const Run_directory& run) {
   chart.resize(CHART_SIZE);
   chart.Start(run.Classes(), run.Area_unit());
   const Run_log& log = *run.Log();
+  const std::vector<double> initial = run.Initial_areas(run.Classes(), run.Cell_area());
+  if (!initial.empty()) chart.Add_year(log.Calendar_year(0), initial, {});
   for (const Year_record& year : log.years) {
     if (!Year_written(run, year.index)) continue;
     Year_totals totals = Totals_of(year, static_cast<int>(run.Classes().size()));

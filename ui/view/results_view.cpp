@@ -48,9 +48,11 @@ void Results_view::Run_started(int first_year) {
   run_classes_ = parameters.cover_codes.empty()
                      ? run.Classes()
                      : Classes_for(parameters.cover_codes, run.Classes());
-  charts_->Start_run(run_classes_, run.Area_unit(),
-                     parameters.iteration_mode == 0 ? QString("%") : run.Area_unit(),
-                     parameters.largest_allowed, parameters.average_allowed);
+  const QString unit = Area_unit_of(parameters.cellsize);
+  charts_->Start_run(run_classes_, unit, parameters.iteration_mode == 0 ? QString("%") : unit,
+                     parameters.largest_allowed, parameters.average_allowed, first_year,
+                     run.Initial_areas(run_classes_, parameters.cellsize));
+  maps_->Begin_run();
   since_follow_.start();
   maps_pending_ = false;
 }

@@ -29,12 +29,16 @@ QString Kind_name(Map_kind kind) {
   return {};
 }
 
+QString Area_unit_of(double cell_area) { return cell_area > 0 ? "ha" : "cell areas"; }
+
 Run_directory::Run_directory(const QString& path) : path_(path) { Rescan(); }
 
 void Run_directory::Rescan() {
   std::string error;
   log_ = Read_run_log(QFile::encodeName(QDir(path_).filePath("log.fil")).toStdString(), error);
   record_ = Read_run_record(QFile::encodeName(path_).toStdString(), error);
+  main_ = Read_main_parameters(path_);
+  crs_ = Read_crs_beside(QDir(path_).filePath("cov_all"));
   Rescan_maps();
   Read_class_file();
 }
@@ -79,7 +83,7 @@ void Run_directory::Read_class_file() {
   else if (!listed.empty())
     for (const Cover_class& c : listed) types.push_back(c.type);
   else  // a study area not yet run: its maps still take the palette
-    types = Read_main_parameters(path_).cover_codes;
+    types = main_.cover_codes;
   classes_ = Classes_for(types, listed);
 }
 
@@ -87,17 +91,31 @@ bool Run_directory::Is_runs_map(const QString& name) const {
   return !record_ || record_->Holds_map(QFile::encodeName(name).toStdString());
 }
 
+QString Run_directory::Outcome_text() const {
+  if (!record_ || record_->outcome == RunOutcome::completed) return {};
+  QString text = QString::fromStdString(Describe_outcome(*record_));
+  if (!record_->Allocated()) return text;
+  if (record_->years_written.empty()) return text + "; it finished no year";
+  return text + QStringLiteral("; it finished the years %1 to %2")
+                    .arg(Year_label(record_->years_written.front()),
+                         Year_label(record_->years_written.back()));
+}
+
 std::vector<int> Run_directory::Years(Map_kind kind, int type) const {
   if (kind == Map_kind::change) kind = Map_kind::land_cover;
   if (kind == Map_kind::land_cover || kind == Map_kind::age) type = 0;
   const auto found = files_.find({kind, type});
-  return found == files_.end() ? std::vector<int>{} : found->second;
+  std::vector<int> years;
+  if (found == files_.end()) return years;
+  for (int year : found->second)
+    if (Is_runs_map(File_name(kind, year, type))) years.push_back(year);
+  return years;
 }
 
 std::vector<int> Run_directory::Types(Map_kind kind) const {
   std::vector<int> types;
   for (const auto& [key, years] : files_)
-    if (key.kind == kind) types.push_back(key.type);
+    if (key.kind == kind && !Years(kind, key.type).empty()) types.push_back(key.type);
   return types;
 }
 
@@ -121,17 +139,30 @@ QString Run_directory::Year_label(int year) const {
   return QStringLiteral("year %1").arg(year);
 }
 
-QString Run_directory::Area_unit() const {
-  if (!log_ || !(log_->gridsize > 0) || !(log_->cellsize > 0)) return "cell areas";
-  const double square = log_->gridsize * log_->gridsize;
-  auto near = [&](double area) { return std::fabs(area - log_->cellsize) <= 1e-4 * area; };
-  if (near(square / 10000)) return "ha";
-  if (near(square / 1e6)) return QString::fromUtf8("km\u00b2");
-  if (near(square)) return QString::fromUtf8("m\u00b2");
-  return "area units";
+double Run_directory::Cell_area() const {
+  if (main_.cellsize > 0) return main_.cellsize;
+  return log_ && log_->cellsize > 0 ? log_->cellsize : 0;
+}
+
+QString Run_directory::Area_unit() const { return Area_unit_of(Cell_area()); }
+
+std::vector<double> Run_directory::Initial_areas(const std::vector<Cover_class>& classes,
+                                                 double cell_area) const {
+  QString error;
+  const std::optional<Map_grid> grid = Load(File_name(Map_kind::land_cover, 0), error);
+  if (!grid) return {};
+  std::vector<long> cells(classes.size(), 0);
+  for (double value : grid->values)
+    for (size_t k = 0; k < classes.size(); ++k)
+      if (value == classes[k].type) ++cells[k];
+  std::vector<double> areas;
+  for (long count : cells)
+    areas.push_back(static_cast<double>(count) * (cell_area > 0 ? cell_area : 1));
+  return areas;
 }
 
 QString Run_directory::Deviation_unit() const {
+  if (main_.complete) return main_.iteration_mode == 0 ? QString("%") : Area_unit();
   return log_ && !log_->percentage_deviations ? Area_unit() : "%";
 }
 
@@ -176,6 +207,16 @@ std::optional<Map_grid> Run_directory::Load(const QString& name, QString& error)
 
 Rendered_map Run_directory::Render(Map_kind kind, int year, int type, int from,
                                    QString& error) const {
+  Rendered_map map = Render_map(kind, year, type, from, error);
+  // A scale bar in metres would mislead on a map in degrees.
+  if (crs_.geographic) map.cell_side = 0;
+  map.cell_area = Cell_area();
+  map.area_unit = Area_unit();
+  return map;
+}
+
+Rendered_map Run_directory::Render_map(Map_kind kind, int year, int type, int from,
+                                       QString& error) const {
   const QString name = File_name(kind, year, type);
   const std::optional<Map_grid> grid = Load(name, error);
   if (!grid) return {};

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "classes.h"
+#include "crs_name.h"
+#include "main_parameters.h"
 #include "map_grid.h"
 #include "map_render.h"
 #include "run/run_record.h"
@@ -20,6 +22,12 @@ enum class Map_kind { land_cover, change, age, probability, influence };
 
 // The name of a kind for menus and titles ("Land cover").
 QString Kind_name(Map_kind kind);
+
+// The unit of areas counted in cells of `cell_area`: the model writes 100
+// times the root of the cell area as the cell side (metres) into the maps'
+// headers, which makes the cell area, and so the demand, hectares; "cell
+// areas" without a cell area.
+QString Area_unit_of(double cell_area);
 
 class Run_directory {
  public:
@@ -38,32 +46,51 @@ class Run_directory {
   const std::optional<RunRecord>& Record() const { return record_; }
   // True when the map file is the logged run's, or when there is no log.
   bool Is_runs_map(const QString& name) const;
+  // How the logged run ended and which years it finished, for a run that
+  // did not complete ("the run stopped in year 3 of 15; it finished the
+  // years 2001 to 2002"); "" for a completed run or without a log.
+  QString Outcome_text() const;
   // The classes of the run's types: from classes.csv where it names them.
   const std::vector<Cover_class>& Classes() const { return classes_; }
   // Why classes.csv was not used, "" when it was or is absent.
   const QString& Classes_problem() const { return classes_problem_; }
   bool Has_maps() const { return !files_.empty(); }
 
-  // The years (indices) for which a map of this kind (and type) exists;
-  // for land cover including 0, the initial map.
+  // The years (indices) of the logged run's maps of this kind (and type)
+  // that exist; for land cover including 0, the initial map. A map left
+  // by an earlier run is none of them.
   std::vector<int> Years(Map_kind kind, int type = 0) const;
-  // The types that have probability or influence maps.
+  // The types that have probability or influence maps of the run.
   std::vector<int> Types(Map_kind kind) const;
   QString File_name(Map_kind kind, int year, int type = 0) const;
 
   // The calendar year of a year index ("year 3" without a log).
   QString Year_label(int year) const;
-  // The area unit of the demand and of the charts ("ha" when the cell
-  // side in metres gives the logged cell area in hectares).
+  // The area of one cell and the unit of the demand and of the charts,
+  // from "main.1" (from the log where main.1 cannot be read); 0 and
+  // "cell areas" without either.
+  double Cell_area() const;
   QString Area_unit() const;
-  // The unit of the deviations: "%" or the area unit.
+  // The unit of the deviations: "%" or the area unit, by the iteration
+  // mode of main.1 (of the log where main.1 cannot be read).
   QString Deviation_unit() const;
+  // The area of each class in the initial map "cov_all.0" (its cells times
+  // the cell area, by class position); empty when it cannot be read.
+  std::vector<double> Initial_areas(const std::vector<Cover_class>& classes,
+                                    double cell_area) const;
+  // The coordinate system of the maps, from the ".prj" beside them.
+  const Crs_description& Crs() const { return crs_; }
 
   // A map of the directory; nothing when it cannot be read (why in error).
   std::optional<Map_grid> Load(const QString& name, QString& error) const;
   // The picture of a map; an empty image (and why in error) when a file
   // cannot be read. `from` is the first year of a change map.
   Rendered_map Render(Map_kind kind, int year, int type, int from, QString& error) const;
+
+  // A run has begun in the folder and rewrites its log: until it ends and
+  // the folder is read again, the record of the run before tells nothing
+  // of which maps are the new run's.
+  void Forget_record() { record_.reset(); }
 
   // Forgets the loaded grids (their files may have been rewritten).
   void Forget_loaded() { loaded_.clear(); }
@@ -77,9 +104,12 @@ class Run_directory {
     }
   };
   void Read_class_file();
+  Rendered_map Render_map(Map_kind kind, int year, int type, int from, QString& error) const;
   QString path_;
   std::optional<Run_log> log_;
   std::optional<RunRecord> record_;
+  Main_parameters main_;
+  Crs_description crs_;
   std::vector<Cover_class> classes_;
   QString classes_problem_;
   std::map<Key, std::vector<int>> files_;  // years by kind and type

@@ -5,7 +5,8 @@
 // the lists, "Run Tervano" pressed, the "Finished" dialog closed), shows
 // VIEW ("map", the default: the last year's land cover; "change": the
 // change from the first to the last year; "charts"; "main": "main.1" in the
-// editor with its form view) at the window's own size or WIDTHxHEIGHT, and
+// editor with its form view; views joined by "+", such as "main+charts",
+// together) at the window's own size or WIDTHxHEIGHT, and
 // saves what the screen shows of the window.
 // Run it under an X server (Xvfb) for a real screen picture; elsewhere the
 // window is drawn into the picture.
@@ -84,15 +85,14 @@ int main(int argc, char** argv) {
     if (window->Run_under_way()) run.exec();
   }
   closer.stop();
-  if (view == "change") {
+  const QStringList views = view.split('+');
+  if (views.contains("change")) {
     const std::vector<int> years = window->Results->Maps()->Run().Years(Map_kind::land_cover);
     window->Results->Maps()->Select(Map_kind::change);
     if (!years.empty()) window->Results->Maps()->Set_change_from(years.front());
-  } else if (view == "charts") {
-    window->Results->setCurrentWidget(window->Results->Charts());
-  } else if (view == "main") {
-    window->Button2->click();
   }
+  if (views.contains("charts")) window->Results->setCurrentWidget(window->Results->Charts());
+  if (views.contains("main")) window->Button2->click();
   Wait(500);
 
   QPixmap shot;
