@@ -7,9 +7,6 @@
 
 namespace tervano::batch {
 
-// Exit statuses of the program itself, beside those of a run.
-inline constexpr int EXIT_USAGE = 64;
-
 struct Options {
   std::vector<std::string> directories;  // -C/--dir, in the order given
   std::vector<std::string> files;        // DEMAND_FILE REGION_FILE

@@ -5,9 +5,11 @@
 
 #include "calibrate.h"
 #include "calibration_report.h"
+#include "option_table.h"
+#include "option_values.h"
 #include "output_guard.h"
-#include "tool_arguments.h"
-#include "version.h"
+#include "shared_options.h"
+#include "tool_support.h"
 
 namespace {
 
@@ -15,46 +17,9 @@ using namespace tervano;
 using namespace tervano::analysis;
 
 constexpr const char* PROGRAM = "tervano-calibrate";
-constexpr const char* USAGE =
-    "Usage: tervano-calibrate [--help] [--version] [-C DIR] [-cover FILE] [-region FILE]\n"
-    "                         [-fraction F] [-seed N] [-thin K] [-select aic|p] [-pmax P]\n"
-    "                         [-factors TYPE:F,F,...]... [-o FILE] [-o2 FILE] [-report PREFIX]\n";
 
-void Print_help() {
-  std::fputs(USAGE, stdout);
-  std::fputs(
-      "\n"
-      "Fits, per region (region_switch 1) and cover type, the logistic regression of\n"
-      "the type's presence on the location factors sc1gr*.fil over the allocatable\n"
-      "cells (region value 0 or more) of a land-cover map, and writes alloc1.reg.\n"
-      "With the neighbourhood functions on in main.1 it also fits each type on its\n"
-      "neighbourhood grid, computed by the model from the map and neighmat.txt, and\n"
-      "writes alloc2.reg. Prints a table per equation and the ROC AUCs.\n"
-      "\n"
-      "Options:\n"
-      "  -C DIR            run directory (default: the current directory)\n"
-      "  -cover FILE       land-cover map (default cov_all.0)\n"
-      "  -region FILE      region map (default region.fil)\n"
-      "  -fraction F       fit on a random share F (0 to 1) of the cells (default 1)\n"
-      "  -seed N           seed of that random sample (default 1)\n"
-      "  -thin K           only every K-th row and column, against spatial\n"
-      "                    autocorrelation (default 1)\n"
-      "  -select aic|p     backward selection of factors by AIC, or by p value\n"
-      "  -pmax P           p value above which -select p drops a factor (default 0.05)\n"
-      "  -factors T:LIST   the factors of type T, e.g. -factors 1:0,2,4 (default all;\n"
-      "                    T may be 'all'); repeat for other types\n"
-      "  -o FILE           location regression file (default alloc1.reg)\n"
-      "  -o2 FILE          neighbourhood regression file (default alloc2.reg)\n"
-      "  -report PREFIX    report files PREFIX.csv, PREFIX.json, PREFIX_roc.csv and\n"
-      "                    PREFIX_toc.csv (default calibrate)\n"
-      "  --help, --version\n"
-      "\n"
-      "Example, in a copy of the Olinda example:\n"
-      "  tervano-calibrate -C olinda-run -thin 2 -select aic -factors all:0,1,2,3,4\n"
-      "\n"
-      "Exit status: 0 written, 1 failed (the message says why), 64 wrong usage.\n",
-      stdout);
-}
+using command_line::Given;
+using command_line::UsageError;
 
 std::vector<int> Parse_list(const std::string& text, const std::string& option) {
   std::vector<int> numbers;
@@ -62,70 +27,110 @@ std::vector<int> Parse_list(const std::string& text, const std::string& option) 
   std::string item;
   while (std::getline(in, item, ',')) {
     long long number = 0;
-    if (!tools::Whole_number(item, 0, 1000000, number))
-      throw tools::UsageError("option " + option +
-                              " takes TYPE:F,F,... with whole numbers from 0, not '" + text + "'");
+    if (!command_line::Whole_number(item, 0, 1000000, number))
+      throw UsageError("option " + option + " takes TYPE:F,F,... with whole numbers from 0, not '" +
+                       text + "'");
     numbers.push_back(static_cast<int>(number));
   }
   return numbers;
 }
 
 // -factors T:LIST, or all:LIST for the types not named.
-void Parse_factors(const std::string& text, CalibrationSettings& settings) {
+void Parse_factors(const Given& given, CalibrationSettings& settings) {
+  const std::string& text = given.value();
   const auto colon = text.find(':');
   if (colon == std::string::npos)
-    throw tools::UsageError("option -factors takes TYPE:F,F,..., e.g. 1:0,2,4, not '" + text + "'");
+    throw UsageError("option " + given.spelling + " takes TYPE:F,F,..., e.g. 1:0,2,4, not '" +
+                     text + "'");
   const std::string type = text.substr(0, colon);
-  const std::vector<int> factors = Parse_list(text.substr(colon + 1), "-factors");
+  const std::vector<int> factors = Parse_list(text.substr(colon + 1), given.spelling);
   if (type == "all")
     settings.factors_of_other_types = factors;
   else
-    settings.factors[Parse_list(type, "-factors").at(0)] = factors;
+    settings.factors[Parse_list(type, given.spelling).at(0)] = factors;
 }
 
-bool Parse(int argc, char** argv, CalibrationSettings& settings, std::string& dir,
-           std::string& report) {
-  tools::Arguments args(argc, argv);
-  while (args.More()) {
-    const std::string_view option = args.Next();
-    if (option == "--help") {
-      Print_help();
-      return false;
-    } else if (option == "--version") {
-      Print_version(PROGRAM);
-      return false;
-    } else if (option == "-C") {
-      dir = args.Value(option);
-    } else if (option == "-cover") {
-      settings.cover_file = args.Value(option);
-    } else if (option == "-region") {
-      settings.region_file = args.Value(option);
-    } else if (option == "-fraction") {
-      settings.fraction = args.Number(option, 1e-9, 1);
-    } else if (option == "-seed") {
-      settings.seed = static_cast<unsigned>(args.Integer(option, 0, 4294967295LL));
-    } else if (option == "-thin") {
-      settings.thin = static_cast<int>(args.Integer(option, 1, 1000000));
-    } else if (option == "-select") {
-      const std::string how = args.Value(option);
-      if (how != "aic" && how != "p")
-        throw tools::UsageError("option -select takes aic or p, not '" + how + "'");
-      settings.selection = how == "aic" ? Selection::aic : Selection::p_value;
-    } else if (option == "-pmax") {
-      settings.p_threshold = args.Number(option, 0, 1);
-    } else if (option == "-factors") {
-      Parse_factors(args.Value(option), settings);
-    } else if (option == "-o") {
-      settings.location_file = args.Value(option);
-    } else if (option == "-o2") {
-      settings.neighbourhood_file = args.Value(option);
-    } else if (option == "-report") {
-      report = args.Value(option);
-    } else {
-      throw tools::UsageError("unknown option or argument '" + std::string(option) + "'");
-    }
-  }
-  return true;
+struct Request {
+  CalibrationSettings settings;
+  std::vector<std::string> directories;
+  std::string report = "calibrate";
+};
+
+command_line::Program Calibrate_program(Request& request) {
+  CalibrationSettings& settings = request.settings;
+  return {
+      .name = PROGRAM,
+      .description =
+          "\n"
+          "Fits, per region (region_switch 1) and cover type, the logistic regression of\n"
+          "the type's presence on the location factors sc1gr*.fil over the allocatable\n"
+          "cells (region value 0 or more) of a land-cover map, and writes alloc1.reg.\n"
+          "With the neighbourhood functions on in main.1 it also fits each type on its\n"
+          "neighbourhood grid, computed by the model from the map and neighmat.txt, and\n"
+          "writes alloc2.reg. Prints a table per equation and the ROC AUCs.\n",
+      .epilogue =
+          "Example, in a copy of the Olinda example:\n"
+          "  tervano-calibrate -C olinda-run -thin 2 -select aic -factors all:0,1,2,3,4\n"
+          "\n"
+          "Exit status: 0 written, 1 failed (the message says why), 64 wrong usage.\n",
+      .options = {command_line::Directory_option(request.directories,
+                                                 "run directory (default: the current directory)"),
+                  command_line::Text_option("-cover", "FILE", "land-cover map (default cov_all.0)",
+                                            settings.cover_file),
+                  command_line::Text_option("-region", "FILE", "region map (default region.fil)",
+                                            settings.region_file),
+                  {{"-fraction"},
+                   "F",
+                   "fit on a random share F (0 to 1) of the cells (default 1)",
+                   [&settings](const Given& given) {
+                     settings.fraction = command_line::Number(given, 1e-9, 1);
+                   }},
+                  {{"-seed"},
+                   "N",
+                   "seed of that random sample (default 1)",
+                   [&settings](const Given& given) {
+                     settings.seed =
+                         static_cast<unsigned>(command_line::Integer(given, 0, 4294967295LL));
+                   }},
+                  {{"-thin"},
+                   "K",
+                   "only every K-th row and column, against spatial\n"
+                   "autocorrelation (default 1)",
+                   [&settings](const Given& given) {
+                     settings.thin = static_cast<int>(command_line::Integer(given, 1, 1000000));
+                   }},
+                  {{"-select"},
+                   "aic|p",
+                   "backward selection of factors by AIC, or by p value",
+                   [&settings](const Given& given) {
+                     const std::string& how = given.value();
+                     if (how != "aic" && how != "p")
+                       throw UsageError("option " + given.spelling + " takes aic or p, not '" +
+                                        how + "'");
+                     settings.selection = how == "aic" ? Selection::aic : Selection::p_value;
+                   }},
+                  {{"-pmax"},
+                   "P",
+                   "p value above which -select p drops a factor (default 0.05)",
+                   [&settings](const Given& given) {
+                     settings.p_threshold = command_line::Number(given, 0, 1);
+                   }},
+                  {{"-factors"},
+                   "T:LIST",
+                   "the factors of type T, e.g. -factors 1:0,2,4 (default all;\n"
+                   "T may be 'all'); repeat for other types",
+                   [&settings](const Given& given) { Parse_factors(given, settings); }},
+                  command_line::Output_option(settings.location_file, "FILE",
+                                              "location regression file (default alloc1.reg)"),
+                  command_line::Text_option("-o2", "FILE",
+                                            "neighbourhood regression file (default alloc2.reg)",
+                                            settings.neighbourhood_file),
+                  command_line::Text_option(
+                      "-report", "PREFIX",
+                      "report files PREFIX.csv, PREFIX.json, PREFIX_roc.csv and\n"
+                      "PREFIX_toc.csv (default calibrate)",
+                      request.report)},
+  };
 }
 
 // The regression files are the tool's to replace; no other input of the
@@ -141,15 +146,13 @@ void Refuse_inputs_as_outputs(const CalibrationSettings& settings, const std::st
 }  // namespace
 
 int main(int argc, char** argv) {
-  CalibrationSettings settings;
-  std::string dir, report = "calibrate";
+  Request request;
+  if (const auto status = command_line::Parse(Calibrate_program(request), argc, argv))
+    return *status;
+  const CalibrationSettings& settings = request.settings;
+  const std::string& report = request.report;
   try {
-    if (!Parse(argc, argv, settings, dir, report)) return 0;
-  } catch (const tools::UsageError& e) {
-    return tools::Report_usage_error(PROGRAM, USAGE, e);
-  }
-  try {
-    if (!dir.empty()) tools::Change_directory(dir);
+    if (!command_line::Change_directories(PROGRAM, request.directories)) return tools::EXIT_FAILED;
     Refuse_inputs_as_outputs(settings, report);
     const Calibration calibration = Calibrate(settings);
     for (const auto& warning : calibration.warnings)

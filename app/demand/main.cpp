@@ -4,9 +4,11 @@
 #include <regex>
 
 #include "make_demand.h"
+#include "option_table.h"
+#include "option_values.h"
 #include "output_guard.h"
-#include "tool_arguments.h"
-#include "version.h"
+#include "shared_options.h"
+#include "tool_support.h"
 
 namespace {
 
@@ -14,90 +16,93 @@ using namespace tervano;
 using namespace tervano::analysis;
 
 constexpr const char* PROGRAM = "tervano-demand";
-constexpr const char* USAGE =
-    "Usage: tervano-demand [--help] [--version] [-C DIR] [-region FILE]\n"
-    "                      (-map YEAR FILE -map YEAR FILE... [-markov [-initial FILE]]\n"
-    "                       | -csv FILE) OUTPUT\n";
 
-void Print_help() {
-  std::fputs(USAGE, stdout);
-  std::fputs(
-      "\n"
-      "Writes a demand scenario OUTPUT (name it demand.in1 to demand.in9 to see it\n"
-      "in the window) for the years of main.1, per region when region_switch is 1:\n"
-      "\n"
-      "  -map YEAR FILE ...   linear trends through the areas of two or more\n"
-      "                       observed land-cover maps of the calendar years\n"
-      "                       given, extrapolated beyond them\n"
-      "  -markov              instead, a Markov chain of the two maps' changes:\n"
-      "                       the annual transition matrix, applied year by year\n"
-      "                       to the initial map\n"
-      "  -initial FILE        the Markov chain's start (default cov_all.0)\n"
-      "  -csv FILE            areas per year from a CSV file, interpolated and\n"
-      "                       extrapolated linearly; header year[,region],<type>...\n"
-      "                       e.g. year,0,1,2 then 2000,120,3400,800\n"
-      "\n"
-      "Options:\n"
-      "  -C DIR          run directory (default: the current directory)\n"
-      "  -region FILE    region map (default region.fil)\n"
-      "  --help, --version\n"
-      "\n"
-      "Areas below 0 are set to 0 and every year is rescaled so that its areas add\n"
-      "up to the area of its region (protected cells included, no-data cells not);\n"
-      "the program says by how much. The annual Markov matrix is the root of the\n"
-      "interval's matrix from its eigen-decomposition; when that root is not a\n"
-      "transition matrix (an eigenvalue not real and positive, or a negative\n"
-      "probability), the program says so and takes I + (M - I) / years instead.\n"
-      "\n"
-      "Example, in a run of the Olinda example (its maps of 2000 and 2015):\n"
-      "  tervano-demand -C olinda-run -map 2000 cov_all.0 -map 2015 cov_all.15 -markov \\\n"
-      "      demand.in2\n"
-      "\n"
-      "Exit status: 0 written, 1 failed (the message says why), 64 wrong usage.\n",
-      stdout);
+using command_line::Given;
+using command_line::UsageError;
+
+struct Request {
+  DemandSettings settings;
+  std::vector<std::string> directories;
+  std::string output;
+  bool markov = false;
+};
+
+// One OUTPUT and a method: two maps or more, or a table.
+void Take_output(std::vector<std::string>& operands, Request& request) {
+  if (operands.size() > 1)
+    throw UsageError("one OUTPUT file only, not '" + operands[0] + "' and '" + operands[1] + "'");
+  if (operands.empty()) throw UsageError("name the OUTPUT file, e.g. demand.in2");
+  request.output = operands[0];
+  DemandSettings& settings = request.settings;
+  if (settings.table_file.empty() == settings.maps.empty())
+    throw UsageError("give either -map YEAR FILE (twice or more) or -csv FILE");
+  if (request.markov && settings.maps.empty()) throw UsageError("-markov needs two -map YEAR FILE");
+  settings.method = !settings.table_file.empty() ? DemandMethod::table
+                    : request.markov             ? DemandMethod::markov
+                                                 : DemandMethod::linear;
 }
 
-bool Parse(int argc, char** argv, DemandSettings& settings, std::string& dir, std::string& output) {
-  tools::Arguments args(argc, argv);
-  bool markov = false;
-  while (args.More()) {
-    const std::string_view option = args.Next();
-    if (option == "--help") {
-      Print_help();
-      return false;
-    } else if (option == "--version") {
-      Print_version(PROGRAM);
-      return false;
-    } else if (option == "-C") {
-      dir = args.Value(option);
-    } else if (option == "-region") {
-      settings.region_file = args.Value(option);
-    } else if (option == "-map") {
-      const int year = static_cast<int>(args.Integer(option, -100000, 100000));
-      settings.maps.push_back({year, args.Value(option)});
-    } else if (option == "-markov") {
-      markov = true;
-    } else if (option == "-initial") {
-      settings.initial_file = args.Value(option);
-    } else if (option == "-csv") {
-      settings.table_file = args.Value(option);
-    } else if (option.starts_with("-")) {
-      throw tools::UsageError("unknown option '" + std::string(option) + "'");
-    } else if (output.empty()) {
-      output = option;
-    } else {
-      throw tools::UsageError("one OUTPUT file only, not '" + output + "' and '" +
-                              std::string(option) + "'");
-    }
-  }
-  if (output.empty()) throw tools::UsageError("name the OUTPUT file, e.g. demand.in2");
-  if (settings.table_file.empty() == settings.maps.empty())
-    throw tools::UsageError("give either -map YEAR FILE (twice or more) or -csv FILE");
-  if (markov && settings.maps.empty()) throw tools::UsageError("-markov needs two -map YEAR FILE");
-  settings.method = !settings.table_file.empty() ? DemandMethod::table
-                    : markov                     ? DemandMethod::markov
-                                                 : DemandMethod::linear;
-  return true;
+command_line::Program Demand_program(Request& request) {
+  DemandSettings& settings = request.settings;
+  return {
+      .name = PROGRAM,
+      .operands =
+          "(-map YEAR FILE -map YEAR FILE... [-markov [-initial FILE]]\n"
+          "       | -csv FILE) OUTPUT",
+      .description =
+          "\n"
+          "Writes a demand scenario OUTPUT (name it demand.in1 to demand.in9 to see it\n"
+          "in the window) for the years of main.1, per region when region_switch is 1:\n"
+          "linear trends through the areas of two or more observed land-cover maps\n"
+          "(-map), a Markov chain of two maps' changes (-markov), or the areas of a\n"
+          "table (-csv).\n",
+      .epilogue =
+          "Areas below 0 are set to 0 and every year is rescaled so that its areas add\n"
+          "up to the area of its region (protected cells included, no-data cells not);\n"
+          "the program says by how much. The annual Markov matrix is the root of the\n"
+          "interval's matrix from its eigen-decomposition; when that root is not a\n"
+          "transition matrix (an eigenvalue not real and positive, or a negative\n"
+          "probability), the program says so and takes I + (M - I) / years instead.\n"
+          "\n"
+          "Example, in a run of the Olinda example (its maps of 2000 and 2015):\n"
+          "  tervano-demand -C olinda-run -map 2000 cov_all.0 -map 2015 cov_all.15 -markov \\\n"
+          "      demand.in2\n"
+          "\n"
+          "Exit status: 0 written, 1 failed (the message says why), 64 wrong usage.\n",
+      .options = {command_line::Directory_option(request.directories,
+                                                 "run directory (default: the current directory)"),
+                  command_line::Text_option("-region", "FILE", "region map (default region.fil)",
+                                            settings.region_file),
+                  {{"-map"},
+                   "YEAR FILE",
+                   "linear trends through the areas of two or more\n"
+                   "observed land-cover maps of the calendar years\n"
+                   "given, extrapolated beyond them",
+                   [&settings](const Given& given) {
+                     const Given year{given.spelling, {given.values[0]}};
+                     settings.maps.push_back(
+                         {static_cast<int>(command_line::Integer(year, -100000, 100000)),
+                          given.values[1]});
+                   },
+                   "YEAR and FILE"},
+                  {{"-markov"},
+                   "",
+                   "instead, a Markov chain of the two maps' changes:\n"
+                   "the annual transition matrix, applied year by year\n"
+                   "to the initial map",
+                   [&request](const Given&) { request.markov = true; }},
+                  command_line::Text_option("-initial", "FILE",
+                                            "the Markov chain's start (default cov_all.0)",
+                                            settings.initial_file),
+                  command_line::Text_option(
+                      "-csv", "FILE",
+                      "areas per year from a CSV file, interpolated and\n"
+                      "extrapolated linearly; header year[,region],<type>...\n"
+                      "e.g. year,0,1,2 then 2000,120,3400,800",
+                      settings.table_file)},
+      .take_operands =
+          [&request](std::vector<std::string>& operands) { Take_output(operands, request); },
+  };
 }
 
 void Print_matrix(const AnnualMatrix& annual, int region, int interval) {
@@ -147,15 +152,12 @@ void Print_whole_cells(const WholeCellsFit& fit) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  DemandSettings settings;
-  std::string dir, output;
+  Request request;
+  if (const auto status = command_line::Parse(Demand_program(request), argc, argv)) return *status;
+  const DemandSettings& settings = request.settings;
+  const std::string& output = request.output;
   try {
-    if (!Parse(argc, argv, settings, dir, output)) return 0;
-  } catch (const tools::UsageError& e) {
-    return tools::Report_usage_error(PROGRAM, USAGE, e);
-  }
-  try {
-    if (!dir.empty()) tools::Change_directory(dir);
+    if (!command_line::Change_directories(PROGRAM, request.directories)) return tools::EXIT_FAILED;
     // Another demand scenario is the tool's to replace; no other input is.
     tools::Refuse_study_area_input(output, ".", {"demand scenario"});
     const DemandResult result = Make_demand(settings);

@@ -2,12 +2,9 @@
 // file, region file) it runs them as soon as its window is activated and
 // ends with the run. "--dir DIR" opens the study area folder DIR first;
 // "--large" ticks "Large study area".
-#include <unistd.h>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
-#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -16,70 +13,51 @@
 
 #include "Main_source.h"
 #include "application.h"
+#include "option_table.h"
 #include "program.h"
 #include "run/log.h"
-#include "version.h"
+#include "shared_options.h"
 
 namespace {
 
-void Print_help() {
-  std::puts(
-      "Usage: tervano [--dir DIR] [--no-live-view] [--large] [DEMAND_FILE REGION_FILE]\n"
-      "The Tervano model's desktop program. Run it in the directory that holds\n"
-      "main.1 and the other input files, give that directory with --dir, or open\n"
-      "it with File > Open study area folder. With a demand file and a region file\n"
-      "it runs them as soon as its window opens and ends with the run (exit status\n"
-      "0 completed, 1 fatal error, 2 no solution or stopped). The window shows the\n"
-      "run's maps and charts; the Help menu opens the manual; tervano-batch runs a\n"
-      "scenario without a window. --no-live-view shows the maps and charts only\n"
-      "at the end of a run instead of year by year. --large ticks \"Large study\n"
-      "area\": up to 2147483647 cells, 64 types, 98 regions and 1024 factors.\n"
-      "\n"
-      "Examples:\n"
-      "  tervano --dir /tmp/olinda-run\n"
-      "  tervano --dir /tmp/olinda-large-run --large demand.in1 region.fil");
-}
+struct Command_line {
+  std::vector<std::string> directories;
+  bool no_live_view = false;
+  bool large = false;
+  // The run's files and the options left to Qt, in their order.
+  std::vector<std::string> rest;
+};
 
-// Takes "--dir DIR" (or "--dir=DIR") out of the arguments and changes into
-// DIR, so that the run sees only its own arguments. False (with a message)
-// when DIR cannot be entered or is missing.
-bool Take_directory_option(std::vector<char*>& arguments) {
-  for (size_t i = 1; i < arguments.size(); ++i) {
-    const std::string argument = arguments[i];
-    std::string directory;
-    size_t taken = 1;
-    if (argument == "--dir") {
-      if (i + 1 >= arguments.size()) {
-        std::fputs("tervano: --dir needs a directory\n", stderr);
-        return false;
-      }
-      directory = arguments[i + 1];
-      taken = 2;
-    } else if (argument.rfind("--dir=", 0) == 0) {
-      directory = argument.substr(6);
-    } else {
-      continue;
-    }
-    if (chdir(directory.c_str()) != 0) {
-      std::fprintf(stderr, "tervano: cannot change into %s: %s\n", directory.c_str(),
-                   std::strerror(errno));
-      return false;
-    }
-    arguments.erase(arguments.begin() + static_cast<long>(i),
-                    arguments.begin() + static_cast<long>(i + taken));
-    return true;
-  }
-  return true;
-}
-
-// Takes a flag out of the arguments; true when it was there.
-bool Take_flag(std::vector<char*>& arguments, const char* flag) {
-  for (size_t i = 1; i < arguments.size(); ++i)
-    if (std::strcmp(arguments[i], flag) == 0) {
-      arguments.erase(arguments.begin() + static_cast<long>(i));
-      return true;
-    }
-  return false;
+tervano::command_line::Program Desktop_program(Command_line& line) {
+  using namespace tervano::command_line;
+  return {
+      .name = "tervano",
+      .operands = "[DEMAND_FILE REGION_FILE]",
+      .description =
+          "The Tervano model's desktop program. Run it in the directory that holds\n"
+          "main.1 and the other input files, give that directory with --dir, or open\n"
+          "it with File > Open study area folder. With a demand file and a region file\n"
+          "it runs them as soon as its window opens and ends with the run (exit status\n"
+          "0 completed, 1 fatal error, 2 no solution or stopped). The window shows the\n"
+          "run's maps and charts; the Help menu opens the manual; tervano-batch runs a\n"
+          "scenario without a window.\n",
+      .epilogue =
+          "Qt's own options (-platform, -style ...) are taken as well.\n"
+          "\n"
+          "Examples:\n"
+          "  tervano --dir /tmp/olinda-run\n"
+          "  tervano --dir /tmp/olinda-large-run --large demand.in1 region.fil\n",
+      .options = {Directory_option(line.directories, "open the study area folder DIR"),
+                  Flag_option("--no-live-view",
+                              "show the maps and charts only at the end of a run\n"
+                              "instead of year by year",
+                              line.no_live_view),
+                  Large_option(line.large,
+                               "tick \"Large study area\": up to 2147483647 cells,\n"
+                               "64 types, 98 regions and 1024 factors")},
+      .take_operands = [&line](std::vector<std::string>& rest) { line.rest = rest; },
+      .leave_unknown_options = true,
+  };
 }
 
 bool Set(const char* variable) {
@@ -135,21 +113,16 @@ int Run_program(int argc, char** argv, Window_system display, bool live_view, bo
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    tervano::Print_version("tervano");
-    return 0;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    Print_help();
-    return 0;
-  }
-  std::vector<char*> arguments(argv, argv + argc);
-  if (!Take_directory_option(arguments)) return tervano::EXIT_FATAL;
+  Command_line line;
+  if (const auto status = tervano::command_line::Parse(Desktop_program(line), argc, argv))
+    return *status;
+  if (!tervano::command_line::Change_directories("tervano", line.directories))
+    return tervano::EXIT_FATAL;
+  std::vector<char*> arguments = {argv[0]};
+  for (std::string& argument : line.rest) arguments.push_back(argument.data());
   const Window_system display = Prepare_display(arguments);
   if (display == Window_system::none) return No_display();
-  const bool live_view = !Take_flag(arguments, "--no-live-view");
-  const bool large = Take_flag(arguments, "--large");
   int count = static_cast<int>(arguments.size());
   arguments.push_back(nullptr);
-  return Run_program(count, arguments.data(), display, live_view, large);
+  return Run_program(count, arguments.data(), display, !line.no_live_view, line.large);
 }

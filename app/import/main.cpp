@@ -9,55 +9,16 @@
 
 #include "gdal_support.h"
 #include "import.h"
+#include "option_table.h"
+#include "option_values.h"
 #include "run/run_directory.h"
-#include "tool_arguments.h"
-#include "version.h"
+#include "shared_options.h"
+#include "tool_support.h"
 
 namespace {
 
 constexpr const char* PROGRAM = "tervano-import";
 using tervano::tools::EXIT_FAILED;
-constexpr const char* USAGE = "Usage: tervano-import [options] -classes TABLE LANDCOVER DST_DIR\n";
-
-void Print_help() {
-  std::fputs(USAGE, stdout);
-  std::fputs(
-      "Makes a Tervano study area in DST_DIR from a land-cover raster in any format\n"
-      "GDAL reads: cov_all.0, age.0, the factors sc1gr*.fil, region.fil, main.1 (explained in\n"
-      "main.1.txt), demand.in1 (year-0 areas every year), year0_areas.csv, allow.txt,\n"
-      "alloc1.reg (one constant per type), classes.csv and .prj sidecars. Every other\n"
-      "layer is aligned to the land cover's grid.\n"
-      "\n"
-      "Options:\n"
-      "  -classes TABLE      CSV value,type,name,colour: the source values (one or more,\n"
-      "                      separated by blanks or ';') of each type 0, 1, ...; type\n"
-      "                      \"nodata\" puts cells outside the study area\n"
-      "  -factor FILE        a continuous location factor (bilinear); repeat for the\n"
-      "                      next factor number\n"
-      "  -cfactor FILE       a categorical location factor (nearest neighbour)\n"
-      "  -regions FILE       region numbers 0, 1, ...: a raster, or a vector layer with\n"
-      "  -region_field NAME  the attribute that holds them (without it, the layer's\n"
-      "                      features make one region, 0)\n"
-      "  -outside_regions nodata|refuse\n"
-      "                      cells that no region covers: left out of the study area\n"
-      "                      (default; the count is reported) or refused\n"
-      "  -protected FILE     protected areas: raster (non-zero cells) or vector layer\n"
-      "  -mask FILE          the study area: raster (non-zero cells) or vector layer\n"
-      "  -a_srs SRS          the land cover's coordinate system when it has none\n"
-      "  -years START END    first and last year of the run (default 0 10)\n"
-      "  -overwrite          replace a study area already in DST_DIR; refused while\n"
-      "                      DST_DIR holds results of its runs (log.fil, cov_all.N,\n"
-      "                      age.N, prob1_*, infl_*, demand.N, calibrate.*, report/)\n"
-      "  -q, -quiet          no progress\n"
-      "  --help, --version\n"
-      "\n"
-      "Example:\n"
-      "  tervano-import -classes nlcd.csv -factor elevation.tif -cfactor soils.tif \\\n"
-      "      -mask county.gpkg -years 2000 2020 lc.tif run\n"
-      "  tervano-batch -C run demand.in1 region.fil\n",
-      stdout);
-}
-
 // A file the import writes into DST_DIR: the study area's inputs and
 // their companions.
 bool Written_by_the_import(const std::string& name) {
@@ -106,71 +67,124 @@ std::string Listed(const std::vector<std::string>& names) {
   return text;
 }
 
-int Usage_error(const std::string& message) {
-  return tervano::tools::Report_usage_error(PROGRAM, USAGE, message);
+struct Request {
+  tervano::gis::ImportRequest import;
+  bool overwrite = false;
+  std::vector<std::string> files;
+};
+
+using tervano::command_line::Given;
+using tervano::command_line::UsageError;
+
+tervano::command_line::Option Source(std::string name, std::string value, std::string help,
+                                     std::string& source) {
+  return tervano::command_line::Text_option(std::move(name), std::move(value), std::move(help),
+                                            source);
+}
+
+tervano::command_line::Option Factor(std::string name, std::string help, bool categorical,
+                                     std::vector<tervano::gis::FactorSource>& factors) {
+  return {{std::move(name)}, "FILE", std::move(help), [&factors, categorical](const Given& given) {
+            factors.push_back({given.value(), categorical});
+          }};
+}
+
+tervano::command_line::Program Import_program(Request& request) {
+  using namespace tervano::gis;
+  ImportRequest& import = request.import;
+  return {
+      .name = PROGRAM,
+      .operands = "-classes TABLE LANDCOVER DST_DIR",
+      .description =
+          "Makes a Tervano study area in DST_DIR from a land-cover raster in any format\n"
+          "GDAL reads: cov_all.0, age.0, the factors sc1gr*.fil, region.fil, main.1 (explained in\n"
+          "main.1.txt), demand.in1 (year-0 areas every year), year0_areas.csv, allow.txt,\n"
+          "alloc1.reg (one constant per type), classes.csv and .prj sidecars. Every other\n"
+          "layer is aligned to the land cover's grid.\n",
+      .epilogue =
+          "Example:\n"
+          "  tervano-import -classes nlcd.csv -factor elevation.tif -cfactor soils.tif \\\n"
+          "      -mask county.gpkg -years 2000 2020 lc.tif run\n"
+          "  tervano-batch -C run demand.in1 region.fil\n",
+      .options =
+          {Source("-classes", "TABLE",
+                  "CSV value,type,name,colour: the source values (one or more,\n"
+                  "separated by blanks or ';') of each type 0, 1, ...; type\n"
+                  "\"nodata\" puts cells outside the study area",
+                  import.class_table),
+           Factor("-factor",
+                  "a continuous location factor (bilinear); repeat for the\n"
+                  "next factor number",
+                  false, import.factors),
+           Factor("-cfactor", "a categorical location factor (nearest neighbour)", true,
+                  import.factors),
+           Source("-regions", "FILE",
+                  "region numbers 0, 1, ...: a raster, or a vector layer with\n"
+                  "-region_field",
+                  import.regions),
+           Source("-region_field", "NAME",
+                  "the attribute that holds them (without it, the layer's\n"
+                  "features make one region, 0)",
+                  import.region_field),
+           {{"-outside_regions"},
+            "nodata|refuse",
+            "cells that no region covers: left out of the study area\n"
+            "(default; the count is reported) or refused",
+            [&import](const Given& given) {
+              const std::string& how = given.value();
+              if (how != "nodata" && how != "refuse")
+                throw UsageError(given.spelling + " takes nodata or refuse");
+              import.outside_regions =
+                  how == "nodata" ? OutsideRegions::nodata : OutsideRegions::refuse;
+            },
+            "nodata or refuse"},
+           Source("-protected", "FILE", "protected areas: raster (non-zero cells) or vector layer",
+                  import.protected_areas),
+           Source("-mask", "FILE", "the study area: raster (non-zero cells) or vector layer",
+                  import.mask),
+           Source("-a_srs", "SRS", "the land cover's coordinate system when it has none",
+                  import.assign_crs),
+           {{"-years"},
+            "START END",
+            "first and last year of the run (default 0 10)",
+            [&import](const Given& given) {
+              long long start = 0, end = 0;
+              if (!tervano::command_line::Whole_number(given.values[0], -100000, 100000, start) ||
+                  !tervano::command_line::Whole_number(given.values[1], -100000, 100000, end))
+                throw UsageError(given.spelling +
+                                 " needs two whole numbers from -100000 to 100000");
+              import.start_year = static_cast<int>(start);
+              import.end_year = static_cast<int>(end);
+            },
+            "START and END"},
+           tervano::command_line::Flag_option(
+               "-overwrite",
+               "replace a study area already in DST_DIR; refused while\n"
+               "DST_DIR holds results of its runs (log.fil, cov_all.N,\n"
+               "age.N, prob1_*, infl_*, demand.N, calibrate.*, report/)",
+               request.overwrite),
+           tervano::command_line::Quiet_option(import.quiet)},
+      .take_operands =
+          [&request](std::vector<std::string>& files) {
+            if (files.size() != 2) throw UsageError("expected LANDCOVER and DST_DIR");
+            if (request.import.class_table.empty()) throw UsageError("-classes TABLE is required");
+            request.files = files;
+            request.import.land_cover = files[0];
+            request.import.output_dir = files[1];
+          },
+  };
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace tervano::gis;
-  ImportRequest request;
-  bool overwrite = false;
-  std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    const auto value = [&](int count = 1) { return i + count < argc; };
-    if (tervano::tools::Is_option(arg, "-help")) {
-      Print_help();
-      return 0;
-    } else if (tervano::tools::Is_option(arg, "-version")) {
-      tervano::Print_version(PROGRAM);
-      return 0;
-    } else if (tervano::tools::Is_option(arg, "-q") || tervano::tools::Is_option(arg, "-quiet")) {
-      request.quiet = true;
-    } else if (tervano::tools::Is_option(arg, "-outside_regions")) {
-      const std::string how = value() ? argv[++i] : "";
-      if (how != "nodata" && how != "refuse")
-        return Usage_error("-outside_regions takes nodata or refuse");
-      request.outside_regions = how == "nodata" ? OutsideRegions::nodata : OutsideRegions::refuse;
-    } else if (tervano::tools::Is_option(arg, "-overwrite")) {
-      overwrite = true;
-    } else if (tervano::tools::Is_option(arg, "-years")) {
-      if (!value(2)) return Usage_error("-years needs START and END");
-      long long start = 0, end = 0;
-      if (!tervano::tools::Whole_number(argv[++i], -100000, 100000, start) ||
-          !tervano::tools::Whole_number(argv[++i], -100000, 100000, end))
-        return Usage_error("-years needs two whole numbers from -100000 to 100000");
-      request.start_year = static_cast<int>(start);
-      request.end_year = static_cast<int>(end);
-    } else if (tervano::tools::Is_option(arg, "-classes") ||
-               tervano::tools::Is_option(arg, "-factor") ||
-               tervano::tools::Is_option(arg, "-cfactor") ||
-               tervano::tools::Is_option(arg, "-regions") ||
-               tervano::tools::Is_option(arg, "-region_field") ||
-               tervano::tools::Is_option(arg, "-protected") ||
-               tervano::tools::Is_option(arg, "-mask") ||
-               tervano::tools::Is_option(arg, "-a_srs")) {
-      if (!value()) return Usage_error(std::string(arg) + " needs a value");
-      const std::string text = argv[++i];
-      if (tervano::tools::Is_option(arg, "-classes")) request.class_table = text;
-      if (tervano::tools::Is_option(arg, "-factor")) request.factors.push_back({text, false});
-      if (tervano::tools::Is_option(arg, "-cfactor")) request.factors.push_back({text, true});
-      if (tervano::tools::Is_option(arg, "-regions")) request.regions = text;
-      if (tervano::tools::Is_option(arg, "-region_field")) request.region_field = text;
-      if (tervano::tools::Is_option(arg, "-protected")) request.protected_areas = text;
-      if (tervano::tools::Is_option(arg, "-mask")) request.mask = text;
-      if (tervano::tools::Is_option(arg, "-a_srs")) request.assign_crs = text;
-    } else if (arg.size() > 1 && arg.starts_with("-")) {
-      return Usage_error("unknown option '" + std::string(arg) + "'");
-    } else {
-      files.emplace_back(arg);
-    }
-  }
-  if (files.size() != 2) return Usage_error("expected LANDCOVER and DST_DIR");
-  if (request.class_table.empty()) return Usage_error("-classes TABLE is required");
-  request.land_cover = files[0];
-  request.output_dir = files[1];
+  Request parsed;
+  if (const auto status = tervano::command_line::Parse(Import_program(parsed), argc, argv))
+    return *status;
+  const ImportRequest& request = parsed.import;
+  const bool overwrite = parsed.overwrite;
+  const std::vector<std::string>& files = parsed.files;
   if (!overwrite && std::filesystem::exists(std::filesystem::path(files[1]) / "main.1")) {
     std::fprintf(stderr, "%s: %s holds a study area already (main.1); -overwrite replaces it\n",
                  PROGRAM, files[1].c_str());

@@ -7,31 +7,55 @@
 #include <cstdlib>
 #include <string>
 
+#include "option_table.h"
+#include "option_values.h"
 #include "report.h"
-#include "tool_arguments.h"
-#include "version.h"
+#include "shared_options.h"
 
 namespace {
 
-void Print_help() {
-  std::puts(
-      "Usage: tervano-report [-o OUT_DIR] [--cell-pixels N] [-q] RUN_DIR\n"
-      "Writes the report of a finished Tervano run: areas.csv (year, region, type,\n"
-      "class, demand, allocated area, passes, deviations), convergence.csv, a PNG of\n"
-      "every year's land-cover map with its legend, the change map from the first\n"
-      "to the last year, the charts, and index.html that shows them all with the\n"
-      "run's parameters. Class names and colours come from RUN_DIR/classes.csv\n"
-      "when present.\n"
-      "\n"
-      "  -o, --output DIR     write into DIR (default: RUN_DIR/report)\n"
-      "  --cell-pixels N      pixels per cell side in the map pictures (default 4)\n"
-      "  -q, --quiet          do not list the files written\n"
-      "  --help, --version\n"
-      "\n"
-      "Example:\n"
-      "  tervano-batch -C /tmp/olinda-run demand.in1 region.fil\n"
-      "  tervano-report /tmp/olinda-run\n"
-      "  chromium /tmp/olinda-run/report/index.html");
+constexpr const char* PROGRAM = "tervano-report";
+
+struct Request {
+  std::string run_directory, output_directory;
+  int pixels_per_cell = 4;
+  bool quiet = false;
+};
+
+tervano::command_line::Program Report_program(Request& request) {
+  using namespace tervano::command_line;
+  return {
+      .name = PROGRAM,
+      .operands = "RUN_DIR",
+      .description =
+          "Writes the report of a finished Tervano run: areas.csv (year, region, type,\n"
+          "class, demand, allocated area, passes, deviations), convergence.csv, a PNG of\n"
+          "every year's land-cover map with its legend, the change map from the first\n"
+          "to the last year, the charts, and index.html that shows them all with the\n"
+          "run's parameters. Class names and colours come from RUN_DIR/classes.csv\n"
+          "when present.\n",
+      .epilogue =
+          "Example:\n"
+          "  tervano-batch -C /tmp/olinda-run demand.in1 region.fil\n"
+          "  tervano-report /tmp/olinda-run\n"
+          "  chromium /tmp/olinda-run/report/index.html\n",
+      .options = {Output_option(request.output_directory, "DIR",
+                                "write into DIR (default: RUN_DIR/report)"),
+                  {{"--cell-pixels"},
+                   "N",
+                   "pixels per cell side in the map pictures (default 4)",
+                   [&request](const Given& given) {
+                     request.pixels_per_cell = static_cast<int>(Integer(given, 1, 64));
+                   },
+                   "a number"},
+                  Quiet_option(request.quiet, "do not list the files written")},
+      .take_operands =
+          [&request](std::vector<std::string>& operands) {
+            if (operands.empty()) throw UsageError("no run directory given");
+            if (operands.size() > 1) throw UsageError("one run directory only");
+            request.run_directory = operands[0];
+          },
+  };
 }
 
 // Qt's notices about the desktop session (no runtime directory, no
@@ -42,48 +66,17 @@ void Quiet_session_notices(QtMsgType type, const QMessageLogContext&, const QStr
   std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
-int Usage_error(const char* message) {
-  std::fprintf(stderr, "tervano-report: %s (see --help)\n", message);
-  return tervano::tools::EXIT_USAGE;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  Request request;
+  if (const auto status = tervano::command_line::Parse(Report_program(request), argc, argv))
+    return *status;
   tervano::Report_options options;
-  bool quiet = false;
-  bool have_directory = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help") {
-      Print_help();
-      return 0;
-    }
-    if (arg == "--version") {
-      tervano::Print_version("tervano-report");
-      return 0;
-    }
-    if (arg == "-q" || arg == "--quiet") {
-      quiet = true;
-    } else if (arg == "-o" || arg == "--output") {
-      if (++i == argc) return Usage_error("-o needs a directory");
-      options.output_directory = QString::fromLocal8Bit(argv[i]);
-    } else if (arg == "--cell-pixels") {
-      if (++i == argc) return Usage_error("--cell-pixels needs a number");
-      long long pixels = 0;
-      if (!tervano::tools::Whole_number(argv[i], 1, 64, pixels))
-        return Usage_error("--cell-pixels takes 1 to 64");
-      options.pixels_per_cell = static_cast<int>(pixels);
-    } else if (!arg.empty() && arg[0] == '-') {
-      return Usage_error(("unknown option " + arg).c_str());
-    } else if (have_directory) {
-      return Usage_error("one run directory only");
-    } else {
-      options.run_directory = QString::fromLocal8Bit(argv[i]);
-      have_directory = true;
-    }
-  }
-  if (!have_directory) return Usage_error("no run directory given");
+  options.run_directory = QString::fromLocal8Bit(request.run_directory);
+  options.output_directory = QString::fromLocal8Bit(request.output_directory);
+  options.pixels_per_cell = request.pixels_per_cell;
+  const bool quiet = request.quiet;
 
   // No window: the pictures are drawn offscreen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -96,7 +89,7 @@ int main(int argc, char** argv) {
     if (!quiet) std::printf("%s\n", qPrintable(QDir::toNativeSeparators(file)));
   });
   if (!written) {
-    std::fprintf(stderr, "tervano-report: %s\n", qPrintable(error));
+    std::fprintf(stderr, "%s: %s\n", PROGRAM, qPrintable(error));
     return 1;
   }
   return 0;

@@ -5,11 +5,13 @@
 
 #include "cover_map_files.h"
 #include "model_readers.h"
+#include "option_table.h"
+#include "option_values.h"
 #include "output_guard.h"
 #include "run/run_record.h"
-#include "tool_arguments.h"
+#include "shared_options.h"
+#include "tool_support.h"
 #include "validate.h"
-#include "version.h"
 
 namespace {
 
@@ -17,102 +19,89 @@ using namespace tervano;
 using namespace tervano::analysis;
 
 constexpr const char* PROGRAM = "tervano-validate";
-constexpr const char* USAGE =
-    "Usage: tervano-validate [--help] [--version] [-C DIR] [-initial FILE] [-prob FILE]\n"
-    "                        [-windows W,W,...] [-k K] [-report PREFIX] SIMULATED OBSERVED\n";
 
-void Print_help() {
-  std::fputs(USAGE, stdout);
-  std::fputs(
-      "\n"
-      "Compares the simulated land-cover map SIMULATED with the observed map\n"
-      "OBSERVED over the cells with data in every map given: the cross-tabulation;\n"
-      "quantity and allocation disagreement with exchange and shift, overall and\n"
-      "per type; Cohen's Kappa; agreement across resolutions by moving windows\n"
-      "(Costanza's F_w and weighted F_t) and by blocks of 2, 4, 8 ... cells. With\n"
-      "the initial map also the change measures: misses, hits, wrong hits, false\n"
-      "alarms, the figure of merit, producer's and user's accuracy, Kappa\n"
-      "Simulation, KTransition and KTransloc. Maps are the run's text grids\n"
-      "(without a header at the shape of main.1) or any raster GDAL reads.\n"
-      "\n"
-      "Options:\n"
-      "  -C DIR             directory of the maps (default: the current directory)\n"
-      "  -initial FILE      the initial map, for the change measures\n"
-      "  -prob FILE         a probability map: its ROC AUC and TOC against the\n"
-      "                     observed change (needs -initial)\n"
-      "  -windows W,W,...   moving window widths (default 1, 3, 5, 9, 17 ... and the\n"
-      "                     whole map)\n"
-      "  -k K               weight of Costanza's F_t, e^(-k (w - 1)) (default 0.1)\n"
-      "  -report PREFIX     report files PREFIX.csv, PREFIX.json and PREFIX_toc.csv\n"
-      "                     (default validate)\n"
-      "  --help, --version\n"
-      "\n"
-      "Example, after a run of the Olinda example:\n"
-      "  tervano-validate -C olinda-run -initial cov_all.0 -prob prob1_1.1 \\\n"
-      "      cov_all.15 observed_2015.tif\n"
-      "\n"
-      "Exit status: 0 compared, 1 failed (the message says why), 64 wrong usage.\n",
-      stdout);
-}
+using command_line::Given;
+using command_line::UsageError;
 
-std::vector<int> Parse_widths(const std::string& text) {
+std::vector<int> Parse_widths(const Given& given) {
   std::vector<int> widths;
-  std::stringstream in(text);
+  std::stringstream in(given.value());
   std::string item;
   while (std::getline(in, item, ',')) {
     long long w = 0;
-    if (!tools::Whole_number(item, 1, 1000000000, w))
-      throw tools::UsageError("option -windows takes widths of 1 or more, e.g. 1,3,5, not '" +
-                              text + "'");
+    if (!command_line::Whole_number(item, 1, 1000000000, w))
+      throw UsageError("option " + given.spelling +
+                       " takes widths of 1 or more, e.g. 1,3,5, not '" + given.value() + "'");
     widths.push_back(static_cast<int>(w));
   }
   return widths;
 }
 
 struct Request {
-  std::string dir, simulated, observed, initial, probability, report = "validate";
+  std::vector<std::string> directories;
+  std::string simulated, observed, initial, probability, report = "validate";
   ValidationSettings settings;
 };
 
-bool Parse(int argc, char** argv, Request& request) {
-  tools::Arguments args(argc, argv);
-  std::vector<std::string> files;
-  while (args.More()) {
-    const std::string_view option = args.Next();
-    if (option == "--help") {
-      Print_help();
-      return false;
-    } else if (option == "--version") {
-      Print_version(PROGRAM);
-      return false;
-    } else if (option == "-C") {
-      request.dir = args.Value(option);
-    } else if (option == "-initial") {
-      request.initial = args.Value(option);
-    } else if (option == "-prob") {
-      request.probability = args.Value(option);
-    } else if (option == "-windows") {
-      request.settings.widths = Parse_widths(args.Value(option));
-    } else if (option == "-k") {
-      request.settings.k = args.Number(option, 0, 100);
-    } else if (option == "-report") {
-      request.report = args.Value(option);
-    } else if (option.starts_with("-") && option.size() > 1) {
-      throw tools::UsageError("unknown option '" + std::string(option) + "'");
-    } else {
-      files.emplace_back(option);
-    }
-  }
+void Take_maps(std::vector<std::string>& files, Request& request) {
   if (files.size() != 2)
-    throw tools::UsageError("give two maps, SIMULATED and OBSERVED (" +
-                            std::to_string(files.size()) + " given)");
+    throw UsageError("give two maps, SIMULATED and OBSERVED (" + std::to_string(files.size()) +
+                     " given)");
   if (!request.probability.empty() && request.initial.empty())
-    throw tools::UsageError(
+    throw UsageError(
         "-prob measures the observed change: give the initial map too "
         "(-initial FILE)");
   request.simulated = files[0];
   request.observed = files[1];
-  return true;
+}
+
+command_line::Program Validate_program(Request& request) {
+  return {
+      .name = PROGRAM,
+      .operands = "SIMULATED OBSERVED",
+      .description =
+          "\n"
+          "Compares the simulated land-cover map SIMULATED with the observed map\n"
+          "OBSERVED over the cells with data in every map given: the cross-tabulation;\n"
+          "quantity and allocation disagreement with exchange and shift, overall and\n"
+          "per type; Cohen's Kappa; agreement across resolutions by moving windows\n"
+          "(Costanza's F_w and weighted F_t) and by blocks of 2, 4, 8 ... cells. With\n"
+          "the initial map also the change measures: misses, hits, wrong hits, false\n"
+          "alarms, the figure of merit, producer's and user's accuracy, Kappa\n"
+          "Simulation, KTransition and KTransloc. Maps are the run's text grids\n"
+          "(without a header at the shape of main.1) or any raster GDAL reads.\n",
+      .epilogue =
+          "Example, after a run of the Olinda example:\n"
+          "  tervano-validate -C olinda-run -initial cov_all.0 -prob prob1_1.1 \\\n"
+          "      cov_all.15 observed_2015.tif\n"
+          "\n"
+          "Exit status: 0 compared, 1 failed (the message says why), 64 wrong usage.\n",
+      .options =
+          {command_line::Directory_option(request.directories,
+                                          "directory of the maps (default: the current directory)"),
+           command_line::Text_option("-initial", "FILE", "the initial map, for the change measures",
+                                     request.initial),
+           command_line::Text_option("-prob", "FILE",
+                                     "a probability map: its ROC AUC and TOC against the\n"
+                                     "observed change (needs -initial)",
+                                     request.probability),
+           {{"-windows"},
+            "W,W,...",
+            "moving window widths (default 1, 3, 5, 9, 17 ... and the\n"
+            "whole map)",
+            [&request](const Given& given) { request.settings.widths = Parse_widths(given); }},
+           {{"-k"},
+            "K",
+            "weight of Costanza's F_t, e^(-k (w - 1)) (default 0.1)",
+            [&request](const Given& given) {
+              request.settings.k = command_line::Number(given, 0, 100);
+            }},
+           command_line::Text_option("-report", "PREFIX",
+                                     "report files PREFIX.csv, PREFIX.json and PREFIX_toc.csv\n"
+                                     "(default validate)",
+                                     request.report)},
+      .take_operands = [&request](std::vector<std::string>& files) { Take_maps(files, request); },
+  };
 }
 
 // A simulated map named here that the folder's last run did not write (a
@@ -139,13 +128,10 @@ std::optional<gis::GridShape> Shape_of_main_1() {
 
 int main(int argc, char** argv) {
   Request request;
+  if (const auto status = command_line::Parse(Validate_program(request), argc, argv))
+    return *status;
   try {
-    if (!Parse(argc, argv, request)) return 0;
-  } catch (const tools::UsageError& e) {
-    return tools::Report_usage_error(PROGRAM, USAGE, e);
-  }
-  try {
-    if (!request.dir.empty()) tools::Change_directory(request.dir);
+    if (!command_line::Change_directories(PROGRAM, request.directories)) return tools::EXIT_FAILED;
     Warn_of_an_earlier_runs_map(request.simulated);
     for (const char* end : {".csv", ".json", "_toc.csv"})
       tools::Refuse_study_area_input(request.report + end);
