@@ -36,6 +36,7 @@ QTableWidget* Figures_table(QWidget* parent, const char* name) {
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->verticalHeader()->hide();
   table->horizontalHeader()->setStretchLastSection(true);
+  table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
   return table;
 }
 
@@ -170,8 +171,16 @@ QWidget* Map_comparison::Build_maps() {
   swipe_slider_->setObjectName("comparisonSwipeSlider");
   swipe_slider_->setRange(0, SWIPE_STEPS);
   swipe_slider_->setValue(SWIPE_STEPS / 2);
+  // Which map lies on which side of the line.
+  swipe_left_title_ = Plain_label(swipe_page, "comparisonSwipeLeftTitle");
+  swipe_right_title_ = Plain_label(swipe_page, "comparisonSwipeRightTitle");
+  swipe_right_title_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  auto* swipe_titles = new QHBoxLayout;
+  swipe_titles->addWidget(swipe_left_title_);
+  swipe_titles->addWidget(swipe_right_title_);
   swipe_column->addWidget(swipe_, 1);
   swipe_column->addWidget(swipe_slider_);
+  swipe_column->addLayout(swipe_titles);
   pages_->addWidget(swipe_page);
 
   auto* change_page = new QWidget(pages_);
@@ -194,6 +203,9 @@ QWidget* Map_comparison::Build_figures() {
   measures_ = Figures_table(panel, "comparisonMeasures");
   measures_->setColumnCount(2);
   measures_->setHorizontalHeaderLabels({"measure", "value"});
+  measures_->horizontalHeader()->setStretchLastSection(false);
+  measures_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  measures_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   per_type_ = Figures_table(panel, "comparisonPerType");
   auto* tabs = new QTabWidget(panel);
   tabs->addTab(measures_, "Overall");
@@ -249,8 +261,8 @@ void Map_comparison::Clear(const QString& reason) {
   for (Map_canvas* canvas : Canvases()) canvas->Set_image(QImage(), false);
   swipe_->Set_second_image(QImage());
   change_legend_->Set_map(Rendered_map{});
-  left_title_->clear();
-  right_title_->clear();
+  for (QLabel* title : {left_title_, right_title_, swipe_left_title_, swipe_right_title_})
+    title->clear();
   key_->clear();
   figures_caption_->clear();
   measures_->setRowCount(0);
@@ -290,7 +302,8 @@ void Map_comparison::Compare() {
   change_legend_->Set_map(change);
   left_title_->setText(left->title);
   right_title_->setText(right->title);
-  swipe_->setToolTip(QString::fromUtf8("\u2190 %1 | %2 \u2192").arg(left->title, right->title));
+  swipe_left_title_->setText(QString::fromUtf8("\u2190 ") + left->title);
+  swipe_right_title_->setText(right->title + QString::fromUtf8(" \u2192"));
   key_->setText(Class_key(classes, *left, *right));
   problem_->hide();
   try {
@@ -305,7 +318,7 @@ void Map_comparison::Compare() {
     return;
   }
   figures_caption_->setText(QStringLiteral("Agreement, the left map as simulated and the right "
-                                           "as observed, as from\ntervano-validate %1 %2")
+                                           "as observed, as from tervano-validate %1 %2")
                                 .arg(Quoted(left->file), Quoted(right->file)));
   Show_figures(*figures_);
 }
@@ -351,7 +364,6 @@ void Map_comparison::Show_figures(const analysis::Validation& v) {
     for (int col = 0; col < type_keys.size(); ++col)
       per_type_->setItem(row, col + 2, Figure_item(per_type[types[row]][type_keys[col]]));
   }
-  measures_->resizeColumnsToContents();
   per_type_->resizeColumnsToContents();
 }
 

@@ -77,6 +77,8 @@ class Map_comparison : public QWidget {
   Map_canvas* right_canvas_;
   Swipe_canvas* swipe_;
   QSlider* swipe_slider_;
+  QLabel* swipe_left_title_;
+  QLabel* swipe_right_title_;
   Map_canvas* change_canvas_;
   Map_legend* change_legend_;
   QLabel* figures_caption_;

@@ -5,7 +5,10 @@
 // the lists, "Run Tervano" pressed, the "Finished" dialog closed), shows
 // VIEW ("map", the default: the last year's land cover; "change": the
 // change from the first to the last year; "charts"; "main": "main.1" in the
-// editor with its form view; views joined by "+", such as "main+charts",
+// editor with its form view; "compare": the first and the last year side by
+// side in the Compare tab, zoomed in on the middle of the maps;
+// "compare-swipe" and "compare-change": the same over one another with the
+// swipe, and their change; views joined by "+", such as "main+charts",
 // together) at the window's own size or WIDTHxHEIGHT, and
 // saves what the screen shows of the window.
 // Run it under an X server (Xvfb) for a real screen picture; elsewhere the
@@ -17,8 +20,10 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 #include <clocale>
 #include <cstdio>
 
@@ -93,6 +98,19 @@ int main(int argc, char** argv) {
   }
   if (views.contains("charts")) window->Results->setCurrentWidget(window->Results->Charts());
   if (views.contains("main")) window->Button2->click();
+  if (const QString compare = views.filter(QRegularExpression("^compare")).value(0);
+      !compare.isEmpty()) {
+    Map_comparison* comparison = window->Results->Comparison();
+    window->Results->setCurrentWidget(comparison);
+    Wait(200);
+    Map_canvas* left = comparison->Left_canvas();
+    const QPointF middle(left->width() / 2.0, left->height() / 2.0);
+    QWheelEvent wheel(middle, left->mapToGlobal(middle), QPoint(), QPoint(0, 240), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(left, &wheel);
+    if (compare == "compare-swipe") comparison->Set_mode(Map_comparison::Mode::swipe);
+    if (compare == "compare-change") comparison->Set_mode(Map_comparison::Mode::change);
+  }
   Wait(500);
 
   QPixmap shot;
