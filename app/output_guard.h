@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/run_directory.h"
+#include "run/directory_guards.h"
 
 namespace tervano::tools {
 

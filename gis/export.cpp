@@ -15,7 +15,7 @@
 #include "input/text_grid.h"
 #include "input/tokens.h"
 #include "output/file_replacement.h"
-#include "run/run_directory.h"
+#include "run/directory_guards.h"
 #include "run/run_record.h"
 #include "state/state.h"
 

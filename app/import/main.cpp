@@ -11,7 +11,7 @@
 #include "import.h"
 #include "option_table.h"
 #include "option_values.h"
-#include "run/run_directory.h"
+#include "run/directory_guards.h"
 #include "shared_options.h"
 #include "tool_support.h"
 

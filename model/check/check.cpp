@@ -13,7 +13,7 @@
 #include "check/tolerance_check.h"
 #include "input/text_grid.h"
 #include "input/tokens.h"
-#include "run/run_directory.h"
+#include "run/directory_guards.h"
 
 namespace tervano {
 

@@ -10,7 +10,7 @@
 
 #include "charts.h"
 #include "input/csv.h"
-#include "run/run_directory.h"
+#include "run/directory_guards.h"
 #include "validation.h"
 #include "whole_file.h"
 

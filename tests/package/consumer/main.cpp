@@ -1,6 +1,6 @@
 // Links the installed model library: prints its version and asks it
 // whether a name is one of a run's own files.
-#include <tervano/run/run_directory.h>
+#include <tervano/run/directory_guards.h>
 #include <tervano/version.h>
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The guards a run takes before it writes anything: input names that its
 // own files would overwrite, and the lock of the run directory.
-#include "run/run_directory.h"
+#include "run/directory_guards.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "run/run_directory.h"
+#include "run/directory_guards.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
