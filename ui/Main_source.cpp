@@ -696,9 +696,9 @@ void TForm1::Year_solved(const YearReport& year) {
   Results->Year_solved(first_year_ + year.year, types, allocated, demand);
 }
 
-void TForm1::Maps_written(const MapsReport&) {
+void TForm1::Maps_written(const MapsReport& maps) {
   bbar->End_step();
-  if (live_view_) Results->Maps_written();
+  if (live_view_) Results->Maps_written(maps.files);
 }
 
 void TForm1::Year_ended(int) { Beep(1000, 250); }

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSlider>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -67,10 +68,62 @@ TEST_F(LiveViewTest, MapFollowsAtMostOnceAnIntervalAndTheRunEndShowsTheLastYear)
   form_->Results->Set_follow_interval(60 * 60 * 1000);
   form_->Run_started({"demand.in1", "region.fil", 2000, 2002, 2});
   Write_file("cov_all.2", Read_file("cov_all.1"));
+  // The run's start shows the initial map: the earlier run's are not this run's.
+  EXPECT_EQ(form_->Results->Maps()->Shown().title, "Land cover 2000");
   form_->Maps_written({2, {"cov_all.2"}});
-  EXPECT_EQ(form_->Results->Maps()->Shown().title, "Land cover 2001") << "not within the interval";
+  EXPECT_EQ(form_->Results->Maps()->Shown().title, "Land cover 2000") << "not within the interval";
   form_->Results->Run_ended();
   EXPECT_EQ(form_->Results->Maps()->Shown().title, "Land cover 2002");
+}
+
+// During a rerun in a folder that holds an earlier run's maps, the map
+// offers the initial maps and the maps this run's events name, never the
+// newest file on disk.
+TEST_F(LiveViewTest, MapOffersOnlyTheMapsTheRunHasWritten) {
+  Write_small_run();  // cov_all.1 and .2, age.1 of an earlier run
+  Open_window();
+  Map_view* maps = form_->Results->Maps();
+  form_->Results->Set_follow_interval(0);
+  form_->Run_started({"demand.in1", "region.fil", 2000, 2002, 2});
+  EXPECT_EQ(maps->Run().Years(Map_kind::land_cover), std::vector<int>{0});
+  EXPECT_TRUE(maps->Run().Years(Map_kind::age).empty());
+  EXPECT_EQ(maps->Shown().title, "Land cover 2000");
+
+  form_->Maps_written({1, {"cov_all.1", "prob1_1.1"}});
+  EXPECT_EQ(maps->Run().Years(Map_kind::land_cover), (std::vector<int>{0, 1}));
+  EXPECT_EQ(maps->Run().Types(Map_kind::probability), std::vector<int>{1});
+  EXPECT_TRUE(maps->Run().Years(Map_kind::age).empty()) << "age.1 is the earlier run's";
+  EXPECT_EQ(maps->Shown().title, "Land cover 2001");
+  EXPECT_EQ(maps->Year_slider()->maximum(), 1);
+}
+
+// The same through a real rerun: while the second year iterates, the map
+// shows the first year that this run wrote, though the folder holds the
+// earlier run's second year.
+TEST_F(LiveViewTest, RerunShowsOnlyItsOwnYearsWhileItWorks) {
+  Write_study_area();
+  Open_window();
+  Run_with(form_->Button1);
+  ASSERT_TRUE(File_exists("cov_all.2"));
+  const std::string earlier_year_2 = Read_file("cov_all.2");
+  Write_file("demand.in1", "2\n6 6\n7 5\n20 0\n");  // year 2 cannot be met: it iterates
+  form_->Results->Set_follow_interval(0);
+  std::vector<int> years_offered;
+  std::string shown;
+  form_->at_messages = [&](int) {
+    const int loading =
+        static_cast<int>(std::count(form_->statuses.begin(), form_->statuses.end(), "Loading..."));
+    // A pass of year 2: "Loading..." of the first run (3), then of this
+    // run's entry, year 1 and year 2.
+    if (loading < 6 || form_->statuses.back() == "Loading..." || !years_offered.empty()) return;
+    years_offered = form_->Results->Maps()->Run().Years(Map_kind::land_cover);
+    shown = form_->Results->Maps()->Shown().title.toStdString();
+    form_->BitBtn1Click();
+  };
+  Run_with(form_->Button1);
+  EXPECT_EQ(years_offered, (std::vector<int>{0, 1}));
+  EXPECT_EQ(shown, "Land cover 2001");
+  EXPECT_EQ(Read_file("cov_all.2"), earlier_year_2) << "the stopped run never wrote year 2";
 }
 
 TEST_F(LiveViewTest, WithoutTheLiveViewTheEventsLeaveTheResultsAlone) {

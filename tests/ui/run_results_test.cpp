@@ -140,7 +140,8 @@ TEST_F(RunResultsTest, RunAfterAFailedOneFollowsItsNewMaps) {
   results.Set_follow_interval(0);
   EXPECT_EQ(results.Maps()->Shown().title, "Land cover 2000");
   results.Run_started(2000);
-  results.Maps_written();
+  results.Maps_written({"cov_all.1", "age.1"});
+  results.Maps_written({"cov_all.2", "age.2"});
   EXPECT_EQ(results.Maps()->Shown().title, "Land cover 2002");
   EXPECT_FALSE(results.Maps()->Outcome_label()->isVisibleTo(results.Maps()));
 }

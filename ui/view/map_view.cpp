@@ -318,12 +318,14 @@ void Map_view::Show_run(const QString& directory) {
 }
 
 void Map_view::Begin_run() {
-  run_->Forget_record();
+  run_->Begin_run();
   outcome_->hide();
+  Follow_new_maps();
 }
 
+void Map_view::Add_run_maps(const std::vector<std::string>& names) { run_->Add_run_maps(names); }
+
 void Map_view::Follow_new_maps() {
-  run_->Rescan_maps();
   Fill_choices();
   filling_ = true;
   year_slider_->setValue(year_slider_->maximum());

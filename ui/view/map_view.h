@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QWidget>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "run_results.h"
 
@@ -90,9 +92,13 @@ class Map_view : public QWidget {
   // Reads the directory afresh (its maps may have changed), keeping the
   // choice; `follow` moves to the last year.
   void Refresh(bool follow);
-  // A run has begun: the record of the run before no longer applies.
+  // A run has begun: until it ends the view offers the initial maps and
+  // those the run names as written, never a map an earlier run left, and
+  // shows the initial land cover.
   void Begin_run();
-  // During a run: the map files again (not the log), and the last year.
+  // Maps the run has written (their file names), offered from now on.
+  void Add_run_maps(const std::vector<std::string>& names);
+  // During a run: the last year of the maps offered.
   void Follow_new_maps();
 
   const Run_directory& Run() const { return *run_; }

@@ -77,7 +77,8 @@ void Results_view::Year_solved(int year, const std::vector<int>& types,
   charts_->Add_year(year, by_class_allocated, by_class_demand);
 }
 
-void Results_view::Maps_written() {
+void Results_view::Maps_written(const std::vector<std::string>& files) {
+  maps_->Add_run_maps(files);
   maps_pending_ = true;
   if (since_follow_.isValid() && since_follow_.elapsed() < follow_interval_ms_) return;
   maps_->Follow_new_maps();

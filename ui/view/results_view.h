@@ -31,7 +31,8 @@ class Results_view : public QTabWidget {
   // Allocated area and demand per type number, summed over the regions.
   void Year_solved(int year, const std::vector<int>& types, const std::vector<double>& allocated,
                    const std::vector<double>& demand);
-  void Maps_written();
+  // The maps a run has written (their file names): the map follows them.
+  void Maps_written(const std::vector<std::string>& files);
   void Run_ended();
 
   // The live view redraws at most this often, so that following a run

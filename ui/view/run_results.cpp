@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -46,21 +47,49 @@ void Run_directory::Rescan() {
 void Run_directory::Rescan_maps() {
   files_.clear();
   loaded_.clear();
-  const QDir dir(path_);
+  for (const QString& name : QDir(path_).entryList(QDir::Files)) Add_map_file(name);
+}
 
+void Run_directory::Add_map_file(const QString& name) {
   static const QRegularExpression COVER("^cov_all\\.(\\d+)$"), AGE("^age\\.(\\d+)$"),
       PROBABILITY("^prob1_(\\d+)\\.(\\d+)$"), INFLUENCE("^infl_(\\d+)\\.(\\d+)$");
-  for (const QString& name : dir.entryList(QDir::Files)) {
-    if (const auto m = COVER.match(name); m.hasMatch())
-      files_[{Map_kind::land_cover, 0}].push_back(m.captured(1).toInt());
-    else if (const auto m = AGE.match(name); m.hasMatch())
-      files_[{Map_kind::age, 0}].push_back(m.captured(1).toInt());
-    else if (const auto m = PROBABILITY.match(name); m.hasMatch())
-      files_[{Map_kind::probability, m.captured(1).toInt()}].push_back(m.captured(2).toInt());
-    else if (const auto m = INFLUENCE.match(name); m.hasMatch())
-      files_[{Map_kind::influence, m.captured(1).toInt()}].push_back(m.captured(2).toInt());
+  std::vector<int>* years = nullptr;
+  int year = 0;
+  if (const auto m = COVER.match(name); m.hasMatch()) {
+    years = &files_[{Map_kind::land_cover, 0}];
+    year = m.captured(1).toInt();
+  } else if (const auto m = AGE.match(name); m.hasMatch()) {
+    years = &files_[{Map_kind::age, 0}];
+    year = m.captured(1).toInt();
+  } else if (const auto m = PROBABILITY.match(name); m.hasMatch()) {
+    years = &files_[{Map_kind::probability, m.captured(1).toInt()}];
+    year = m.captured(2).toInt();
+  } else if (const auto m = INFLUENCE.match(name); m.hasMatch()) {
+    years = &files_[{Map_kind::influence, m.captured(1).toInt()}];
+    year = m.captured(2).toInt();
   }
-  for (auto& [key, years] : files_) std::sort(years.begin(), years.end());
+  if (years == nullptr) return;
+  const auto at = std::lower_bound(years->begin(), years->end(), year);
+  if (at == years->end() || *at != year) years->insert(at, year);
+}
+
+void Run_directory::Begin_run() {
+  record_.reset();
+  loaded_.clear();
+  // The initial maps are the study area's; every later one is a run's.
+  for (auto at = files_.begin(); at != files_.end();) {
+    std::vector<int>& years = at->second;
+    std::erase_if(years, [](int year) { return year != 0; });
+    at = years.empty() ? files_.erase(at) : std::next(at);
+  }
+}
+
+void Run_directory::Add_run_maps(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    const QString file = QFileInfo(QFile::decodeName(name.c_str())).fileName();
+    Add_map_file(file);
+    loaded_.erase(file);
+  }
 }
 
 void Run_directory::Read_class_file() {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "classes.h"
@@ -88,9 +89,11 @@ class Run_directory {
   Rendered_map Render(Map_kind kind, int year, int type, int from, QString& error) const;
 
   // A run has begun in the folder and rewrites its log: until it ends and
-  // the folder is read again, the record of the run before tells nothing
-  // of which maps are the new run's.
-  void Forget_record() { record_.reset(); }
+  // the folder is read again, its maps are the initial ones and those its
+  // events name (Add_run_maps), never a map that an earlier run left.
+  void Begin_run();
+  // Maps the run under way has written (their file names).
+  void Add_run_maps(const std::vector<std::string>& names);
 
   // Forgets the loaded grids (their files may have been rewritten).
   void Forget_loaded() { loaded_.clear(); }
@@ -104,6 +107,8 @@ class Run_directory {
     }
   };
   void Read_class_file();
+  // Lists a file among the maps when its name is one of a map.
+  void Add_map_file(const QString& name);
   Rendered_map Render_map(Map_kind kind, int year, int type, int from, QString& error) const;
   QString path_;
   std::optional<Run_log> log_;
