@@ -119,23 +119,31 @@ TEST_F(MapComparisonTest, SwipeShowsTheLeftMapLeftOfTheLineAndTheRightMapRightOf
   }
 }
 
-TEST_F(MapComparisonTest, MapsThatCannotBeLaidOverOneAnotherAreRefusedWithTheReason) {
+TEST_F(MapComparisonTest, MapsThatCannotBeComparedAreRefusedWithTheReason) {
   Write_small_run();
-  Write_file("wide.asc",
-             "ncols 6\nnrows 5\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n" +
-                 std::string(5, ' ') +
-                 "0 0 1 1 0 0\n0 0 1 1 0 0\n0 0 1 1 0 0\n0 0 1 1 0 0\n"
-                 "0 0 1 1 0 0\n");
+  const std::string header =
+      "ncols 6\nnrows 5\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n";
+  Write_file("wide.asc", header +
+                             "0 0 1 1 0 0\n0 0 1 1 0 0\n0 0 1 1 0 0\n0 0 1 1 0 0\n"
+                             "0 0 1 1 0 0\n");
+  Write_file("other_legend.asc",
+             "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n"
+             "7 7 8 8\n7 7 8 8\n7 7 8 8\n");
   Write_file("notes.txt", "no map here\n");
   Open();
   const struct {
     const char* file;
     QString problem;
+    bool maps_drawn;
   } cases[] = {
       {"wide.asc",
        "The maps differ in size: Land cover 2000 has 3 rows and 4 columns, wide.asc has 5 and 6. "
-       "Compare maps of the same grid (resample one first)."},
-      {"notes.txt", "Right: "},
+       "Compare maps of the same grid (resample one first).",
+       false},
+      {"notes.txt", "Right: ", false},
+      // tervano-validate's own refusal; the maps are still shown.
+      {"other_legend.asc",
+       "Land cover 2000 and other_legend.asc share no code on the cells compared", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -146,12 +154,26 @@ TEST_F(MapComparisonTest, MapsThatCannotBeLaidOverOneAnotherAreRefusedWithTheRea
     EXPECT_FALSE(view_->Figures());
     EXPECT_EQ(view_->Measures()->rowCount(), 0);
     int row = 0, col = 0;
-    EXPECT_FALSE(view_->Left_canvas()->Cell_at(view_->Left_canvas()->rect().center(), row, col))
-        << "no map drawn";
+    EXPECT_EQ(view_->Left_canvas()->Cell_at(view_->Left_canvas()->rect().center(), row, col),
+              c.maps_drawn);
   }
   view_->Right()->Show_run(".", 1);
   EXPECT_FALSE(view_->Problem()->isVisible());
   EXPECT_TRUE(view_->Figures());
+}
+
+TEST_F(MapComparisonTest, PointerNamesTheCellInBothMaps) {
+  Write_small_run();
+  Open();
+  for (Map_canvas* canvas : {view_->Left_canvas(), view_->Right_canvas()}) {
+    QTest::mouseMove(canvas, canvas->Centre_of(0, 1).toPoint());
+    EXPECT_EQ(
+        view_->Pointer_label()->text(),
+        "Land cover 2000: 0 Forest    Land cover 2002: 1 Crops, irrigated    row 0, column 1");
+    QTest::mouseMove(canvas, canvas->Centre_of(2, 3).toPoint());
+    EXPECT_EQ(view_->Pointer_label()->text(),
+              "Land cover 2000: no data    Land cover 2002: no data    row 2, column 3");
+  }
 }
 
 // The land-cover map of a file as a GeoTIFF of 32-bit codes.

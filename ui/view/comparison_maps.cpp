@@ -87,8 +87,9 @@ analysis::Validation Validate_pair(const Compared_map& left, const Compared_map&
   analysis::ValidationMaps maps;
   maps.simulated = left.codes;
   maps.observed = right.codes;
-  maps.simulated_name = QFile::encodeName(left.file).toStdString();
-  maps.observed_name = QFile::encodeName(right.file).toStdString();
+  // The messages name the maps as the window does.
+  maps.simulated_name = left.title.toStdString();
+  maps.observed_name = right.title.toStdString();
   analysis::Validation v = analysis::Validate(maps, analysis::ValidationSettings{});
   for (const Cover_class& c : classes) v.names[c.type] = c.name.toStdString();
   return v;

@@ -1,10 +1,12 @@
 #include "map_comparison.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -101,6 +103,8 @@ void Map_comparison::Build() {
   problem_->setStyleSheet("color: #a33");
   problem_->setWordWrap(true);
   problem_->hide();
+  pointer_ = Plain_label(this, "comparisonPointer");
+  pointer_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   auto* mode_row = new QHBoxLayout;
   mode_row->addWidget(new QLabel("Show", this));
@@ -120,6 +124,7 @@ void Map_comparison::Build() {
   layout->addLayout(mode_row);
   layout->addWidget(problem_);
   layout->addWidget(body, 1);
+  layout->addWidget(pointer_);
 
   for (Comparison_side* side : {left_, right_})
     connect(side, &Comparison_side::Changed, this, [this] {
@@ -132,11 +137,14 @@ void Map_comparison::Build() {
           [this](int value) { swipe_->Set_swipe(static_cast<double>(value) / SWIPE_STEPS); });
   // Every view shows the cells that the one the user moves shows.
   const std::vector<Map_canvas*> canvases = Canvases();
-  for (Map_canvas* leader : canvases)
+  for (Map_canvas* leader : canvases) {
     connect(leader, &Map_canvas::View_changed, this, [leader, canvases] {
       for (Map_canvas* follower : canvases)
         if (follower != leader) Follow(*leader, *follower);
     });
+    connect(leader, &Map_canvas::Pointer_at_cell, this, &Map_comparison::Describe_cell);
+    connect(leader, &Map_canvas::Pointer_left, pointer_, &QLabel::clear);
+  }
 }
 
 QWidget* Map_comparison::Build_maps() {
@@ -258,6 +266,9 @@ void Map_comparison::Follow(const Map_canvas& leader, Map_canvas& follower) {
 
 void Map_comparison::Clear(const QString& reason) {
   figures_.reset();
+  left_codes_ = {};
+  right_codes_ = {};
+  pointer_->clear();
   for (Map_canvas* canvas : Canvases()) canvas->Set_image(QImage(), false);
   swipe_->Set_second_image(QImage());
   change_legend_->Set_map(Rendered_map{});
@@ -274,6 +285,9 @@ void Map_comparison::Clear(const QString& reason) {
 
 void Map_comparison::Compare() {
   stale_ = false;
+  // Large maps take a moment to read and compare.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
   QString error;
   std::optional<Compared_map> left = left_->Read(error);
   if (!left) return Clear("Left: " + error);
@@ -291,43 +305,69 @@ void Map_comparison::Compare() {
   const std::vector<Cover_class> classes =
       Comparison_classes(run ? run->Classes() : std::vector<Cover_class>{}, *left, *right);
 
-  const Rendered_map left_map = Render_land_cover(left->grid, classes, left->title);
-  const Rendered_map right_map = Render_land_cover(right->grid, classes, right->title);
-  const Rendered_map change = Render_comparison_change(*left, *right, classes);
+  Draw_pair(*left, *right, classes);
+  problem_->hide();
+  try {
+    figures_ = Validate_pair(*left, *right, classes);
+  } catch (const std::exception& e) {
+    figures_.reset();
+    problem_->setText(QString::fromStdString(e.what()));
+    problem_->show();
+  }
+  Show_figures(*left, *right);
+  left_codes_ = std::move(left->codes);
+  right_codes_ = std::move(right->codes);
+}
+
+void Map_comparison::Draw_pair(const Compared_map& left, const Compared_map& right,
+                               const std::vector<Cover_class>& classes) {
+  const Rendered_map left_map = Render_land_cover(left.grid, classes, left.title);
+  const Rendered_map right_map = Render_land_cover(right.grid, classes, right.title);
+  const Rendered_map change = Render_comparison_change(left, right, classes);
   left_canvas_->Set_image(left_map.image, true);
   right_canvas_->Set_image(right_map.image, true);
   swipe_->Set_image(left_map.image, true);
   swipe_->Set_second_image(right_map.image);
   change_canvas_->Set_image(change.image, true);
   change_legend_->Set_map(change);
-  left_title_->setText(left->title);
-  right_title_->setText(right->title);
-  swipe_left_title_->setText(QString::fromUtf8("\u2190 ") + left->title);
-  swipe_right_title_->setText(right->title + QString::fromUtf8(" \u2192"));
-  key_->setText(Class_key(classes, *left, *right));
-  problem_->hide();
-  try {
-    figures_ = Validate_pair(*left, *right, classes);
-  } catch (const std::exception& e) {
-    figures_.reset();
-    measures_->setRowCount(0);
-    per_type_->setRowCount(0);
-    figures_caption_->clear();
-    problem_->setText(QString::fromStdString(e.what()));
-    problem_->show();
-    return;
-  }
-  figures_caption_->setText(QStringLiteral("Agreement, the left map as simulated and the right "
-                                           "as observed, as from tervano-validate %1 %2")
-                                .arg(Quoted(left->file), Quoted(right->file)));
-  Show_figures(*figures_);
+  left_title_->setText(left.title);
+  right_title_->setText(right.title);
+  swipe_left_title_->setText(QString::fromUtf8("\u2190 ") + left.title);
+  swipe_right_title_->setText(right.title + QString::fromUtf8(" \u2192"));
+  key_->setText(Class_key(classes, left, right));
+  pointer_->clear();
+  classes_ = classes;
+  left_title_text_ = left.title;
+  right_title_text_ = right.title;
 }
 
-void Map_comparison::Show_figures(const analysis::Validation& v) {
-  // The rows of tervano-validate's CSV report keep its order of figures.
-  const QStringList lines = QString::fromStdString(analysis::Validation_csv(v)).split('\n');
+void Map_comparison::Describe_cell(int row, int col) {
+  if (row < 0 || row >= left_codes_.rows || col < 0 || col >= left_codes_.cols) return;
+  const auto type_at = [&](const analysis::CodeMap& map) {
+    const std::int32_t code = map.cells[static_cast<std::size_t>(row) * map.cols + col];
+    if (code == analysis::NO_DATA) return QStringLiteral("no data");
+    const Cover_class* c = Find_class(classes_, code);
+    return QStringLiteral("%1 %2").arg(code).arg(c ? c->name : QString());
+  };
+  pointer_->setText(
+      QStringLiteral("%1: %2    %3: %4    row %5, column %6")
+          .arg(left_title_text_, type_at(left_codes_), right_title_text_, type_at(right_codes_))
+          .arg(row)
+          .arg(col));
+}
+
+void Map_comparison::Show_figures(const Compared_map& left, const Compared_map& right) {
   measures_->setRowCount(0);
   per_type_->setRowCount(0);
+  per_type_->setColumnCount(0);
+  figures_caption_->clear();
+  if (!figures_) return;
+  const analysis::Validation& v = *figures_;
+  figures_caption_->setText(QStringLiteral("Agreement, the left map as simulated and the right "
+                                           "as observed, as from tervano-validate %1 %2")
+                                .arg(Quoted(left.file), Quoted(right.file)));
+  // The rows of tervano-validate's CSV report keep its order of figures.
+  const QStringList lines = QString::fromStdString(analysis::Validation_csv(v)).split('\n');
   QStringList type_keys;
   std::vector<QString> types;
   std::map<QString, std::map<QString, QString>> per_type;  // by type, by key

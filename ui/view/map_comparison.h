@@ -44,6 +44,8 @@ class Map_comparison : public QWidget {
   Map_canvas* Change_canvas() const { return change_canvas_; }
   Map_legend* Change_legend() const { return change_legend_; }
   QComboBox* Mode_box() const { return mode_box_; }
+  // The cell under the pointer in both maps.
+  QLabel* Pointer_label() const { return pointer_; }
   QLabel* Problem() const { return problem_; }
   QTableWidget* Measures() const { return measures_; }
   QTableWidget* Per_type() const { return per_type_; }
@@ -60,7 +62,11 @@ class Map_comparison : public QWidget {
   // Reads both maps and shows them, their change and their figures.
   void Compare();
   void Clear(const QString& reason);
-  void Show_figures(const analysis::Validation& v);
+  void Draw_pair(const Compared_map& left, const Compared_map& right,
+                 const std::vector<Cover_class>& classes);
+  // The figures of the pair, or none when it could not be compared.
+  void Show_figures(const Compared_map& left, const Compared_map& right);
+  void Describe_cell(int row, int col);
   std::vector<Map_canvas*> Canvases() const;
   // The follower shows the same cells at the same zoom as the leader.
   static void Follow(const Map_canvas& leader, Map_canvas& follower);
@@ -70,6 +76,7 @@ class Map_comparison : public QWidget {
   QComboBox* mode_box_;
   QLabel* key_;
   QLabel* problem_;
+  QLabel* pointer_;
   QStackedWidget* pages_;
   QLabel* left_title_;
   QLabel* right_title_;
@@ -85,6 +92,10 @@ class Map_comparison : public QWidget {
   QTableWidget* measures_;
   QTableWidget* per_type_;
   std::optional<analysis::Validation> figures_;
+  // The pair shown, for the pointer line.
+  analysis::CodeMap left_codes_, right_codes_;
+  QString left_title_text_, right_title_text_;
+  std::vector<Cover_class> classes_;
   bool stale_ = true;         // the sides changed since the last comparison
   bool showing_run_ = false;  // both sides change: compare once, at the end
 };
