@@ -1,9 +1,8 @@
 # Fails when a folder of the sources is missing from the README's source
-# layout, so that the table stays true to the tree: every top-level folder
-# and every folder that holds code or a build file is named there, in full
-# (`tests/unit/`) or by its own name (`tools/`) on the row of its parent.
-# The folders of the golden cases and of the fuzz seeds are data, named by
-# their parents.
+# layout, so that the table stays true to the tree: every folder that
+# holds a file of the sources is named there, in full (`tests/unit/`) or by
+# its own name (`tools/`) on the row of its parent. The folders of the
+# golden cases and of the fuzz seeds are data, named by their parents.
 #   cmake -DSOURCE_DIR=<source> -P readme_layout.cmake
 file(READ "${SOURCE_DIR}/README.md" readme)
 string(FIND "${readme}" "## Source layout" start)
@@ -18,25 +17,33 @@ endif()
 string(REPLACE ";" "," layout "${layout}")
 string(REPLACE "\n" ";" rows "${layout}")
 
-# The folders: the top-level ones and those holding code or a build file.
-file(GLOB entries RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*")
+# The folders of the sources: in a git checkout those of its files (tracked
+# or new, never ignored: the build trees, a scratch run/), else those that
+# hold code or a build file.
+find_package(Git QUIET)
+set(listed 1)
+if(GIT_EXECUTABLE)
+  execute_process(COMMAND "${GIT_EXECUTABLE}" -C "${SOURCE_DIR}" ls-files --cached --others
+                          --exclude-standard
+                  OUTPUT_VARIABLE files RESULT_VARIABLE listed ERROR_QUIET)
+endif()
+if(listed EQUAL 0)
+  string(REPLACE "\n" ";" files "${files}")
+else()
+  file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.cpp" "${SOURCE_DIR}/*.h"
+       "${SOURCE_DIR}/*.py" "${SOURCE_DIR}/*.cmake" "${SOURCE_DIR}/CMakeLists.txt")
+  list(FILTER files EXCLUDE REGEX "^build")
+endif()
 set(folders "")
-foreach(entry IN LISTS entries)
-  if(IS_DIRECTORY "${SOURCE_DIR}/${entry}")
-    list(APPEND folders "${entry}")
-  endif()
-endforeach()
-file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.cpp" "${SOURCE_DIR}/*.h"
-     "${SOURCE_DIR}/*.py" "${SOURCE_DIR}/*.cmake" "${SOURCE_DIR}/CMakeLists.txt")
 foreach(file IN LISTS files)
-  get_filename_component(folder "${file}" DIRECTORY)
-  if(folder AND NOT folder MATCHES "^(tests/cases|fuzz/seeds)/")
+  string(REGEX REPLACE "/[^/]*$" "" folder "${file}")
+  if(NOT folder STREQUAL file AND NOT folder MATCHES "^(tests/cases|fuzz/seeds)/")
     list(APPEND folders "${folder}")
   endif()
 endforeach()
 list(REMOVE_DUPLICATES folders)
-# Hidden folders and the build trees are not sources.
-list(FILTER folders EXCLUDE REGEX "^(\\.|build)|/\\.")
+# Hidden folders (.ci/, named with scripts/) are the tools' settings.
+list(FILTER folders EXCLUDE REGEX "^\\.|/\\.")
 
 set(missing "")
 foreach(folder IN LISTS folders)
