@@ -37,6 +37,7 @@
 #include "pictures.h"
 #include "plain_message.h"
 #include "results_view.h"
+#include "time_left_field.h"
 #include "unsaved_edits.h"
 
 namespace tervano {
@@ -202,6 +203,8 @@ void TForm1::Create_controls() {
   bbar->setFixedHeight(STATUS_BAR_HEIGHT);
   bbar->Set_simple_text("Welcome.....");
   setStatusBar(bbar);
+  TimeLeft = new Time_left_field(bbar);
+  bbar->addPermanentWidget(TimeLeft);
 
   Image1 = new QLabel(client);
   Image1->setObjectName("Image1");
@@ -653,10 +656,12 @@ void TForm1::Log_opened() {
 
 void TForm1::Run_started(const RunStart& start) {
   first_year_ = start.first_year;
+  TimeLeft->Run_started();
   if (live_view_) Results->Run_started(start.first_year);
 }
 
 void TForm1::Year_started(const YearStart& year) {
+  TimeLeft->Year_started(year);
   if (live_view_) Results->Year_started(first_year_ + year.year);
   Set_status("Loading...");
   Progress_shown();
@@ -680,11 +685,13 @@ void TForm1::Show_pass(const PassReport& pass) {
   maxdevlabel->setVisible(pass.only_largest_deviation_missed);
   Iterbar->Set_sel_end(pass.iteration_bar);
   Set_status(std::to_string(pass.pass));
+  TimeLeft->Pass_done(pass);
   Progress_shown();
 }
 
 void TForm1::Year_solved(const YearReport& year) {
   Set_year_bar(year.year_percent);
+  TimeLeft->Year_solved(year);
   if (!live_view_) return;
   std::vector<int> types;
   std::vector<double> allocated, demand;
@@ -701,7 +708,10 @@ void TForm1::Maps_written(const MapsReport& maps) {
   if (live_view_) Results->Maps_written(maps.files);
 }
 
-void TForm1::Year_ended(int) { Beep(1000, 250); }
+void TForm1::Year_ended(int) {
+  TimeLeft->Year_ended();
+  Beep(1000, 250);
+}
 
 // A warning about an input becomes the status text. A progress line of the
 // model (" loading", "  ...writing files") shows in the status bar while its
@@ -715,6 +725,7 @@ void TForm1::Model_message(const ModelMessage& message) {
 }
 
 void TForm1::Run_finished(const RunEnd& end) {
+  TimeLeft->Run_ended();
   // The influence-maps-only run ends the program without a word.
   if (end.completion == Completion::influence_maps) return;
   probability_maps_only_ = false;
@@ -730,6 +741,7 @@ void TForm1::Run_finished(const RunEnd& end) {
 }
 
 void TForm1::Run_failed(const RunFailure& failure) {
+  TimeLeft->Run_ended();
   if (failure.failure == Failure::no_log) {
     // Nothing is written and no dialog is shown: the console says it and
     // waits for a key.
@@ -747,6 +759,7 @@ void TForm1::Run_failed(const RunFailure& failure) {
 // A stop asked for in the window says so; an unattended run's dialog stays
 // the error dialog that its program has always shown.
 void TForm1::Run_stopped(const RunStop& stop) {
+  TimeLeft->Run_ended();
   Set_status("simulation not finished");
   Show_error(QString::fromLocal8Bit(stop.reason.c_str()), !Unattended());
 }

@@ -26,6 +26,7 @@ class Main_parameters_view;
 class PlainTextEditor;
 class Results_view;
 class SimpleStatusBar;
+class Time_left_field;
 class TrackBar;
 
 class TForm1 : public QMainWindow, public Run_watcher {
@@ -71,6 +72,8 @@ class TForm1 : public QMainWindow, public Run_watcher {
   QPushButton* alloc2button;
   QPushButton* influencebutton;
   SimpleStatusBar* bbar;
+  // Beyond the original form: the status bar's field of the run's time left.
+  Time_left_field* TimeLeft;
   QLabel* Image1;
   QLabel* Image2;
 

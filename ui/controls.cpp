@@ -131,7 +131,11 @@ void SimpleStatusBar::End_step() {
 void SimpleStatusBar::paintEvent(QPaintEvent* event) {
   QStatusBar::paintEvent(event);
   QPainter painter(this);
-  const QRect area = rect().adjusted(4, 0, -4, 0);
+  // The text ends where the bar's fields begin.
+  int right = width();
+  for (const QWidget* field : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (field->isVisible()) right = std::min(right, field->x());
+  const QRect area = QRect(0, 0, right, height()).adjusted(4, 0, -4, 0);
   painter.setPen(palette().color(QPalette::WindowText));
   painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
                    fontMetrics().elidedText(Shown_text(), Qt::ElideRight, area.width()));

@@ -59,7 +59,8 @@ class TrackBar : public QSlider {
   int sel_end_ = 0;
 };
 
-// A status bar that shows one text across its whole width. Setting the text
+// A status bar that shows one text across its width, up to its fields
+// (widgets added to it, such as the time left). Setting the text
 // only schedules a repaint, so it stays cheap when done after every pass.
 // A step of the run that lets no message through while it lasts (reading the
 // location factors, writing the maps) shows its own line in place of the

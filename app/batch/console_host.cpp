@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "run/run.h"
@@ -77,6 +78,7 @@ void ConsoleHost::Run_started(const RunStart& start) { years_ = start.years; }
 void ConsoleHost::Year_started(const YearStart& year) {
   year_ = year.year;
   years_ = year.years;
+  remaining_.Year_started(year.year, year.years, Now());
   showing_pass_ = false;
   Show_status("Loading...");
   if (interrupt_requested && !stop_taken_) Take_interrupt();
@@ -86,21 +88,32 @@ void ConsoleHost::Pass_done(const PassReport& pass) {
   last_pass_ = pass;
   showing_pass_ = true;
   progress_stale_ = true;
+  // Without a terminal the estimate shows once a year: the year's first pass
+  // and its end time its passes, and the clock is not read after each pass.
+  if (terminal_ || pass.pass == 1) remaining_.Pass_done(pass.pass, Now());
   if (interrupt_requested && !stop_taken_) Take_interrupt();
   if (terminal_) Draw_progress_if_due();
 }
 
 void ConsoleHost::Year_solved(const YearReport& year) {
   ++years_completed_;
-  if (terminal_)
+  remaining_.Year_solved(year.passes, Now());
+  if (terminal_) {
     Draw_progress();
-  else
-    Print_line(Year_text() + Format(": %d pass%s, largest deviation %.2f, average deviation %.2f",
-                                    year.passes, year.passes == 1 ? "" : "es",
-                                    last_pass_.largest_deviation, last_pass_.average_deviation));
+    return;
+  }
+  std::string line =
+      Year_text() + Format(": %d pass%s, largest deviation %.2f, average deviation %.2f",
+                           year.passes, year.passes == 1 ? "" : "es", last_pass_.largest_deviation,
+                           last_pass_.average_deviation);
+  if (const std::string left = Time_left(); !left.empty()) line += "; " + left;
+  Print_line(line);
 }
 
-void ConsoleHost::Year_ended(int) { Beep(); }
+void ConsoleHost::Year_ended(int) {
+  remaining_.Year_ended(Now());
+  Beep();
+}
 
 void ConsoleHost::Model_message(const ModelMessage& message) {
   if (message.kind == MessageKind::warning) {
@@ -161,12 +174,38 @@ bool ConsoleHost::Arguments_look_swapped() const {
 
 std::string ConsoleHost::Year_text() const { return Format("year %d of %d", year_, years_); }
 
-std::string ConsoleHost::Progress_text() const {
+std::string ConsoleHost::Time_left() const {
+  if (run_ended_) return "";
+  const std::optional<TimeLeft> left = remaining_.Left(Now());
+  return left ? Time_left_text(*left) : "";
+}
+
+double ConsoleHost::Now() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+}
+
+// The compact form leaves out words, so that the estimate at the end still
+// fits an 80-column terminal.
+std::string ConsoleHost::Progress_text(bool compact) const {
   if (year_ == 0) return status_;
-  if (!showing_pass_) return Year_text() + "  " + status_;
-  return Year_text() + Format("  pass %d  largest deviation %.2f  average deviation %.2f",
-                              last_pass_.pass, last_pass_.largest_deviation,
-                              last_pass_.average_deviation);
+  std::string text = compact ? Format("year %d/%d", year_, years_) : Year_text();
+  if (!showing_pass_)
+    text += "  " + status_;
+  else if (compact)
+    text += Format("  pass %d  largest %.2f  average %.2f", last_pass_.pass,
+                   last_pass_.largest_deviation, last_pass_.average_deviation);
+  else
+    text += Format("  pass %d  largest deviation %.2f  average deviation %.2f", last_pass_.pass,
+                   last_pass_.largest_deviation, last_pass_.average_deviation);
+  if (const std::string left = Time_left(); !left.empty()) text += "  " + left;
+  return text;
+}
+
+std::string ConsoleHost::Fitted_progress_text() const {
+  std::string text = Progress_text(false);
+  if (static_cast<int>(text.size()) >= terminal_width_) text = Progress_text(true);
+  if (static_cast<int>(text.size()) >= terminal_width_) text.resize(terminal_width_ - 1);
+  return text;
 }
 
 void ConsoleHost::Show_status(const std::string& text) {
@@ -180,8 +219,7 @@ void ConsoleHost::Show_status(const std::string& text) {
 }
 
 void ConsoleHost::Draw_progress() {
-  std::string text = Progress_text();
-  if (static_cast<int>(text.size()) >= terminal_width_) text.resize(terminal_width_ - 1);
+  const std::string text = Fitted_progress_text();
   Write_stderr("\r" + text + "\033[K");
   progress_shown_ = true;
   progress_stale_ = false;
@@ -205,6 +243,7 @@ void ConsoleHost::Clear_progress() {
 }
 
 void ConsoleHost::Keep_progress() {
+  run_ended_ = true;  // nothing is left: the kept line shows no estimate
   if (!progress_shown_) return;
   Draw_progress();
   Write_stderr("\n");

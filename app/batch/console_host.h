@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 
+#include "host/remaining_time.h"
 #include "host/run_events.h"
 #include "run/run.h"
 
@@ -33,7 +34,13 @@ class ConsoleHost : public RunEvents {
 
  private:
   std::string Year_text() const;
-  std::string Progress_text() const;
+  std::string Progress_text(bool compact) const;
+  // The progress line as it fits the terminal.
+  std::string Fitted_progress_text() const;
+  // "about 3 min left", or "" while there is no estimate.
+  std::string Time_left() const;
+  // Seconds since the host was made.
+  double Now() const;
   void Show_status(const std::string& text);
   void Draw_progress();
   void Draw_progress_if_due();
@@ -63,6 +70,9 @@ class ConsoleHost : public RunEvents {
   bool progress_stale_ = false;
   std::chrono::steady_clock::time_point next_draw_{};
   int years_completed_ = 0;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  RemainingTime remaining_;
+  bool run_ended_ = false;
 };
 
 // Makes SIGINT ask the run to stop (taken at the start of a year or after

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -209,6 +210,25 @@ TEST_F(BatchProgramTest, PlainLinesWithoutATerminal) {
             "year 1 of 1: 1 pass, largest deviation 0.00, average deviation 0.00\n"
             "Finished: 1 year simulated; log in " +
                 (dir_ / "log.fil").string() + "\n");
+}
+
+// From the second year on, a year's line ends with the time left, which
+// needs the passes of a completed year.
+TEST_F(BatchProgramTest, PlainYearLinesTellTheTimeLeftOnceAYearIsCompleted) {
+  Write_one_year_area();
+  Write_file("main.1", Study_area_main("2 2", 2003));
+  Write_file("demand.in1", "3\n2 2\n2 2\n2 2\n2 2\n");
+  const Outcome outcome = Run({"demand.in1", "region.fil"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::regex expected(
+      "Loading...\n"
+      "year 1 of 3: 1 pass, largest deviation 0.00, average deviation 0.00\n"
+      "year 2 of 3: 1 pass, largest deviation 0.00, average deviation 0.00; "
+      "(less than|about) [0-9]+ (s|min|h) left\n"
+      "year 3 of 3: 1 pass, largest deviation 0.00, average deviation 0.00; "
+      "(less than|about) [0-9]+ (s|min|h) left\n"
+      "Finished: 3 years simulated; log in .*\n");
+  EXPECT_TRUE(std::regex_match(outcome.err, expected)) << outcome.err;
 }
 
 TEST_F(BatchProgramTest, ProbabilityMapsOnly) {
