@@ -59,6 +59,12 @@ Option Threads_option(int& threads, std::string help) {
           "a number"};
 }
 
+Option Out_option(std::string& out, std::string help) {
+  Option option = Text_option("--out", "DIR", std::move(help), out);
+  option.missing = "a directory";
+  return option;
+}
+
 bool Change_directories(const std::string& program, const std::vector<std::string>& directories) {
   for (const std::string& directory : directories) {
     if (chdir(directory.c_str()) != 0) {

@@ -1,5 +1,5 @@
 // The options that several programs share, spelled alike in all of them:
-// -C/--dir, -o/--output, -q/--quiet, --large, --threads.
+// -C/--dir, -o/--output, -q/--quiet, --large, --threads, --out.
 #pragma once
 
 #include <string>
@@ -28,6 +28,9 @@ Option Large_option(bool& large, std::string help);
 
 // --threads N: N of 1 or more.
 Option Threads_option(int& threads, std::string help);
+
+// --out DIR: the folder of a run's outputs, apart from its study area.
+Option Out_option(std::string& out, std::string help);
 
 // Changes into each directory in turn (each relative to the one before);
 // false, with the reason on standard error, when one cannot be entered.

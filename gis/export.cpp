@@ -32,6 +32,18 @@ struct MapName {
   std::string stem;  // "cov_all", "prob1_2"
 };
 
+// The initial maps are the study area's; every other map is the run's.
+bool Initial_map(const std::string& name) { return name == "cov_all.0" || name == "age.0"; }
+
+// Where a map of the run is: the study area's folder or that of the run's
+// outputs.
+struct RunFolders {
+  fs::path study;
+  fs::path outputs;
+
+  fs::path Of(const std::string& map) const { return Initial_map(map) ? study : outputs; }
+};
+
 std::optional<MapName> Map_name(const std::string& name) {
   static const std::regex pattern(R"((cov_all|age|prob1_\d+|infl_\d+)\.\d+)");
   std::smatch match;
@@ -147,9 +159,10 @@ void Attach_legend(GDALRasterBand& band, const Legend& legend, int largest_value
   band.SetColorInterpretation(GCI_PaletteIndex);
 }
 
-OGRSpatialReference Crs_of(const fs::path& dir, const std::string& stem) {
+// The map's own sidecar beside it, or else the study area's cov_all.prj.
+OGRSpatialReference Crs_of(const fs::path& dir, const std::string& stem, const fs::path& study) {
   const fs::path own = dir / (stem + ".prj");
-  return Read_prj((fs::exists(own) ? own : dir / "cov_all.prj").string());
+  return Read_prj((fs::exists(own) ? own : study / "cov_all.prj").string());
 }
 
 GDALDataType Cover_type(const std::vector<int>& values) {
@@ -161,7 +174,7 @@ GDALDataType Cover_type(const std::vector<int>& values) {
 
 // The map as an in-memory raster.
 GDALDatasetUniquePtr Memory_map(const fs::path& path, const MapName& map, const RunGrid& run,
-                                const std::optional<Georeference>& exact,
+                                const fs::path& study, const std::optional<Georeference>& exact,
                                 const std::optional<Legend>& legend) {
   const GridRequest request{run.nrows, run.ncols, HeaderRule::keywords};
   GridFrame frame{static_cast<int>(run.ncols), static_cast<int>(run.nrows), {}, {}};
@@ -174,7 +187,7 @@ GDALDatasetUniquePtr Memory_map(const fs::path& path, const MapName& map, const 
     const double top = reference.yll + run.nrows * reference.side;
     const double transform[6] = {reference.xll, reference.side, 0, top, 0, -reference.side};
     std::copy(transform, transform + 6, frame.geo_transform);
-    const OGRSpatialReference crs = Crs_of(path.parent_path(), map.stem);
+    const OGRSpatialReference crs = Crs_of(path.parent_path(), map.stem, study);
     if (!crs.IsEmpty()) {
       char* wkt = nullptr;
       crs.exportToWkt(&wkt);
@@ -301,14 +314,19 @@ int Kind_order(const std::string& name) { return static_cast<int>(Map_name(name)
 
 }  // namespace
 
-std::vector<std::string> Run_maps(const std::string& run_dir) {
+std::vector<std::string> Run_maps(const std::string& run_dir, const std::string& run_outputs) {
+  const RunFolders folders{run_dir, run_outputs.empty() ? run_dir : run_outputs};
   std::string no_log;
-  const std::optional<RunRecord> record = Read_run_record(run_dir, no_log);
+  const std::optional<RunRecord> record = Read_run_record(folders.outputs.string(), no_log);
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(run_dir)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_regular_file() && Map_name(name) && (!record || record->Holds_map(name)))
-      names.push_back(name);
+  for (const fs::path& folder : {folders.study, folders.outputs}) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_regular_file() && Map_name(name) && folders.Of(name) == folder &&
+          (!record || record->Holds_map(name)))
+        names.push_back(name);
+    }
+    if (folders.outputs == folders.study) break;
   }
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     return std::pair(Kind_order(a), a) < std::pair(Kind_order(b), b);
@@ -321,7 +339,10 @@ ExportSummary Export_run(const ExportRequest& request) {
   if (request.format != "COG" && request.format != "GTiff")
     throw GisError("-of " + request.format + ": the formats are COG and GTiff");
   const fs::path run_dir = request.run_dir;
-  const fs::path output_dir = request.output_dir.empty() ? run_dir : fs::path(request.output_dir);
+  const RunFolders folders{run_dir,
+                           request.run_outputs.empty() ? run_dir : fs::path(request.run_outputs)};
+  const fs::path output_dir =
+      request.output_dir.empty() ? folders.outputs : fs::path(request.output_dir);
   std::error_code error;
   fs::create_directories(output_dir, error);
   if (error) throw GisError(output_dir.string() + ": cannot be created (" + error.message() + ")");
@@ -334,9 +355,11 @@ ExportSummary Export_run(const ExportRequest& request) {
     if (Read_whole_file((run_dir / "cov_all.0").string(), text))
       exact = From_header(Parse_grid_header(text));
   }
-  const std::vector<std::string> maps = request.maps.empty() ? Run_maps(run_dir) : request.maps;
-  Note_maps_of_other_runs(run_dir, request.maps, summary.notes);
-  if (maps.empty()) throw GisError(run_dir.string() + ": holds no map of a run (cov_all.N, ...)");
+  const std::vector<std::string> maps =
+      request.maps.empty() ? Run_maps(run_dir, folders.outputs) : request.maps;
+  Note_maps_of_other_runs(folders.outputs, request.maps, summary.notes);
+  if (maps.empty())
+    throw GisError(folders.outputs.string() + ": holds no map of a run (cov_all.N, ...)");
   std::vector<fs::path> targets;
   for (const std::string& map : maps)
     targets.push_back(output_dir / (fs::path(map).filename().string() + ".tif"));
@@ -355,8 +378,9 @@ ExportSummary Export_run(const ExportRequest& request) {
       legend = Read_legend(run_dir, summary.notes);
       legend_read = true;
     }
-    const fs::path source_path = run_dir / fs::path(maps[i]).filename();
-    GDALDatasetUniquePtr raster = Memory_map(source_path, *map, run, exact, legend);
+    const std::string name = fs::path(maps[i]).filename().string();
+    GDALDatasetUniquePtr raster =
+        Memory_map(folders.Of(name) / name, *map, run, run_dir, exact, legend);
     crs_missing = crs_missing || raster->GetSpatialRef() == nullptr;
     const std::string target = targets[i].string();
     void* scaled =

@@ -29,15 +29,21 @@ command_line::Program Export_program(gis::ExportRequest& request) {
       .epilogue =
           "Example:\n"
           "  tervano-export -o maps run cov_all.0 cov_all.10\n"
-          "  gdalinfo maps/cov_all.10.tif\n",
+          "  gdalinfo maps/cov_all.10.tif\n"
+          "  tervano-export --out runs/scenario2 run   # GeoTIFFs into runs/scenario2\n",
       .options = {command_line::Output_option(request.output_dir, "DIR",
-                                              "where the GeoTIFFs go (default RUN_DIR)"),
+                                              "where the GeoTIFFs go (default RUN_DIR, or DIR of\n"
+                                              "--out)"),
                   command_line::Text_option(
                       "-of", "FORMAT", "COG (Cloud Optimized GeoTIFF, default) or GTiff (tiled)",
                       request.format),
                   command_line::Flag_option(
                       "-overwrite", "replace GeoTIFFs already there (without it they are refused)",
                       request.overwrite),
+                  command_line::Out_option(request.run_outputs,
+                                           "the run's outputs are in DIR (a run made with --out):\n"
+                                           "its log.fil and maps; the study area's files stay\n"
+                                           "RUN_DIR's"),
                   command_line::Quiet_option(request.quiet)},
       .take_operands =
           [&request](std::vector<std::string>& files) {

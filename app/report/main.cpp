@@ -17,7 +17,7 @@ namespace {
 constexpr const char* PROGRAM = "tervano-report";
 
 struct Request {
-  std::string run_directory, output_directory;
+  std::string run_directory, run_outputs, output_directory;
   int pixels_per_cell = 4;
   bool quiet = false;
 };
@@ -38,7 +38,8 @@ tervano::command_line::Program Report_program(Request& request) {
           "Example:\n"
           "  tervano-batch -C /tmp/olinda-run demand.in1 region.fil\n"
           "  tervano-report /tmp/olinda-run\n"
-          "  chromium /tmp/olinda-run/report/index.html\n",
+          "  chromium /tmp/olinda-run/report/index.html\n"
+          "  tervano-report --out runs/markov olinda   # into runs/markov/report\n",
       .options = {Output_option(request.output_directory, "DIR",
                                 "write into DIR (default: RUN_DIR/report)"),
                   {{"--cell-pixels"},
@@ -48,6 +49,10 @@ tervano::command_line::Program Report_program(Request& request) {
                      request.pixels_per_cell = static_cast<int>(Integer(given, 1, 64));
                    },
                    "a number"},
+                  Out_option(request.run_outputs,
+                             "the run's outputs are in DIR (a run made with --out):\n"
+                             "its log.fil and maps; the study area's files stay\n"
+                             "RUN_DIR's; the report goes to DIR/report"),
                   Quiet_option(request.quiet, "do not list the files written")},
       .take_operands =
           [&request](std::vector<std::string>& operands) {
@@ -74,6 +79,7 @@ int main(int argc, char** argv) {
     return *status;
   tervano::Report_options options;
   options.run_directory = QString::fromLocal8Bit(request.run_directory);
+  options.run_outputs = QString::fromLocal8Bit(request.run_outputs);
   options.output_directory = QString::fromLocal8Bit(request.output_directory);
   options.pixels_per_cell = request.pixels_per_cell;
   const bool quiet = request.quiet;

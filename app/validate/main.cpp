@@ -40,7 +40,16 @@ std::vector<int> Parse_widths(const Given& given) {
 struct Request {
   std::vector<std::string> directories;
   std::string simulated, observed, initial, probability, report = "validate";
+  // The folder of the run's outputs (--out): the simulated and probability
+  // maps and the report files are there, the study area's files here.
+  std::string outputs;
   ValidationSettings settings;
+
+  // A file of the run's outputs, by its name given on the command line.
+  std::string Output(const std::string& name) const {
+    if (outputs.empty() || name.starts_with('/')) return name;
+    return (std::filesystem::path(outputs) / name).string();
+  }
 };
 
 void Take_maps(std::vector<std::string>& files, Request& request) {
@@ -74,6 +83,9 @@ command_line::Program Validate_program(Request& request) {
           "Example, after a run of the Olinda example:\n"
           "  tervano-validate -C olinda-run -initial cov_all.0 -prob prob1_1.1 \\\n"
           "      cov_all.15 observed_2015.tif\n"
+          "and of a run made with --out runs/markov in the study area olinda:\n"
+          "  tervano-validate -C olinda --out runs/markov -initial cov_all.0 cov_all.15 \\\n"
+          "      observed_2015.tif\n"
           "\n"
           "Exit status: 0 compared, 1 failed (the message says why), 64 wrong usage.\n",
       .options =
@@ -99,19 +111,24 @@ command_line::Program Validate_program(Request& request) {
            command_line::Text_option("-report", "PREFIX",
                                      "report files PREFIX.csv, PREFIX.json and PREFIX_toc.csv\n"
                                      "(default validate)",
-                                     request.report)},
+                                     request.report),
+           command_line::Out_option(request.outputs,
+                                    "the run's outputs are in DIR (a run made with --out):\n"
+                                    "SIMULATED, -prob and the report files are DIR's,\n"
+                                    "the study area's files and the other maps here")},
       .take_operands = [&request](std::vector<std::string>& files) { Take_maps(files, request); },
   };
 }
 
 // A simulated map named here that the folder's last run did not write (a
 // later year left by an earlier run) is compared as asked, with a warning.
-void Warn_of_an_earlier_runs_map(const std::string& simulated) {
+void Warn_of_an_earlier_runs_map(const Request& request) {
+  const std::string& simulated = request.simulated;
   std::string no_log;
-  const std::optional<RunRecord> record = Read_run_record("", no_log);
+  const std::optional<RunRecord> record = Read_run_record(request.outputs, no_log);
   std::error_code error;
   if (!record || simulated.find('/') != std::string::npos ||
-      !std::filesystem::exists(simulated, error))
+      !std::filesystem::exists(request.Output(simulated), error))
     return;
   if (const std::string note = Earlier_runs_map_note(*record, simulated); !note.empty())
     std::fprintf(stderr, "Warning: %s\n", note.c_str());
@@ -132,11 +149,12 @@ int main(int argc, char** argv) {
     return *status;
   try {
     if (!command_line::Change_directories(PROGRAM, request.directories)) return tools::EXIT_FAILED;
-    Warn_of_an_earlier_runs_map(request.simulated);
+    Warn_of_an_earlier_runs_map(request);
+    const std::string report = request.Output(request.report);
     for (const char* end : {".csv", ".json", "_toc.csv"})
-      tools::Refuse_study_area_input(request.report + end);
+      tools::Refuse_study_area_input(report + end);
     ValidationMaps maps;
-    maps.simulated = gis::Read_cover_map(request.simulated, Shape_of_main_1);
+    maps.simulated = gis::Read_cover_map(request.Output(request.simulated), Shape_of_main_1);
     maps.simulated_name = request.simulated;
     maps.observed = gis::Read_cover_map(request.observed, Shape_of_main_1);
     maps.observed_name = request.observed;
@@ -145,8 +163,9 @@ int main(int argc, char** argv) {
       maps.initial_name = request.initial;
     }
     if (!request.probability.empty()) {
-      maps.probability = gis::Read_probability_map(request.probability, maps.simulated.rows,
-                                                   maps.simulated.cols, Shape_of_main_1);
+      maps.probability =
+          gis::Read_probability_map(request.Output(request.probability), maps.simulated.rows,
+                                    maps.simulated.cols, Shape_of_main_1);
       maps.probability_name = request.probability;
     }
     Validation v = Validate(maps, request.settings);
@@ -156,11 +175,11 @@ int main(int argc, char** argv) {
     v.names = Read_type_names(problem);
     if (!problem.empty()) std::fprintf(stderr, "Warning: %s\n", problem.c_str());
     std::fputs(Validation_text(v).c_str(), stdout);
-    tools::Write_file(request.report + ".csv", Validation_csv(v));
-    tools::Write_file(request.report + ".json", Validation_json(v));
-    if (v.with_probability) tools::Write_file(request.report + "_toc.csv", Validation_toc_csv(v));
-    std::printf("\nWrote %s.csv, %s.json%s\n", request.report.c_str(), request.report.c_str(),
-                v.with_probability ? (", " + request.report + "_toc.csv").c_str() : "");
+    tools::Write_file(report + ".csv", Validation_csv(v));
+    tools::Write_file(report + ".json", Validation_json(v));
+    if (v.with_probability) tools::Write_file(report + "_toc.csv", Validation_toc_csv(v));
+    std::printf("\nWrote %s.csv, %s.json%s\n", report.c_str(), report.c_str(),
+                v.with_probability ? (", " + report + "_toc.csv").c_str() : "");
   } catch (const std::exception& e) {
     return tools::Report_failure(PROGRAM, e);
   }

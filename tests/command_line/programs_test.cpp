@@ -32,7 +32,8 @@ const std::vector<Listing>& Listings() {
        {"-classes TABLE", "-factor FILE", "-cfactor FILE", "-regions FILE", "-region_field NAME",
         "-outside_regions nodata|refuse", "-protected FILE", "-mask FILE", "-a_srs SRS",
         "-years START END", "-overwrite", "-q, --quiet"}},
-      {TERVANO_EXPORT, {"-o, --output DIR", "-of FORMAT", "-overwrite", "-q, --quiet"}},
+      {TERVANO_EXPORT,
+       {"-o, --output DIR", "-of FORMAT", "-overwrite", "--out DIR", "-q, --quiet"}},
       {TERVANO_CALIBRATE,
        {"-C, --dir DIR", "-cover FILE", "-region FILE", "-fraction F", "-seed N", "-thin K",
         "-select aic|p", "-pmax P", "-factors T:LIST", "-o, --output FILE", "-o2 FILE",
@@ -42,8 +43,8 @@ const std::vector<Listing>& Listings() {
         "-csv FILE"}},
       {TERVANO_VALIDATE,
        {"-C, --dir DIR", "-initial FILE", "-prob FILE", "-windows W,W,...", "-k K",
-        "-report PREFIX"}},
-      {TERVANO_REPORT, {"-o, --output DIR", "--cell-pixels N", "-q, --quiet"}},
+        "-report PREFIX", "--out DIR"}},
+      {TERVANO_REPORT, {"-o, --output DIR", "--cell-pixels N", "--out DIR", "-q, --quiet"}},
   };
   return listings;
 }

@@ -271,9 +271,9 @@ img { max-width: 100%; border: 1px solid #ddd; } .note { color: #a33; })";
 
 bool Write_report(const Report_options& options, QString& error,
                   const std::function<void(const QString&)>& progress) {
-  const Run_directory run(options.run_directory);
+  const Run_directory run(options.run_directory, options.run_outputs);
   if (!run.Log()) {
-    error = QDir(options.run_directory).filePath("log.fil") + ": cannot read the run's log";
+    error = QDir(run.Outputs()).filePath("log.fil") + ": cannot read the run's log";
     return false;
   }
   const Run_log& log = *run.Log();
@@ -282,7 +282,7 @@ bool Write_report(const Report_options& options, QString& error,
   Run_log allocation = log;
   if (!run.Record()->Allocated()) allocation.years.clear();
   const QString out_path = options.output_directory.isEmpty()
-                               ? QDir(options.run_directory).filePath("report")
+                               ? QDir(run.Outputs()).filePath("report")
                                : options.output_directory;
   if (!QDir().mkpath(out_path)) {
     error = out_path + ": cannot create the directory";
@@ -314,8 +314,7 @@ bool Write_report(const Report_options& options, QString& error,
     return false;
 
   Page page;
-  page.Add("<h1>Tervano run " + Html(QFileInfo(options.run_directory).absoluteFilePath()) +
-           "</h1>");
+  page.Add("<h1>Tervano run " + Html(QFileInfo(run.Outputs()).absoluteFilePath()) + "</h1>");
   page.Add(QStringLiteral("<p>Demand scenario <b>%1</b>, region file <b>%2</b>, %3 to %4; %5.</p>")
                .arg(Html(QString::fromStdString(log.demand_file)),
                     Html(QString::fromStdString(log.region_file)), QString::number(log.start_year),
@@ -385,7 +384,7 @@ bool Write_report(const Report_options& options, QString& error,
   }
   if (convergence_heading) page.Add("</div>");
 
-  if (const auto figures = Find_validation(options.run_directory)) Add_validation(page, *figures);
+  if (const auto figures = Find_validation(run.Outputs())) Add_validation(page, *figures);
 
   const QString html =
       QStringLiteral(

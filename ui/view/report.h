@@ -11,8 +11,11 @@
 namespace tervano {
 
 struct Report_options {
+  // The study area's folder, and that of the run's outputs (log.fil, its
+  // maps; "": the study area's folder).
   QString run_directory = ".";
-  QString output_directory;  // "" for "report" inside the run directory
+  QString run_outputs;
+  QString output_directory;  // "" for "report" inside the folder of the run's outputs
   int pixels_per_cell = 4;
 };
 

@@ -32,12 +32,20 @@ QString Kind_name(Map_kind kind) {
 
 QString Area_unit_of(double cell_area) { return cell_area > 0 ? "ha" : "cell areas"; }
 
-Run_directory::Run_directory(const QString& path) : path_(path) { Rescan(); }
+Run_directory::Run_directory(const QString& path, const QString& outputs)
+    : path_(path), outputs_(outputs.isEmpty() ? path : outputs) {
+  Rescan();
+}
+
+QString Run_directory::File_path(const QString& name) const {
+  const bool initial = name == "cov_all.0" || name == "age.0";
+  return QDir(initial ? path_ : outputs_).filePath(name);
+}
 
 void Run_directory::Rescan() {
   std::string error;
-  log_ = Read_run_log(QFile::encodeName(QDir(path_).filePath("log.fil")).toStdString(), error);
-  record_ = Read_run_record(QFile::encodeName(path_).toStdString(), error);
+  log_ = Read_run_log(QFile::encodeName(QDir(outputs_).filePath("log.fil")).toStdString(), error);
+  record_ = Read_run_record(QFile::encodeName(outputs_).toStdString(), error);
   main_ = Read_main_parameters(path_);
   crs_ = Read_crs_beside(QDir(path_).filePath("cov_all"));
   Rescan_maps();
@@ -47,7 +55,13 @@ void Run_directory::Rescan() {
 void Run_directory::Rescan_maps() {
   files_.clear();
   loaded_.clear();
-  for (const QString& name : QDir(path_).entryList(QDir::Files)) Add_map_file(name);
+  // The run's maps in the folder of its outputs, the initial maps in the
+  // study area's.
+  for (const QString& name : QDir(outputs_).entryList(QDir::Files))
+    if (File_path(name) == QDir(outputs_).filePath(name)) Add_map_file(name);
+  if (QDir(path_) != QDir(outputs_))
+    for (const QString& name : QDir(path_).entryList({"cov_all.0", "age.0"}, QDir::Files))
+      Add_map_file(name);
 }
 
 void Run_directory::Add_map_file(const QString& name) {
@@ -200,7 +214,7 @@ std::optional<Map_grid> Run_directory::Load(const QString& name, QString& error)
   GridRequest request;
   request.header = HeaderRule::keywords;
   TextGrid<double> text;
-  const std::string file = QFile::encodeName(QDir(path_).filePath(name)).toStdString();
+  const std::string file = QFile::encodeName(File_path(name)).toStdString();
   // A grid without a header takes its shape from the run's parameters.
   if (auto problem = Read_text_grid(file, request, text)) {
     if (!log_ || log_->nrows < 1) {

@@ -32,7 +32,10 @@ QString Area_unit_of(double cell_area);
 
 class Run_directory {
  public:
-  explicit Run_directory(const QString& path = ".");
+  // The study area's folder (main.1, classes.csv, the initial maps), and
+  // the folder of the run's outputs (log.fil and the maps it wrote; "": the
+  // study area's folder).
+  explicit Run_directory(const QString& path = ".", const QString& outputs = {});
 
   // Reads the directory again: its map files, its log and its classes.
   void Rescan();
@@ -41,6 +44,10 @@ class Run_directory {
   void Rescan_maps();
 
   const QString& Path() const { return path_; }
+  const QString& Outputs() const { return outputs_; }
+  // Where a map of the run is: an initial map in the study area's folder,
+  // every other in that of the run's outputs.
+  QString File_path(const QString& name) const;
   const std::optional<Run_log>& Log() const { return log_; }
   // How the run of the log ended and which of the folder's maps are its
   // own (maps of later years may be left from an earlier run).
@@ -111,6 +118,7 @@ class Run_directory {
   void Add_map_file(const QString& name);
   Rendered_map Render_map(Map_kind kind, int year, int type, int from, QString& error) const;
   QString path_;
+  QString outputs_;
   std::optional<Run_log> log_;
   std::optional<RunRecord> record_;
   Main_parameters main_;

@@ -1,0 +1,151 @@
+// The tools that read a run (tervano-export, -validate, -report) take a run
+// whose outputs are in a folder of their own (--out DIR) as they take a run
+// in its study area's folder: the same files, byte for byte, into DIR, and
+// the study area's folder left as it was.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "test_dir.h"
+
+namespace tervano::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file under a folder, by its path below it, with its bytes.
+std::map<std::string, std::string> Files_under(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file())
+      files[fs::relative(entry.path(), folder).string()] = Read_file(entry.path());
+  return files;
+}
+
+// The files of a run that are its outputs rather than its study area's.
+bool Run_output(const std::string& name) {
+  static const std::regex OUTPUT(R"(log\.fil|(cov_all|age)\.[1-9]\d*|(prob1|infl)_\d+\.\d+)");
+  return std::regex_match(name, OUTPUT);
+}
+
+class RunOutputsTest : public TempDirTest {
+ protected:
+  // The Olinda example with a coordinate system, run in its own folder
+  // ("inplace") and, as a run with --out writes it, with its outputs in
+  // "runs/a" beside an untouched copy of the study area ("study").
+  void SetUp() override {
+    TempDirTest::SetUp();
+    for (const char* folder : {"inplace", "study"}) {
+      fs::copy(TERVANO_OLINDA, folder, fs::copy_options::recursive);
+      Write_file(fs::path(folder) / "cov_all.prj", WGS84);
+    }
+    const ProgramEnd run =
+        Run_program({TERVANO_BATCH, {"-C", "inplace", "demand.in1", "region.fil"}}, 300);
+    ASSERT_EQ(run.status, 0) << run.err;
+    fs::create_directories("runs/a");
+    for (const auto& entry : fs::directory_iterator("inplace"))
+      if (Run_output(entry.path().filename().string()))
+        fs::copy_file(entry.path(), "runs/a" / entry.path().filename());
+    // An observed map that the user keeps in the study area, and a
+    // probability map of a probability-maps-only run.
+    fs::copy(TERVANO_OLINDA, "probability", fs::copy_options::recursive);
+    const ProgramEnd maps = Run_program(
+        {TERVANO_BATCH, {"-C", "probability", "--prob-only", "demand.in1", "region.fil"}}, 300);
+    ASSERT_EQ(maps.status, 0) << maps.err;
+    for (const char* folder : {"inplace", "study"})
+      fs::copy_file("inplace/cov_all.10", fs::path(folder) / "observed.asc");
+    for (const char* folder : {"inplace", "runs/a"})
+      fs::copy_file("probability/prob1_1.1", fs::path(folder) / "prob1_1.1");
+    study_ = Files_under("study");
+  }
+
+  void TearDown() override {
+    EXPECT_TRUE(Files_under("study") == study_) << "the study area's folder changed";
+    TempDirTest::TearDown();
+  }
+
+  static constexpr const char* WGS84 =
+      "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563]],"
+      "PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]]";
+
+  std::map<std::string, std::string> study_;
+};
+
+TEST_F(RunOutputsTest, ExportWritesTheSameGeoTiffsIntoTheOutputFolder) {
+  const ProgramEnd in_place = Run_program({TERVANO_EXPORT, {"-q", "-o", "tifs", "inplace"}}, 300);
+  ASSERT_EQ(in_place.status, 0) << in_place.err;
+  const ProgramEnd apart = Run_program({TERVANO_EXPORT, {"-q", "--out", "runs/a", "study"}}, 300);
+  ASSERT_EQ(apart.status, 0) << apart.err;
+  EXPECT_EQ(apart.out, in_place.out);
+  EXPECT_NE(apart.out.find("32 GeoTIFFs written"), std::string::npos) << apart.out;
+
+  std::map<std::string, std::string> written;
+  for (const auto& [name, bytes] : Files_under("runs/a"))
+    if (name.find(".tif") != std::string::npos) written[name] = bytes;  // and its sidecar
+  EXPECT_TRUE(written == Files_under("tifs")) << written.size() << " GeoTIFFs in runs/a";
+}
+
+TEST_F(RunOutputsTest, ValidateReadsTheSimulatedMapsThereAndWritesItsReportThere) {
+  const std::vector<std::string> compared = {"-initial",  "cov_all.0",  "-prob",
+                                             "prob1_1.1", "cov_all.15", "observed.asc"};
+  std::vector<std::string> in_place = {"-C", "inplace"};
+  in_place.insert(in_place.end(), compared.begin(), compared.end());
+  std::vector<std::string> apart = {"-C", "study", "--out", "../runs/a"};
+  apart.insert(apart.end(), compared.begin(), compared.end());
+
+  const ProgramEnd here = Run_program({TERVANO_VALIDATE, in_place}, 300);
+  ASSERT_EQ(here.status, 0) << here.err;
+  const ProgramEnd there = Run_program({TERVANO_VALIDATE, apart}, 300);
+  ASSERT_EQ(there.status, 0) << there.err;
+  EXPECT_EQ(there.err, here.err);
+  const std::string wrote = "\nWrote validate.csv, validate.json, validate_toc.csv\n";
+  ASSERT_TRUE(here.out.ends_with(wrote)) << here.out;
+  EXPECT_EQ(there.out, here.out.substr(0, here.out.size() - wrote.size()) +
+                           "\nWrote ../runs/a/validate.csv, ../runs/a/validate.json, "
+                           "../runs/a/validate_toc.csv\n");
+  for (const char* report : {"validate.csv", "validate.json", "validate_toc.csv"})
+    EXPECT_EQ(Read_file(fs::path("runs/a") / report), Read_file(fs::path("inplace") / report))
+        << report;
+}
+
+// A map of a later year than the run wrote is an earlier run's, by the log
+// of the output folder.
+TEST_F(RunOutputsTest, ValidateWarnsOfAnEarlierRunsMapByTheOutputFoldersLog) {
+  fs::copy_file("runs/a/cov_all.15", "runs/a/cov_all.16");
+  const ProgramEnd there = Run_program(
+      {TERVANO_VALIDATE, {"-C", "study", "--out", "../runs/a", "cov_all.16", "observed.asc"}}, 300);
+  EXPECT_EQ(there.status, 0) << there.err;
+  EXPECT_NE(there.err.find("Warning: cov_all.16 is not a map of the run that log.fil records"),
+            std::string::npos)
+      << there.err;
+}
+
+TEST_F(RunOutputsTest, ReportShowsTheSameRunFromTheOutputFolder) {
+  if (*TERVANO_REPORT == 0) GTEST_SKIP() << "built without the window";
+  const ProgramEnd in_place = Run_program({TERVANO_REPORT, {"-q", "inplace"}}, 300);
+  ASSERT_EQ(in_place.status, 0) << in_place.err;
+  const ProgramEnd apart = Run_program({TERVANO_REPORT, {"-q", "--out", "runs/a", "study"}}, 300);
+  ASSERT_EQ(apart.status, 0) << apart.err;
+
+  std::map<std::string, std::string> here = Files_under("inplace/report");
+  std::map<std::string, std::string> there = Files_under("runs/a/report");
+  // The page names its run's folder and the time it was written.
+  const auto masked = [](std::string page) {
+    page = std::regex_replace(page, std::regex("<h1>Tervano run [^<]*</h1>"), "<h1></h1>");
+    return std::regex_replace(page, std::regex("Written [^ ]* by"), "Written by");
+  };
+  ASSERT_TRUE(here.contains("index.html"));
+  here["index.html"] = masked(here["index.html"]);
+  there["index.html"] = masked(there["index.html"]);
+  EXPECT_TRUE(there == here) << there.size() << " files against " << here.size();
+  EXPECT_TRUE(here.contains("landcover_2015.png"));
+}
+
+}  // namespace
+}  // namespace tervano::testing
