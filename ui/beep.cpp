@@ -5,7 +5,11 @@
 #include <QApplication>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 namespace tervano {
@@ -35,18 +39,29 @@ std::vector<short> Sine_samples(int frequency, int duration) {
 }
 
 snd_pcm_t* Open_device() {
-  static bool no_device = false;
-  if (no_device) return nullptr;
   snd_lib_error_set_handler(Ignore_alsa_error);
   snd_pcm_t* pcm = nullptr;
   if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0 ||
       snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, SAMPLE_RATE, 1,
                          LATENCY_US) < 0) {
     if (pcm != nullptr) snd_pcm_close(pcm);
-    no_device = true;  // looked for once per process
     return nullptr;
   }
   return pcm;
+}
+
+// Looked for once per process.
+bool Has_sound_device() {
+  static const bool found = [] {
+    snd_pcm_t* pcm = Open_device();
+    if (pcm != nullptr) snd_pcm_close(pcm);
+    return pcm != nullptr;
+  }();
+  return found;
+}
+
+void Ring_the_bell() {
+  if (qApp != nullptr) QMetaObject::invokeMethod(qApp, [] { QApplication::beep(); });
 }
 
 bool Play(snd_pcm_t* pcm, const std::vector<short>& samples) {
@@ -60,18 +75,70 @@ bool Play(snd_pcm_t* pcm, const std::vector<short>& samples) {
   return snd_pcm_drain(pcm) >= 0;
 }
 
+void Play_tone(int frequency, int duration) {
+  snd_pcm_t* pcm = Open_device();
+  const bool played = pcm != nullptr && Play(pcm, Sine_samples(frequency, duration));
+  if (pcm != nullptr) snd_pcm_close(pcm);
+  if (!played) Ring_the_bell();
+}
+
+// Tones play one after another on a thread of their own, so that a beep
+// never holds up the window; those still waiting when the program ends
+// are played out first.
+class Tone_player {
+ public:
+  ~Tone_player() {
+    {
+      const std::lock_guard lock(mutex_);
+      closing_ = true;
+    }
+    tone_waiting_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void Play(int frequency, int duration) {
+    const std::lock_guard lock(mutex_);
+    tones_.push_back({frequency, duration});
+    if (!thread_.joinable()) thread_ = std::thread([this] { Play_in_turn(); });
+    tone_waiting_.notify_one();
+  }
+
+ private:
+  struct Tone {
+    int frequency;
+    int duration;
+  };
+
+  void Play_in_turn() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      tone_waiting_.wait(lock, [this] { return closing_ || !tones_.empty(); });
+      if (tones_.empty()) return;
+      const Tone tone = tones_.front();
+      tones_.pop_front();
+      lock.unlock();
+      Play_tone(tone.frequency, tone.duration);
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable tone_waiting_;
+  std::deque<Tone> tones_;
+  bool closing_ = false;
+  std::thread thread_;
+};
+
 }  // namespace
 
 void Beep_tone(int frequency, int duration) {
   if (frequency <= 0 || duration <= 0) return;
-  snd_pcm_t* pcm = Open_device();
-  if (pcm == nullptr) {
+  if (!Has_sound_device()) {
     QApplication::beep();
     return;
   }
-  const bool played = Play(pcm, Sine_samples(frequency, duration));
-  snd_pcm_close(pcm);
-  if (!played) QApplication::beep();
+  static Tone_player player;
+  player.Play(frequency, duration);
 }
 
 }  // namespace tervano

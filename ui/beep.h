@@ -3,9 +3,10 @@
 
 namespace tervano {
 
-// Plays a sine tone of `frequency` hertz for `duration` milliseconds and
-// returns when it has ended. Without a sound device it rings the desktop's
-// bell and returns at once.
+// Plays a sine tone of `frequency` hertz for `duration` milliseconds after
+// the tones asked for before it, and returns at once; the program plays
+// the tones still waiting before it ends. Without a sound device it rings
+// the desktop's bell.
 void Beep_tone(int frequency, int duration);
 
 }  // namespace tervano
