@@ -78,22 +78,22 @@ TEST_F(LiveViewTest, MapFollowsAtMostOnceAnIntervalAndTheRunEndShowsTheLastYear)
 
 // During a rerun in a folder that holds an earlier run's maps, the map
 // offers the initial maps and the maps this run's events name, never the
-// newest file on disk.
+// newest file on disk; its years are those of this run's main.1.
 TEST_F(LiveViewTest, MapOffersOnlyTheMapsTheRunHasWritten) {
-  Write_small_run();  // cov_all.1 and .2, age.1 of an earlier run
+  Write_small_run();  // cov_all.1 and .2, age.1 of an earlier run from 2000
   Open_window();
   Map_view* maps = form_->Results->Maps();
   form_->Results->Set_follow_interval(0);
-  form_->Run_started({"demand.in1", "region.fil", 2000, 2002, 2});
+  form_->Run_started({"demand.in1", "region.fil", 2010, 2012, 2});
   EXPECT_EQ(maps->Run().Years(Map_kind::land_cover), std::vector<int>{0});
   EXPECT_TRUE(maps->Run().Years(Map_kind::age).empty());
-  EXPECT_EQ(maps->Shown().title, "Land cover 2000");
+  EXPECT_EQ(maps->Shown().title, "Land cover 2010");
 
   form_->Maps_written({1, {"cov_all.1", "prob1_1.1"}});
   EXPECT_EQ(maps->Run().Years(Map_kind::land_cover), (std::vector<int>{0, 1}));
   EXPECT_EQ(maps->Run().Types(Map_kind::probability), std::vector<int>{1});
   EXPECT_TRUE(maps->Run().Years(Map_kind::age).empty()) << "age.1 is the earlier run's";
-  EXPECT_EQ(maps->Shown().title, "Land cover 2001");
+  EXPECT_EQ(maps->Shown().title, "Land cover 2011");
   EXPECT_EQ(maps->Year_slider()->maximum(), 1);
 }
 

@@ -317,8 +317,8 @@ void Map_view::Show_run(const QString& directory) {
   Draw(false);
 }
 
-void Map_view::Begin_run() {
-  run_->Begin_run();
+void Map_view::Begin_run(int first_year) {
+  run_->Begin_run(first_year);
   outcome_->hide();
   Follow_new_maps();
 }

@@ -94,8 +94,8 @@ class Map_view : public QWidget {
   void Refresh(bool follow);
   // A run has begun: until it ends the view offers the initial maps and
   // those the run names as written, never a map an earlier run left, and
-  // shows the initial land cover.
-  void Begin_run();
+  // shows the initial land cover; its years are counted from `first_year`.
+  void Begin_run(int first_year);
   // Maps the run has written (their file names), offered from now on.
   void Add_run_maps(const std::vector<std::string>& names);
   // During a run: the last year of the maps offered.

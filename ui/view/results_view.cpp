@@ -52,7 +52,7 @@ void Results_view::Run_started(int first_year) {
   charts_->Start_run(run_classes_, unit, parameters.iteration_mode == 0 ? QString("%") : unit,
                      parameters.largest_allowed, parameters.average_allowed, first_year,
                      run.Initial_areas(run_classes_, parameters.cellsize));
-  maps_->Begin_run();
+  maps_->Begin_run(first_year);
   since_follow_.start();
   maps_pending_ = false;
 }

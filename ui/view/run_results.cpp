@@ -43,6 +43,7 @@ QString Run_directory::File_path(const QString& name) const {
 }
 
 void Run_directory::Rescan() {
+  running_first_year_.reset();
   std::string error;
   log_ = Read_run_log(QFile::encodeName(QDir(outputs_).filePath("log.fil")).toStdString(), error);
   record_ = Read_run_record(QFile::encodeName(outputs_).toStdString(), error);
@@ -87,8 +88,9 @@ void Run_directory::Add_map_file(const QString& name) {
   if (at == years->end() || *at != year) years->insert(at, year);
 }
 
-void Run_directory::Begin_run() {
+void Run_directory::Begin_run(int first_year) {
   record_.reset();
+  running_first_year_ = first_year;
   loaded_.clear();
   // The initial maps are the study area's; every later one is a run's.
   for (auto at = files_.begin(); at != files_.end();) {
@@ -178,6 +180,7 @@ QString Run_directory::File_name(Map_kind kind, int year, int type) const {
 }
 
 QString Run_directory::Year_label(int year) const {
+  if (running_first_year_) return QString::number(*running_first_year_ + year);
   if (log_ && log_->start_year != 0) return QString::number(log_->Calendar_year(year));
   return QStringLiteral("year %1").arg(year);
 }

@@ -97,8 +97,9 @@ class Run_directory {
 
   // A run has begun in the folder and rewrites its log: until it ends and
   // the folder is read again, its maps are the initial ones and those its
-  // events name (Add_run_maps), never a map that an earlier run left.
-  void Begin_run();
+  // events name (Add_run_maps), never a map that an earlier run left; its
+  // years are counted from its first calendar year.
+  void Begin_run(int first_year);
   // Maps the run under way has written (their file names).
   void Add_run_maps(const std::vector<std::string>& names);
 
@@ -121,6 +122,7 @@ class Run_directory {
   QString outputs_;
   std::optional<Run_log> log_;
   std::optional<RunRecord> record_;
+  std::optional<int> running_first_year_;  // of the run under way
   Main_parameters main_;
   Crs_description crs_;
   std::vector<Cover_class> classes_;

@@ -9,16 +9,20 @@
 // side in the Compare tab, zoomed in on the middle of the maps;
 // "compare-swipe" and "compare-change": the same over one another with the
 // swipe, and their change; views joined by "+", such as "main+charts",
-// together) at the window's own size or WIDTHxHEIGHT, and
-// saves what the screen shows of the window.
+// together; "running": the window while the run works, a third of its
+// years done, with "Large study area" ticked, after which the run is
+// stopped) at the window's own size or WIDTHxHEIGHT, and saves what the
+// screen shows of the window.
 // Run it under an X server (Xvfb) for a real screen picture; elsewhere the
 // window is drawn into the picture.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -83,14 +87,19 @@ int main(int argc, char** argv) {
     if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->accept();
   });
   closer.start(200);
-  {
-    QEventLoop run;
-    QObject::connect(&window->Worker(), &Run_worker::Ended, &run, &QEventLoop::quit);
-    window->Button1->click();
-    if (window->Run_under_way()) run.exec();
-  }
-  closer.stop();
   const QStringList views = view.split('+');
+  const bool running = views.contains("running");
+  if (running) window->LargeBox->setChecked(true);
+  QEventLoop run;
+  QObject::connect(&window->Worker(), &Run_worker::Ended, &run, &QEventLoop::quit);
+  QTimer year_watch;
+  QObject::connect(&year_watch, &QTimer::timeout, [&] {
+    if (window->YearBar->value() >= 33) run.quit();
+  });
+  if (running) year_watch.start(10);
+  window->Button1->click();
+  if (window->Run_under_way()) run.exec();
+  year_watch.stop();
   if (views.contains("change")) {
     const std::vector<int> years = window->Results->Maps()->Run().Years(Map_kind::land_cover);
     window->Results->Maps()->Select(Map_kind::change);
@@ -121,6 +130,11 @@ int main(int argc, char** argv) {
   else
     shot = window->grab();
   const bool saved = shot.save(picture);
+  if (window->Run_under_way()) {
+    window->BitBtn1->click();
+    run.exec();
+  }
+  closer.stop();
   Close_program();
   if (!saved) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(picture));
