@@ -24,6 +24,21 @@ struct ValidationMaps {
   std::string simulated_name, observed_name, initial_name, probability_name;
 };
 
+// Where a compared map comes from, for the report: the file as given and,
+// for a map of the run that the folder's log.fil records, the year it is
+// of and how that run ended.
+struct MapOrigin {
+  std::string role;  // "simulated", "observed", "initial" or "probability"
+  std::string file;  // as given
+  std::string path;  // absolute
+  // Of a map of the logged run: its year index and calendar year, and the
+  // run's end in words ("the run completed").
+  std::optional<int> year_index, year;
+  std::string run;
+  // A map named like the run's that the run did not write.
+  std::string note;
+};
+
 struct ValidationSettings {
   std::vector<int> widths;  // empty: 1, 3, 5, 9, 17 ... and the whole map
   double k = 0.1;           // of Costanza's weighted total F_t
@@ -46,6 +61,7 @@ struct Validation {
   bool with_probability = false;
   OperatingCurve curve;
   std::vector<std::string> warnings;  // codes of one map that the other lacks
+  std::vector<MapOrigin> maps;        // the maps compared, for the report
 };
 
 // Throws std::runtime_error for maps of different shape, without cells

@@ -128,6 +128,27 @@ std::string Cross_tabulation_text(const Validation& v) {
   return text + Printf(" %10lld\n\n", static_cast<long long>(v.table.total));
 }
 
+std::string Json_optional(const std::optional<int>& value) {
+  return value ? std::to_string(*value) : "null";
+}
+
+std::string Json_text_or_null(const std::string& text) {
+  return text.empty() ? "null" : Json_string(text);
+}
+
+// {"simulated": {"file": ..., "path": ..., "year": ..., ...}, ...}
+std::string Maps_json(const Validation& v) {
+  std::vector<std::pair<std::string, std::string>> maps;
+  for (const MapOrigin& m : v.maps)
+    maps.push_back({m.role, Json_object({{"file", Json_string(m.file)},
+                                         {"path", Json_string(m.path)},
+                                         {"year", Json_optional(m.year)},
+                                         {"year_index", Json_optional(m.year_index)},
+                                         {"run", Json_text_or_null(m.run)},
+                                         {"note", Json_text_or_null(m.note)}})});
+  return Json_object(maps);
+}
+
 }  // namespace
 
 std::string Validation_text(const Validation& v) {
@@ -215,7 +236,7 @@ std::string Validation_json(const Validation& v) {
          ",\n\"per_type\": " + Json_array(per_type, true) + ",\n\"cross_tabulation\": " +
          Json_object({{"types", Json_array(types)}, {"simulated_by_observed", Json_array(rows)}}) +
          ",\n\"windows\": " + Json_array(windows, true) +
-         ",\n\"blocks\": " + Json_array(blocks, true) + "}\n";
+         ",\n\"blocks\": " + Json_array(blocks, true) + ",\n\"maps\": " + Maps_json(v) + "}\n";
 }
 
 std::string Validation_toc_csv(const Validation& v) {

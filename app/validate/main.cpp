@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "cover_map_files.h"
+#include "map_origin.h"
 #include "model_readers.h"
 #include "option_table.h"
 #include "option_values.h"
@@ -134,6 +135,23 @@ void Warn_of_an_earlier_runs_map(const Request& request) {
     std::fprintf(stderr, "Warning: %s\n", note.c_str());
 }
 
+// Where each map compared comes from, by the record of the run whose
+// outputs are read: the simulated and probability maps are its outputs,
+// the others the study area's.
+std::vector<MapOrigin> Origins(const Request& request) {
+  std::string no_log;
+  const std::optional<RunRecord> record = Read_run_record(request.outputs, no_log);
+  std::vector<MapOrigin> origins = {
+      Origin_of("simulated", request.simulated, request.Output(request.simulated), record),
+      Origin_of("observed", request.observed, request.observed, record)};
+  if (!request.initial.empty())
+    origins.push_back(Origin_of("initial", request.initial, request.initial, record));
+  if (!request.probability.empty())
+    origins.push_back(
+        Origin_of("probability", request.probability, request.Output(request.probability), record));
+  return origins;
+}
+
 // A run's maps written without a header take the shape of main.1 here.
 std::optional<gis::GridShape> Shape_of_main_1() {
   if (!std::filesystem::exists("main.1")) return std::nullopt;
@@ -169,6 +187,7 @@ int main(int argc, char** argv) {
       maps.probability_name = request.probability;
     }
     Validation v = Validate(maps, request.settings);
+    v.maps = Origins(request);
     for (const std::string& warning : v.warnings)
       std::fprintf(stderr, "Warning: %s\n", warning.c_str());
     std::string problem;

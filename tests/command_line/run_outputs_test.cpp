@@ -109,9 +109,26 @@ TEST_F(RunOutputsTest, ValidateReadsTheSimulatedMapsThereAndWritesItsReportThere
   EXPECT_EQ(there.out, here.out.substr(0, here.out.size() - wrote.size()) +
                            "\nWrote ../runs/a/validate.csv, ../runs/a/validate.json, "
                            "../runs/a/validate_toc.csv\n");
-  for (const char* report : {"validate.csv", "validate.json", "validate_toc.csv"})
+  for (const char* report : {"validate.csv", "validate_toc.csv"})
     EXPECT_EQ(Read_file(fs::path("runs/a") / report), Read_file(fs::path("inplace") / report))
         << report;
+  // The JSON is the same up to the maps' paths: the run's outputs are DIR's,
+  // the study area's files its own, and their years the same.
+  const std::string json = Read_file("runs/a/validate.json");
+  const std::string maps = "\n\"maps\": ";
+  EXPECT_EQ(json.substr(0, json.find(maps)),
+            Read_file("inplace/validate.json").substr(0, json.find(maps)));
+  for (const std::string& expected :
+       {"\"simulated\": {\"file\": \"cov_all.15\", \"path\": \"" +
+            (fs::current_path() / "runs/a").string() +
+            "/cov_all.15\", \"year\": 2015, \"year_index\": 15,",
+        "\"initial\": {\"file\": \"cov_all.0\", \"path\": \"" +
+            (fs::current_path() / "study").string() +
+            "/cov_all.0\", \"year\": 2000, \"year_index\": 0,",
+        "\"probability\": {\"file\": \"prob1_1.1\", \"path\": \"" +
+            (fs::current_path() / "runs/a").string() + "/prob1_1.1\","})
+    EXPECT_NE(json.find(expected), std::string::npos) << expected << "\n"
+                                                      << json.substr(json.find(maps));
 }
 
 // A map of a later year than the run wrote is an earlier run's, by the log

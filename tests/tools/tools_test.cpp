@@ -107,6 +107,25 @@ TEST_F(ToolsTest, OlindaCalibrateRunDemandValidate) {
   EXPECT_EQ(json.rfind("{\"measures\": {\"cells\": 10089, ", 0), 0u) << json.substr(0, 80);
   EXPECT_NE(json.find("\"roc_auc\": 0."), std::string::npos);
   EXPECT_TRUE(File_exists("run/validate_toc.csv"));
+  // The maps compared, with the years of the logged run's maps; the
+  // probability map is the probability-maps run's, before the full run.
+  const std::string run_dir = (std::filesystem::current_path() / "run").string();
+  const auto map = [&](const std::string& role, const std::string& file, const std::string& rest) {
+    return "\"" + role + "\": {\"file\": \"" + file + "\", \"path\": \"" + run_dir + "/" + file +
+           "\", " + rest + "}";
+  };
+  for (const std::string& expected :
+       {map("simulated", "cov_all.15",
+            "\"year\": 2015, \"year_index\": 15, \"run\": \"the run completed\", \"note\": null"),
+        map("observed", "cov_all.14",
+            "\"year\": 2014, \"year_index\": 14, \"run\": \"the run completed\", \"note\": null"),
+        map("initial", "cov_all.0",
+            "\"year\": 2000, \"year_index\": 0, \"run\": \"the run completed\", \"note\": null"),
+        map("probability", "prob1_1.1",
+            "\"year\": null, \"year_index\": null, \"run\": null, \"note\": \"prob1_1.1 is not a "
+            "map of the run that log.fil records (the run completed): it is left from an earlier "
+            "run\"")})
+    EXPECT_NE(json.find(expected), std::string::npos) << expected << "\n" << json;
 }
 
 TEST_F(ToolsTest, ValidateRefusesMapsOfAnotherShape) {
@@ -132,6 +151,12 @@ TEST_F(ToolsTest, ValidateOfTwoSmallMapsByHand) {
     const Outcome o = Run(TERVANO_VALIDATE, std::string("-windows 1,3 s.asc ") + observed);
     ASSERT_EQ(o.status, 0) << o.err;
     const std::string json = Read_file("validate.json");
+    // Maps of no run: their names and paths alone.
+    EXPECT_NE(json.find("\"observed\": {\"file\": \"" + std::string(observed) + "\", \"path\": \"" +
+                        (std::filesystem::current_path() / observed).string() +
+                        "\", \"year\": null, \"year_index\": null, \"run\": null, \"note\": null}"),
+              std::string::npos)
+        << json;
     for (const char* expected : {"\"agreement\": 0.6666666667", "\"quantity_disagreement\": 0,",
                                  "\"allocation_disagreement\": 0.3333333333",
                                  "\"exchange\": 0.3333333333", "\"kappa\": 0.3333333333"})

@@ -316,30 +316,56 @@ TEST_F(RunFiguresTest, ReportReplacesLinksAndFifosAtItsNames) {
   EXPECT_FALSE(QImage("report/landcover_2001.png").isNull());
 }
 
-TEST_F(RunFiguresTest, ValidationFiguresShowInTheDocumentedOrderWhereAResultExists) {
+// The figures by name in the documented order, each value in its unit
+// (shares in percent, counts grouped, coefficients to four places), with
+// what it says; the maps compared from the result's "maps".
+TEST_F(RunFiguresTest, ValidationFiguresShowByNameWithTheirUnitsAndTheMapsCompared) {
   Validation_view view;
   EXPECT_FALSE(view.Show_run("."));
   Write_file("calibration.json", "{\"equations\": []}");  // another tool's JSON
   EXPECT_FALSE(Find_validation(".").has_value());
-  Write_file("olinda_2015.json",
-             "{\"measures\": {\"kappa\": 0.75, \"cells\": 10089, \"figure_of_merit\": null,"
-             " \"agreement\": 0.9},\n \"per_type\": [{\"users_accuracy\": 0.5, \"type\": 0},"
-             " {\"type\": 1, \"users_accuracy\": 0.25}], \"windows\": []}");
+  Write_file("olinda_2015.json", "{\"measures\": {\"kappa\": 0.5}}");
+  Write_file(
+      "validate.json",
+      "{\"measures\": {\"kappa\": 0.75, \"cells\": 10089, \"figure_of_merit\": null,"
+      " \"agreement\": 0.9, \"new_measure\": 2.5},\n \"per_type\": [{\"users_accuracy\": 0.5,"
+      " \"type\": 0, \"name\": \"Forest\", \"gain_hits\": 1234}, {\"type\": 1, \"name\": null,"
+      " \"users_accuracy\": 0.25, \"gain_hits\": 0}], \"windows\": [],"
+      " \"maps\": {\"observed\": {\"file\": \"obs.tif\", \"year\": null, \"note\": null},"
+      " \"simulated\": {\"file\": \"cov_all.15\", \"year\": 2015, \"year_index\": 15,"
+      " \"run\": \"the run completed\", \"note\": null}}}");
   ASSERT_TRUE(view.Show_run("."));
   QTableWidget* measures = view.Measures();
-  ASSERT_EQ(measures->rowCount(), 4);
-  const QStringList names = {"cells", "agreement", "kappa", "figure_of_merit"};
-  const QStringList values = {"10089", "0.9", "0.75", "undefined"};
-  for (int row = 0; row < 4; ++row) {
-    EXPECT_EQ(measures->item(row, 0)->text(), names[row]);
-    EXPECT_EQ(measures->item(row, 1)->text(), values[row]);
-  }
+  ASSERT_EQ(measures->rowCount(), 5);
+  const QStringList rows[] = {{"Cells compared", "10,089", "cells"},
+                              {"Agreement", "90.00", "%"},
+                              {"Cohen's Kappa", "0.7500", ""},
+                              {"Figure of merit", "undefined", "%"},
+                              {"new_measure", "2.5", ""}};
+  for (int row = 0; row < 5; ++row)
+    for (int col = 0; col < 3; ++col)
+      EXPECT_EQ(measures->item(row, col)->text(), rows[row][col]) << row << " " << col;
+  EXPECT_TRUE(measures->item(2, 3)->text().startsWith("Agreement beyond what chance gives"));
+  EXPECT_EQ(measures->item(4, 3)->text(), "") << "a figure it does not know keeps its key";
+
   QTableWidget* per_type = view.Per_type();
-  ASSERT_EQ(per_type->columnCount(), 2);
-  EXPECT_EQ(per_type->horizontalHeaderItem(0)->text(), "type");
+  ASSERT_EQ(per_type->columnCount(), 4);
+  const QStringList headings = {"Type", "Class", "User's accuracy (%)", "Gain hits (cells)"};
+  for (int col = 0; col < 4; ++col)
+    EXPECT_EQ(per_type->horizontalHeaderItem(col)->text(), headings[col]);
   ASSERT_EQ(per_type->rowCount(), 2);
-  EXPECT_EQ(per_type->item(1, 0)->text(), "1");
-  EXPECT_EQ(per_type->item(1, 1)->text(), "0.25");
+  const QStringList first = {"0", "Forest", "50.00", "1,234"};
+  for (int col = 0; col < 4; ++col) EXPECT_EQ(per_type->item(0, col)->text(), first[col]);
+  EXPECT_EQ(per_type->item(1, 1)->text(), "undefined");
+  EXPECT_EQ(per_type->item(1, 2)->text(), "25.00");
+
+  const std::optional<Validation_figures> figures = Find_validation(".");
+  ASSERT_TRUE(figures.has_value());
+  EXPECT_EQ(figures->file, "validate.json") << "tervano-validate's own name comes first";
+  EXPECT_EQ(figures->maps,
+            (QStringList{"simulated map: cov_all.15 (2015, of the run that log.fil records: the "
+                         "run completed)",
+                         "observed map: obs.tif"}));
 }
 
 TEST_F(RunFiguresTest, ReportProgramFailsWithOneLineWithoutALog) {

@@ -214,17 +214,24 @@ void Add_year_table(Page& page, const Run_directory& run) {
 }
 
 void Add_validation(Page& page, const Validation_figures& figures) {
-  page.Add("<h2>Validation</h2>\n<p>From " + Html(figures.file) + ".</p>\n<table>");
-  for (const auto& [name, value] : figures.measures)
-    page.Add("<tr><th>" + Html(name) + "</th><td>" + Html(value) + "</td></tr>");
+  page.Add("<h2>Validation</h2>\n<p>From " + Html(figures.file) + ".</p>");
+  if (!figures.maps.isEmpty()) page.Add("<p>" + Html(figures.maps.join("; ")) + ".</p>");
+  page.Add("<table><tr><th>measure</th><th>value</th><th>unit</th><th>what it says</th></tr>");
+  for (const Shown_figure& figure : figures.measures)
+    page.Add("<tr><th>" + Html(figure.name) + "</th><td>" + Html(figure.value) + "</td><td>" +
+             Html(figure.unit) + "</td><td class=\"meaning\">" + Html(figure.meaning) +
+             "</td></tr>");
   page.Add("</table>");
   if (figures.per_type_rows.empty()) return;
   QString head = "<table><tr>";
-  for (const QString& column : figures.per_type_columns) head += "<th>" + Html(column) + "</th>";
+  for (const Shown_figure& column : figures.per_type_columns)
+    head += "<th>" +
+            Html(column.unit.isEmpty() ? column.name : column.name + " (" + column.unit + ")") +
+            "</th>";
   page.Add(head + "</tr>");
-  for (const QStringList& row : figures.per_type_rows) {
+  for (const std::vector<Shown_figure>& row : figures.per_type_rows) {
     QString cells = "<tr>";
-    for (const QString& cell : row) cells += "<td>" + Html(cell) + "</td>";
+    for (const Shown_figure& cell : row) cells += "<td>" + Html(cell.value) + "</td>";
     page.Add(cells + "</tr>");
   }
   page.Add("</table>");
@@ -260,7 +267,7 @@ const char* STYLE = R"(body { font-family: "DejaVu Sans", sans-serif; margin: 2e
 h1 { font-size: 1.6em; } h2 { font-size: 1.25em; margin-top: 1.6em; }
 table { border-collapse: collapse; margin: 0.5em 0; font-size: 0.9em; }
 th, td { border: 1px solid #ccc; padding: 0.25em 0.6em; text-align: left; }
-td { text-align: right; } .parameters td, .classes td { text-align: left; }
+td { text-align: right; } .parameters td, .classes td, td.meaning { text-align: left; }
 .swatch { display: inline-block; width: 1em; height: 1em; border: 1px solid #444;
   vertical-align: middle; }
 .maps { display: flex; flex-wrap: wrap; gap: 1em; }

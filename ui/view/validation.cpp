@@ -6,7 +6,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <algorithm>
+#include <cmath>
+
+#include "measures.h"
 
 namespace tervano {
 
@@ -61,14 +65,73 @@ QStringList In_figure_order(QStringList names) {
   return names;
 }
 
-QString Value_text(const QJsonValue& value) {
-  if (value.isDouble()) return QString::number(value.toDouble(), 'g', 6);
-  if (value.isString()) return value.toString();
-  if (value.isBool()) return value.toBool() ? "true" : "false";
-  if (value.isNull()) return "undefined";
+QString Json_text(const QJsonValue& value) {
   return QString::fromUtf8(value.isArray()
                                ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
                                : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+}
+
+QString Value_text(const QJsonValue& value, const analysis::MeasureDescription* described) {
+  if (value.isNull() || value.isUndefined()) return "undefined";
+  if (value.isString()) return value.toString();
+  if (value.isBool()) return value.toBool() ? "true" : "false";
+  if (!value.isDouble()) return Json_text(value);
+  const double number = value.toDouble();
+  if (!described) return QString::number(number, 'g', 6);
+  switch (described->unit) {
+    case analysis::MeasureUnit::share:
+      return QString::number(100 * number, 'f', 2);
+    case analysis::MeasureUnit::cells:
+      return QLocale(QLocale::English).toString(static_cast<qlonglong>(std::llround(number)));
+    case analysis::MeasureUnit::index:
+      return QString::number(number, 'f', 4);
+    case analysis::MeasureUnit::parameter:
+      return QString::number(number, 'g', 6);
+  }
+  return {};
+}
+
+QString Unit_text(const analysis::MeasureDescription* described) {
+  if (!described) return {};
+  switch (described->unit) {
+    case analysis::MeasureUnit::share:
+      return "%";
+    case analysis::MeasureUnit::cells:
+      return "cells";
+    case analysis::MeasureUnit::index:
+    case analysis::MeasureUnit::parameter:
+      return {};
+  }
+  return {};
+}
+
+Shown_figure Figure(const QString& key, const QJsonValue& value,
+                    const analysis::MeasureDescription* described) {
+  auto text = [](std::string_view view) {
+    return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
+  };
+  return {key, described ? text(described->name) : key, Value_text(value, described),
+          Unit_text(described), described ? text(described->meaning) : QString()};
+}
+
+// "simulated map: cov_all.15 (2015, of the run that log.fil records: the
+// run completed)".
+QString Map_line(const QString& role, const QJsonObject& map) {
+  QString line = role + " map: " + map.value("file").toString();
+  if (map.value("year").isDouble())
+    line += QStringLiteral(" (%1, of the run that log.fil records: %2)")
+                .arg(map.value("year").toInt())
+                .arg(map.value("run").toString());
+  else if (map.value("note").isString())
+    line += " (" + map.value("note").toString() + ")";
+  return line;
+}
+
+QStringList Map_lines(const QJsonObject& maps) {
+  QStringList lines;
+  for (const char* role : {"simulated", "observed", "initial", "probability"})
+    if (maps.value(role).isObject()) lines << Map_line(role, maps.value(role).toObject());
+  return lines;
 }
 
 }  // namespace
@@ -80,19 +143,29 @@ std::optional<Validation_figures> Read_validation(const QString& file) {
   if (!document.isObject() || !document.object().value("measures").isObject()) return std::nullopt;
   Validation_figures figures;
   figures.file = QFileInfo(file).fileName();
+  figures.maps = Map_lines(document.object().value("maps").toObject());
   const QJsonObject measures = document.object().value("measures").toObject();
   for (const QString& name : In_figure_order(measures.keys()))
-    figures.measures.emplace_back(name, Value_text(measures.value(name)));
-  for (const QJsonValue& row : document.object().value("per_type").toArray()) {
+    figures.measures.push_back(
+        Figure(name, measures.value(name), analysis::Describe_measure(name.toStdString())));
+  QStringList columns;
+  const QJsonArray rows = document.object().value("per_type").toArray();
+  for (const QJsonValue& row : rows) {
     const QJsonObject entry = row.toObject();
     for (auto at = entry.begin(); at != entry.end(); ++at)
-      if (!figures.per_type_columns.contains(at.key())) figures.per_type_columns << at.key();
+      if (!columns.contains(at.key())) columns << at.key();
   }
-  figures.per_type_columns = In_figure_order(figures.per_type_columns);
-  for (const QJsonValue& row : document.object().value("per_type").toArray()) {
-    QStringList cells;
-    for (const QString& column : figures.per_type_columns)
-      cells << Value_text(row.toObject().value(column));
+  // The name follows the type; the JSON's order is by key.
+  columns = In_figure_order(columns);
+  if (columns.removeAll("name") > 0) columns.insert(columns.indexOf("type") + 1, "name");
+  for (const QString& column : columns)
+    figures.per_type_columns.push_back(
+        Figure(column, {}, analysis::Describe_type_measure(column.toStdString())));
+  for (const QJsonValue& row : rows) {
+    std::vector<Shown_figure> cells;
+    for (const QString& column : columns)
+      cells.push_back(Figure(column, row.toObject().value(column),
+                             analysis::Describe_type_measure(column.toStdString())));
     figures.per_type_rows.push_back(cells);
   }
   return figures;
@@ -100,8 +173,9 @@ std::optional<Validation_figures> Read_validation(const QString& file) {
 
 std::optional<Validation_figures> Find_validation(const QString& directory) {
   const QDir dir(directory);
-  if (dir.exists("validation.json"))
-    if (auto figures = Read_validation(dir.filePath("validation.json"))) return figures;
+  for (const char* name : {"validate.json", "validation.json"})
+    if (dir.exists(name))
+      if (auto figures = Read_validation(dir.filePath(name))) return figures;
   for (const QString& name : dir.entryList({"*.json"}, QDir::Files, QDir::Name))
     if (auto figures = Read_validation(dir.filePath(name))) return figures;
   return std::nullopt;

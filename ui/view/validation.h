@@ -1,8 +1,11 @@
 // The figures of a validation of the run (tervano-validate's JSON: an
-// object "measures" of named figures and an array "per_type" of objects),
-// as a table for the window and the report.
+// object "measures" of named figures, an array "per_type" of objects and an
+// object "maps" of the maps compared), as tables for the window and the
+// report: each figure by its name, with its unit and what it says, its
+// value formatted.
 #pragma once
 
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -10,14 +13,29 @@
 
 namespace tervano {
 
-struct Validation_figures {
-  QString file;
-  std::vector<std::pair<QString, QString>> measures;  // name, value
-  QStringList per_type_columns;
-  std::vector<QStringList> per_type_rows;
+// A figure as shown: its name, its value in its unit and what it says.
+struct Shown_figure {
+  QString key;      // as in the JSON ("kappa")
+  QString name;     // "Cohen's Kappa"; the key for a figure not described
+  QString value;    // "75.00", "10,089", "undefined"
+  QString unit;     // "% of the cells compared", "cells", ""
+  QString meaning;  // a sentence; "" for a figure not described
 };
 
-// The validation result of a run directory: "validation.json", else the
+struct Validation_figures {
+  QString file;
+  // Which maps were compared, one line each ("simulated: cov_all.15, 2015,
+  // of the run of log.fil (the run completed)"); empty for a result of an
+  // older tervano-validate, which did not record them.
+  QStringList maps;
+  std::vector<Shown_figure> measures;
+  // The per-type table: a heading (name and unit) and a figure per column.
+  std::vector<Shown_figure> per_type_columns;
+  std::vector<std::vector<Shown_figure>> per_type_rows;
+};
+
+// The validation result of a run directory: "validate.json" (the name
+// tervano-validate writes by default), else "validation.json", else the
 // first JSON file with a "measures" object; nothing when there is none.
 std::optional<Validation_figures> Find_validation(const QString& directory);
 

@@ -4,7 +4,8 @@
 // It runs the study area in RUN_DIR as a user would (both files selected in
 // the lists, "Run Tervano" pressed, the "Finished" dialog closed), shows
 // VIEW ("map", the default: the last year's land cover; "change": the
-// change from the first to the last year; "charts"; "main": "main.1" in the
+// change from the first to the last year; "charts"; "validation" (of the
+// folder's validate.json); "main": "main.1" in the
 // editor with its form view; "compare": the first and the last year side by
 // side in the Compare tab, zoomed in on the middle of the maps;
 // "compare-swipe" and "compare-change": the same over one another with the
@@ -106,6 +107,8 @@ int main(int argc, char** argv) {
     if (!years.empty()) window->Results->Maps()->Set_change_from(years.front());
   }
   if (views.contains("charts")) window->Results->setCurrentWidget(window->Results->Charts());
+  if (views.contains("validation"))
+    window->Results->setCurrentWidget(window->Results->Validation());
   if (views.contains("main")) window->Button2->click();
   if (const QString compare = views.filter(QRegularExpression("^compare")).value(0);
       !compare.isEmpty()) {
