@@ -119,7 +119,7 @@ void SimpleStatusBar::Set_simple_text(const QString& text) {
 
 void SimpleStatusBar::Show_step(const QString& line) {
   step_ = line;
-  repaint();
+  update();
 }
 
 void SimpleStatusBar::End_step() {

@@ -71,7 +71,7 @@ class SimpleStatusBar : public QStatusBar {
   explicit SimpleStatusBar(QWidget* parent);
   QString Simple_text() const { return text_; }
   void Set_simple_text(const QString& text);
-  // Painted at once: the run processes no messages during the step.
+  // A line of the run's step under way, shown over the text until it ends.
   void Show_step(const QString& line);
   void End_step();
   // What the bar shows: the step's line or the text.
