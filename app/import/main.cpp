@@ -1,17 +1,14 @@
 // tervano-import: a study area from GIS data.
-#include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "gdal_support.h"
 #include "import.h"
+#include "import_target.h"
 #include "option_table.h"
 #include "option_values.h"
-#include "run/directory_guards.h"
 #include "shared_options.h"
 #include "tool_support.h"
 
@@ -19,53 +16,6 @@ namespace {
 
 constexpr const char* PROGRAM = "tervano-import";
 using tervano::tools::EXIT_FAILED;
-// A file the import writes into DST_DIR: the study area's inputs and
-// their companions.
-bool Written_by_the_import(const std::string& name) {
-  return !tervano::Study_area_input_kind(name).empty() || name == "main.1.txt" ||
-         name == "year0_areas.csv" || name.ends_with(".prj");
-}
-
-// A source layer or table that is one of the files the import writes
-// would be lost: "-classes run/classes.csv ... run", say.
-std::string Source_overwritten(const tervano::gis::ImportRequest& request) {
-  std::vector<std::string> sources = {request.land_cover, request.class_table, request.regions,
-                                      request.protected_areas, request.mask};
-  for (const tervano::gis::FactorSource& factor : request.factors) sources.push_back(factor.file);
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(request.output_dir, error)) {
-    const std::string name = entry.path().filename().string();
-    if (!Written_by_the_import(name)) continue;
-    for (const std::string& source : sources)
-      if (!source.empty() && tervano::Same_file(source, entry.path().string()))
-        return source + ": the study area's " + name +
-               " would replace it; keep the sources outside DST_DIR or name them otherwise";
-  }
-  return {};
-}
-
-// The results of runs and tools in a study area that -overwrite would
-// leave beside a new area they do not belong to.
-std::vector<std::string> Run_results_in(const std::filesystem::path& dir) {
-  static const std::regex RESULT(
-      R"((cov_all|age)\.[1-9][0-9]*|(prob1|infl)_[0-9]+\.[0-9]+|demand\.[0-9]+|log\.fil|calibrate[._].*|report)");
-  std::vector<std::string> found;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
-    const std::string name = entry.path().filename().string();
-    if (std::regex_match(name, RESULT)) found.push_back(name);
-  }
-  std::sort(found.begin(), found.end());
-  return found;
-}
-
-std::string Listed(const std::vector<std::string>& names) {
-  constexpr std::size_t SHOWN = 5;
-  std::string text;
-  for (std::size_t i = 0; i < names.size() && i < SHOWN; ++i) text += (i ? ", " : "") + names[i];
-  if (names.size() > SHOWN) text += " and " + std::to_string(names.size() - SHOWN) + " more";
-  return text;
-}
 
 struct Request {
   tervano::gis::ImportRequest import;
@@ -183,21 +133,9 @@ int main(int argc, char** argv) {
   if (const auto status = tervano::command_line::Parse(Import_program(parsed), argc, argv))
     return *status;
   const ImportRequest& request = parsed.import;
-  const bool overwrite = parsed.overwrite;
   const std::vector<std::string>& files = parsed.files;
-  if (!overwrite && std::filesystem::exists(std::filesystem::path(files[1]) / "main.1")) {
-    std::fprintf(stderr, "%s: %s holds a study area already (main.1); -overwrite replaces it\n",
-                 PROGRAM, files[1].c_str());
-    return EXIT_FAILED;
-  }
-  if (const std::vector<std::string> results = Run_results_in(files[1]); !results.empty()) {
-    std::fprintf(stderr,
-                 "%s: %s holds the results of runs of its study area (%s); remove them or "
-                 "import into another folder: a new study area does not replace them\n",
-                 PROGRAM, files[1].c_str(), Listed(results).c_str());
-    return EXIT_FAILED;
-  }
-  if (const std::string refusal = Source_overwritten(request); !refusal.empty()) {
+  if (const std::string refusal = Import_target_refusal(request, parsed.overwrite);
+      !refusal.empty()) {
     std::fprintf(stderr, "%s: %s\n", PROGRAM, refusal.c_str());
     return EXIT_FAILED;
   }
