@@ -236,6 +236,10 @@ TEST_F(MapComparisonTest, FiguresAreThoseOfTervanoValidateForThePair) {
   for (std::size_t cell = 0; cell < observed.cells.size(); cell += 37)
     observed.cells[cell] = cell % 2 ? analysis::NO_DATA : 1;
   Write_geotiff("observed.tif", observed);
+  // A run whose outputs have a folder of their own (--out runs/a).
+  std::filesystem::create_directories("runs/a");
+  std::filesystem::copy_file("log.fil", "runs/a/log.fil");
+  std::filesystem::copy_file("cov_all.5", "runs/a/cov_all.15");
   Open();
 
   const struct {
@@ -255,18 +259,26 @@ TEST_F(MapComparisonTest, FiguresAreThoseOfTervanoValidateForThePair) {
       {"a run and an observed GeoTIFF",
        [&] { view_->Right()->Show_file("observed.tif"); },
        {"cov_all.15", "observed.tif"}},
+      {"a run with its outputs in a folder of their own, and its initial map",
+       [&] {
+         view_->Left()->Show_run(".", 15, "runs/a");
+         view_->Right()->Show_run(".", 0, "runs/a");
+       },
+       {"--out", "runs/a", "cov_all.15", "cov_all.0"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pair);
     c.choose();
     ASSERT_TRUE(view_->Figures()) << view_->Problem()->text().toStdString();
-    std::vector<std::string> arguments = {"-report", "pair"};
+    // The report by its whole name: with --out it would go into the outputs' folder.
+    const std::string report = (std::filesystem::current_path() / "pair").string();
+    std::vector<std::string> arguments = {"-report", report};
     arguments.insert(arguments.end(), c.files.begin(), c.files.end());
     const ProgramEnd end = Run_program(ProgramCall(TERVANO_VALIDATE_PROGRAM, arguments));
     ASSERT_EQ(end.status, 0) << end.err;
-    const QJsonDocument report =
-        QJsonDocument::fromJson(QByteArray::fromStdString(Read_file("pair.json")));
-    Expect_figures_of(report.object(), *view_);
+    const QJsonDocument figures =
+        QJsonDocument::fromJson(QByteArray::fromStdString(Read_file(report + ".json")));
+    Expect_figures_of(figures.object(), *view_);
   }
 }
 

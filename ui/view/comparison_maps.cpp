@@ -35,7 +35,7 @@ std::optional<Compared_map> Read_run_map(const Run_directory& run, int year, QSt
     if (!run.Log() || run.Log()->nrows < 1) return std::nullopt;
     return gis::GridShape{run.Log()->nrows, run.Log()->ncols};
   };
-  const QString file = QDir(run.Path()).filePath(run.File_name(Map_kind::land_cover, year));
+  const QString file = run.File_path(run.File_name(Map_kind::land_cover, year));
   std::optional<Compared_map> map = Read(file, shape, error);
   if (!map) return std::nullopt;
   map->title = QStringLiteral("Land cover %1").arg(run.Year_label(year));

@@ -67,10 +67,10 @@ Comparison_side::Comparison_side(const QString& caption, QWidget* parent) : QWid
   });
 }
 
-void Comparison_side::Show_run(const QString& folder, int year) {
-  run_ = std::make_unique<Run_directory>(folder);
+void Comparison_side::Show_run(const QString& folder, int year, const QString& outputs) {
+  run_ = std::make_unique<Run_directory>(folder, outputs);
   file_.clear();
-  const QString shown = QDir(folder).absolutePath();
+  const QString shown = QDir(run_->Outputs()).absolutePath();
   source_->Set_whole_text(QDir::toNativeSeparators(shown));
   filling_ = true;
   year_box_->clear();
@@ -100,7 +100,7 @@ int Comparison_side::Year() const {
 std::optional<Compared_map> Comparison_side::Read(QString& error) const {
   if (!run_) return Read_map_file(file_, error);
   if (Year() < 0) {
-    error = "No land-cover map in " + QDir::toNativeSeparators(run_->Path());
+    error = "No land-cover map in " + QDir::toNativeSeparators(run_->Outputs());
     return std::nullopt;
   }
   return Read_run_map(*run_, Year(), error);
@@ -108,13 +108,13 @@ std::optional<Compared_map> Comparison_side::Read(QString& error) const {
 
 void Comparison_side::Choose_folder() {
   const QString folder = QFileDialog::getExistingDirectory(
-      this, "Run folder to compare", run_ ? run_->Path() : QFileInfo(file_).path());
+      this, "Run folder to compare", run_ ? run_->Outputs() : QFileInfo(file_).path());
   if (!folder.isEmpty()) Show_run(folder, Year());
 }
 
 void Comparison_side::Choose_file() {
   const QString file = QFileDialog::getOpenFileName(
-      this, "Map to compare", run_ ? run_->Path() : QFileInfo(file_).path(),
+      this, "Map to compare", run_ ? run_->Outputs() : QFileInfo(file_).path(),
       "Maps (*.tif *.tiff *.asc *.img *.vrt *.nc *.gpkg cov_all.*);;All files (*)");
   if (!file.isEmpty()) Show_file(file);
 }

@@ -23,9 +23,10 @@ class Comparison_side : public QWidget {
  public:
   Comparison_side(const QString& caption, QWidget* parent = nullptr);
 
-  // A year of a run folder; the last year where the folder has no map of
-  // that year.
-  void Show_run(const QString& folder, int year);
+  // A year of a run of a study area folder, whose outputs are in `outputs`
+  // ("": in the study area's folder); the last year where the run has no
+  // map of that year.
+  void Show_run(const QString& folder, int year, const QString& outputs = {});
   void Show_file(const QString& file);
 
   // Neither a folder nor a file chosen yet.

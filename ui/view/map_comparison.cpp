@@ -226,14 +226,15 @@ QWidget* Map_comparison::Build_figures() {
   return panel;
 }
 
-void Map_comparison::Show_run(const QString& directory) {
+void Map_comparison::Show_run(const QString& directory, const QString& outputs) {
   const QString here = QDir(directory).absolutePath();
   auto follows_the_run = [&here](const Comparison_side* side) {
     return side->Is_unset() || (side->Run() && QDir(side->Run()->Path()).absolutePath() == here);
   };
   showing_run_ = true;
-  if (follows_the_run(left_)) left_->Show_run(directory, 0);
-  if (follows_the_run(right_)) right_->Show_run(directory, std::numeric_limits<int>::max());
+  if (follows_the_run(left_)) left_->Show_run(directory, 0, outputs);
+  if (follows_the_run(right_))
+    right_->Show_run(directory, std::numeric_limits<int>::max(), outputs);
   showing_run_ = false;
   stale_ = true;
   if (isVisible()) Compare();
@@ -295,11 +296,12 @@ void Map_comparison::Compare() {
   if (!right) return Clear("Right: " + error);
   if (const QString mismatch = Size_mismatch(*left, *right); !mismatch.isEmpty())
     return Clear(mismatch);
-  // The same year of two runs: the titles name the folders.
+  // The same year of two runs: the titles name their folders.
   if (left_->Run() && right_->Run() &&
-      QDir(left_->Run()->Path()).absolutePath() != QDir(right_->Run()->Path()).absolutePath()) {
-    left->title += " (" + QDir(left_->Run()->Path()).dirName() + ")";
-    right->title += " (" + QDir(right_->Run()->Path()).dirName() + ")";
+      QDir(left_->Run()->Outputs()).absolutePath() !=
+          QDir(right_->Run()->Outputs()).absolutePath()) {
+    left->title += " (" + QDir(QDir(left_->Run()->Outputs()).absolutePath()).dirName() + ")";
+    right->title += " (" + QDir(QDir(right_->Run()->Outputs()).absolutePath()).dirName() + ")";
   }
   const Run_directory* run = left_->Run() ? left_->Run() : right_->Run();
   const std::vector<Cover_class> classes =

@@ -30,9 +30,10 @@ class Map_comparison : public QWidget {
 
   explicit Map_comparison(QWidget* parent = nullptr);
 
-  // Both sides on the run folder: its first year on the left, its last on
-  // the right. A side on another folder or on a file keeps its choice.
-  void Show_run(const QString& directory);
+  // Both sides on the run of the study area folder (its outputs in
+  // `outputs`, "": in that folder): its first year on the left, its last
+  // on the right. A side on another folder or on a file keeps its choice.
+  void Show_run(const QString& directory, const QString& outputs = {});
   void Set_mode(Mode mode);
 
   Comparison_side* Left() const { return left_; }
