@@ -24,12 +24,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Error.h"
 #include "about.h"
 #include "anchors.h"
 #include "application.h"
 #include "beep.h"
 #include "controls.h"
+#include "error_dialog.h"
 #include "finish.h"
 #include "help.h"
 #include "input_check.h"

@@ -1,9 +1,9 @@
 #include "program.h"
 
-#include "Error.h"
 #include "Main_source.h"
 #include "about.h"
 #include "application.h"
+#include "error_dialog.h"
 #include "finish.h"
 #include "help.h"
 

@@ -13,8 +13,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "Error.h"
 #include "controls.h"
+#include "error_dialog.h"
 #include "program.h"
 #include "study_area.h"
 

@@ -1,4 +1,4 @@
-#include "Error.h"
+#include "error_dialog.h"
 
 #include <QFrame>
 #include <QLabel>
