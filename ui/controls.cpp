@@ -4,11 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 #include <QStyleOptionSlider>
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 #include "application.h"
+#include "output/file_replacement.h"
 
 namespace tervano {
 
@@ -177,13 +179,16 @@ void PlainTextEditor::Load_from_file(const QString& name) {
 
 void PlainTextEditor::Save_to_file(const QString& name) {
   if (QFileInfo(name).isDir()) Throw_file_error("create", name, "It is a directory.");
-  // Written to a temporary file first and then put in place, so that a
-  // failed write never leaves a truncated parameter file behind.
-  QSaveFile file(name);
-  file.setDirectWriteFallback(true);
-  if (!file.open(QIODevice::WriteOnly)) Throw_file_error("create", name, file.errorString());
-  file.write(toPlainText().toLatin1());
-  if (!file.commit()) Throw_file_error("write", name, file.errorString());
+  // The project's one way to write a file: a new file beside it, synced and
+  // renamed over the name, so that a failed write never leaves a truncated
+  // parameter file behind.
+  FileReplacement file(QFile::encodeName(name).toStdString());
+  const QByteArray bytes = toPlainText().toLatin1();
+  if (!file.Begin())
+    Throw_file_error("create", name, QString::fromLocal8Bit(std::strerror(file.Error())));
+  file.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  if (!file.Commit())
+    Throw_file_error("write", name, QString::fromLocal8Bit(std::strerror(file.Error())));
   document()->setModified(false);
 }
 
