@@ -142,7 +142,7 @@ void TForm1::Create_controls() {
   setCentralWidget(centre);
 
   // Declared order of the form.
-  Button1 = Make_button("Button1", "Run Tervano", client, 12, 205, 143, 41);
+  RunButton = Make_button("Button1", "Run Tervano", client, 12, 205, 143, 41);
 
   YearBar = new QProgressBar(client);
   YearBar->setObjectName("YearBar");
@@ -174,12 +174,12 @@ void TForm1::Create_controls() {
 
   Create_panel();
 
-  Button4 = Make_button("Button4", "View LOG-file", client, 328, 205, 145, 41);
-  Button4->hide();
+  LogButton = Make_button("Button4", "View LOG-file", client, 328, 205, 145, 41);
+  LogButton->hide();
 
-  BitBtn1 = Make_button("BitBtn1", "Stop", client, 160, 205, 161, 41);
-  BitBtn1->setIcon(Abort_glyph());
-  BitBtn1->hide();
+  StopButton = Make_button("BitBtn1", "Stop", client, 160, 205, 161, 41);
+  StopButton->setIcon(Abort_glyph());
+  StopButton->hide();
 
   maxdevlabel = new QLabel("Maximum deviation large", client);
   maxdevlabel->setObjectName("maxdevlabel");
@@ -230,10 +230,10 @@ void TForm1::Create_panel() {
   Panel1->setFrameStyle(QFrame::Box | QFrame::Plain);
   Set_background(Panel1, palette().color(QPalette::Dark));
 
-  Button2 = Make_button("Button2", "Main parameters", Panel1, 9, 40, 150, 21);
+  MainParametersButton = Make_button("Button2", "Main parameters", Panel1, 9, 40, 150, 21);
   SaveButton = Make_button("SaveButton", "Save", Panel1, 321, 145, 150, 21);
   SaveButton->hide();
-  Button3 = Make_button("Button3", "Regression results", Panel1, 166, 16, 150, 21);
+  RegressionButton = Make_button("Button3", "Regression results", Panel1, 166, 16, 150, 21);
 
   GroupBox1 = new QGroupBox("Demand scenario", Panel1);
   GroupBox1->setObjectName("GroupBox1");
@@ -251,7 +251,7 @@ void TForm1::Create_panel() {
   FileListBox2->setObjectName("FileListBox2");
   FileListBox2->setGeometry(188 - 165, 83 - 66, 96, 72);
 
-  Button5 = Make_button("Button5", "Change matrix", Panel1, 166, 40, 150, 21);
+  ChangeMatrixButton = Make_button("Button5", "Change matrix", Panel1, 166, 40, 150, 21);
   calcprob = Make_button("calcprob", "Calculate probability maps", Panel1, 9, 170, 310, 21);
   CancelButton = Make_button("CancelButton", "Cancel", Panel1, 321, 170, 150, 21);
   CancelButton->hide();
@@ -338,13 +338,13 @@ void TForm1::Connect_handlers() {
     connect(button, &QPushButton::clicked, this,
             [this, handler] { Run_handler([this, handler] { (this->*handler)(); }); });
   };
-  on_click(Button1, &TForm1::Button1Click);
-  on_click(Button2, &TForm1::Button2Click);
+  on_click(RunButton, &TForm1::Button1Click);
+  on_click(MainParametersButton, &TForm1::Button2Click);
   on_click(SaveButton, &TForm1::SaveButtonClick);
-  on_click(Button3, &TForm1::Button3Click);
-  on_click(Button4, &TForm1::Button4Click);
-  on_click(BitBtn1, &TForm1::BitBtn1Click);
-  on_click(Button5, &TForm1::Button5Click);
+  on_click(RegressionButton, &TForm1::Button3Click);
+  on_click(LogButton, &TForm1::Button4Click);
+  on_click(StopButton, &TForm1::BitBtn1Click);
+  on_click(ChangeMatrixButton, &TForm1::Button5Click);
   on_click(calcprob, &TForm1::calcprobClick);
   on_click(CancelButton, &TForm1::CancelButtonClick);
   on_click(checkbutton, &TForm1::checkbuttonClick);
@@ -440,7 +440,7 @@ bool TForm1::Choose_input_files(RunRequest& request) {
     request.region_file = QFile::encodeName(arguments_[1]).toStdString();
     Beep(1000, 500);
   }
-  BitBtn1->show();
+  StopButton->show();
   if (!region_selected.empty()) request.region_file = region_selected;
   if (!demand_selected.empty()) request.demand_file = demand_selected;
   return true;
@@ -470,7 +470,8 @@ void TForm1::Run_ended(const RunResult& result) {
 }
 
 void TForm1::Enable_run_requests(bool enabled) {
-  for (QWidget* control : std::initializer_list<QWidget*>{Button1, calcprob, checkbutton, LargeBox})
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{RunButton, calcprob, checkbutton, LargeBox})
     control->setEnabled(enabled);
   OpenFolder1->setEnabled(enabled);
 }
@@ -480,8 +481,8 @@ void TForm1::Enable_run_requests(bool enabled) {
 void TForm1::Ready_for_next_run() {
   probability_maps_only_ = false;
   calcprob->show();
-  Button4->setVisible(QFile::exists("log.fil"));
-  BitBtn1->hide();
+  LogButton->setVisible(QFile::exists("log.fil"));
+  StopButton->hide();
   maxdevlabel->hide();
 }
 
@@ -565,7 +566,7 @@ void TForm1::SaveButtonClick() {
   SaveButton->hide();
   CancelButton->hide();
   bbar->Set_simple_text(" ");
-  Button4->hide();
+  LogButton->hide();
   Show_form_view();
 }
 
@@ -605,7 +606,7 @@ bool TForm1::Open_folder(const QString& directory) {
 void TForm1::Reset_run_state() {
   probability_maps_only_ = false;
   calcprob->show();
-  Button4->hide();
+  LogButton->hide();
   maxdevlabel->hide();
   Set_year_bar(0);
   Iterbar->setValue(0);
@@ -730,8 +731,8 @@ void TForm1::Run_finished(const RunEnd& end) {
   if (end.completion == Completion::influence_maps) return;
   probability_maps_only_ = false;
   calcprob->show();
-  Button4->show();
-  BitBtn1->hide();
+  LogButton->show();
+  StopButton->hide();
   maxdevlabel->hide();
   Beep(500, 200);
   if (!Unattended())

@@ -39,25 +39,31 @@ class TForm1 : public QMainWindow, public Run_watcher {
   // the program's arguments.
   void Set_command_line(const QStringList& arguments) { arguments_ = arguments; }
 
-  QPushButton* Button1;
+  // The form's components in its declared order. The buttons that the form
+  // names by number are named here for what they do; their object names
+  // stay the form's (RunButton is "Button1", MainParametersButton
+  // "Button2", RegressionButton "Button3", LogButton "Button4",
+  // ChangeMatrixButton "Button5", StopButton "BitBtn1"), and so do their
+  // handlers (Button1Click ...).
+  QPushButton* RunButton;
   QProgressBar* YearBar;
   TrackBar* Iterbar;
   QLabel* Iteration;
   QLabel* Label6;
   QLabel* Label7;
   QFrame* Panel1;
-  QPushButton* Button2;
+  QPushButton* MainParametersButton;
   PlainTextEditor* RichEdit1;
   QPushButton* SaveButton;
-  QPushButton* Button3;
-  QPushButton* Button4;
+  QPushButton* RegressionButton;
+  QPushButton* LogButton;
   QGroupBox* GroupBox1;
   QGroupBox* GroupBox2;
-  QPushButton* BitBtn1;
+  QPushButton* StopButton;
   FileListBox* FileListBox1;
   FileListBox* FileListBox2;
   QLabel* maxdevlabel;
-  QPushButton* Button5;
+  QPushButton* ChangeMatrixButton;
   QPushButton* calcprob;
   QPushButton* CancelButton;
   QPushButton* checkbutton;

@@ -92,10 +92,10 @@ TEST_F(DesktopBasicsTest, OnlyFilesAreChosenAndAnotherFolderStartsAfresh) {
   Open_window();
   EXPECT_EQ(form_->FileListBox1->Selected_item(), "region.fil");
   EXPECT_EQ(form_->FileListBox2->Selected_item(), "demand.in1");
-  Run_with(form_->Button1);
+  Run_with(form_->RunButton);
   ASSERT_EQ(closer_->seen.size(), 1u);
   EXPECT_EQ(closer_->seen[0], "Finished | " + form_->statuses.back());
-  EXPECT_TRUE(form_->Button4->isVisible());
+  EXPECT_TRUE(form_->LogButton->isVisible());
   EXPECT_EQ(form_->YearBar->value(), 100);
 
   std::filesystem::create_directory("other");
@@ -105,7 +105,7 @@ TEST_F(DesktopBasicsTest, OnlyFilesAreChosenAndAnotherFolderStartsAfresh) {
   ASSERT_TRUE(form_->Open_folder("other"));
   EXPECT_EQ(form_->FileListBox1->Selected_item(), "region.fil");
   EXPECT_EQ(form_->FileListBox2->Selected_item(), "");
-  EXPECT_FALSE(form_->Button4->isVisible());
+  EXPECT_FALSE(form_->LogButton->isVisible());
   EXPECT_EQ(form_->YearBar->value(), 0);
   EXPECT_EQ(form_->Iterbar->value(), 0);
   EXPECT_TRUE(form_->calcprob->isVisible());
@@ -114,7 +114,7 @@ TEST_F(DesktopBasicsTest, OnlyFilesAreChosenAndAnotherFolderStartsAfresh) {
 TEST_F(DesktopBasicsTest, MainParametersShowBesideTheirTextInAFormThatLabelsEachValue) {
   Write_study_area();
   Open_window();
-  form_->Button2->click();
+  form_->MainParametersButton->click();
   ASSERT_TRUE(form_->MainForm->isVisible());
   QTableWidget* table = form_->MainForm;
   auto row_of = [table](const QString& meaning) {
@@ -143,10 +143,10 @@ TEST_F(DesktopBasicsTest, MainParametersShowBesideTheirTextInAFormThatLabelsEach
   EXPECT_EQ(table->item(table->rowCount() - 1, 2)->text(),
             "the file ends before every value is read");
   // Another file, or Cancel, puts the form away; the text view stays.
-  form_->Button5->click();
+  form_->ChangeMatrixButton->click();
   EXPECT_FALSE(form_->MainForm->isVisible());
   EXPECT_TRUE(form_->RichEdit1->isVisible());
-  form_->Button2->click();
+  form_->MainParametersButton->click();
   form_->CancelButton->click();
   EXPECT_FALSE(form_->MainForm->isVisible());
 }
@@ -154,7 +154,7 @@ TEST_F(DesktopBasicsTest, MainParametersShowBesideTheirTextInAFormThatLabelsEach
 TEST_F(DesktopBasicsTest, EditorGrowsWithTheWindow) {
   Write_study_area();
   Open_window();
-  form_->Button3->click();
+  form_->RegressionButton->click();
   const QSize before = form_->RichEdit1->size();
   EXPECT_GT(before.height(), 191);
   form_->resize(form_->width() + 300, form_->height() + 200);
@@ -168,7 +168,7 @@ TEST_F(DesktopBasicsTest, ResultsShowTheMapsAndChartsOfACompletedRun) {
   Open_window();
   Select(form_->FileListBox1, "region.fil");
   Select(form_->FileListBox2, "demand.in1");
-  Run_with(form_->Button1);
+  Run_with(form_->RunButton);
   Map_view* maps = form_->Results->Maps();
   EXPECT_EQ(maps->Shown().title, "Land cover 2002");
   EXPECT_EQ(maps->Year_slider()->maximum(), 2);  // cov_all.0, .1, .2

@@ -61,7 +61,7 @@ TEST_P(FileChoiceTest, SelectionWinsOverArgument) {
     if (*c.demand_selected != 0) Select(form_->FileListBox2, c.demand_selected);
     if (*c.region_selected != 0) Select(form_->FileListBox1, c.region_selected);
   });
-  if (c.arguments.size() < 2) form_->Button1->click();
+  if (c.arguments.size() < 2) form_->RunButton->click();
   // A run started by the activation: the window has begun it once it did
   // anything, and it works on until it ends.
   for (int wait = 0; wait < 6000 && form_->trace.empty(); ++wait) QTest::qWait(10);
@@ -74,7 +74,7 @@ TEST_P(FileChoiceTest, SelectionWinsOverArgument) {
     // The attempt ends at the choice: nothing else happens.
     EXPECT_EQ(form_->trace.size(), c.trace.size());
     EXPECT_EQ(log, "earlier run");
-    EXPECT_FALSE(form_->BitBtn1->isVisible());
+    EXPECT_FALSE(form_->StopButton->isVisible());
     return;
   }
   EXPECT_NE(log.find(std::string(" demand file used: ") + c.demand_used +

@@ -72,7 +72,7 @@ TEST_F(LargeStudyAreaTest, BoxStateReachesTheRunRequest) {
   for (const bool ticked : {true, false}) {
     SCOPED_TRACE(ticked);
     form_->LargeBox->setChecked(ticked);
-    Run_with(form_->Button1);
+    Run_with(form_->RunButton);
     EXPECT_EQ(form_->Worker().Request().large, ticked);
     // The capacities the run took (its thread has ended).
     EXPECT_EQ(&Run_capacities() == &LARGE_CAPACITIES, ticked);
@@ -87,7 +87,7 @@ TEST_F(LargeStudyAreaTest, StudyAreaBeyondTheClassicLimitsRunsWithTheBoxTicked) 
   Open_window();
   Select_files();
   form_->LargeBox->setChecked(true);
-  Run_with(form_->Button1);
+  Run_with(form_->RunButton);
   EXPECT_EQ(closer_->seen, std::vector<std::string>{"Finished | " + form_->statuses.back()});
   EXPECT_TRUE(File_exists("cov_all.2"));
   EXPECT_NE(Read_file("log.fil").find("-- End of simulation at:"), std::string::npos);
@@ -100,7 +100,7 @@ TEST_F(LargeStudyAreaTest, StudyAreaBeyondTheClassicLimitsFailsWithoutTheBox) {
   Write_wide_study_area();
   Open_window();
   Select_files();
-  Run_with(form_->Button1);
+  Run_with(form_->RunButton);
   EXPECT_EQ(closer_->seen, std::vector<std::string>{
                                "Error | see LOG.FIL for details | MAXIMUM DIMENSIONS of attribute "
                                "file EXCEEDED\nTick \"Large study area\" to run it with the "
@@ -110,7 +110,7 @@ TEST_F(LargeStudyAreaTest, StudyAreaBeyondTheClassicLimitsFailsWithoutTheBox) {
   EXPECT_TRUE(form_->isVisible());
 
   form_->LargeBox->setChecked(true);
-  Run_with(form_->Button1);
+  Run_with(form_->RunButton);
   ASSERT_EQ(closer_->seen.size(), 2u);
   EXPECT_EQ(closer_->seen[1], "Finished | " + form_->statuses.back());
   EXPECT_TRUE(File_exists("cov_all.2"));

@@ -103,7 +103,7 @@ TEST_F(LiveViewTest, MapOffersOnlyTheMapsTheRunHasWritten) {
 TEST_F(LiveViewTest, RerunShowsOnlyItsOwnYearsWhileItWorks) {
   Write_study_area();
   Open_window();
-  Run_with(form_->Button1);
+  Run_with(form_->RunButton);
   ASSERT_TRUE(File_exists("cov_all.2"));
   const std::string earlier_year_2 = Read_file("cov_all.2");
   Write_file("demand.in1", "2\n6 6\n7 5\n20 0\n");  // year 2 cannot be met: it iterates
@@ -120,7 +120,7 @@ TEST_F(LiveViewTest, RerunShowsOnlyItsOwnYearsWhileItWorks) {
     shown = form_->Results->Maps()->Shown().title.toStdString();
     form_->BitBtn1Click();
   };
-  Run_with(form_->Button1);
+  Run_with(form_->RunButton);
   EXPECT_EQ(years_offered, (std::vector<int>{0, 1}));
   EXPECT_EQ(shown, "Land cover 2001");
   EXPECT_EQ(Read_file("cov_all.2"), earlier_year_2) << "the stopped run never wrote year 2";
@@ -159,7 +159,7 @@ TEST_F(LiveViewTest, RunWithTheLiveViewWritesTheSameFilesAsOneWithout) {
     form_->Set_live_view(live);
     Select(form_->FileListBox1, "region.fil");
     Select(form_->FileListBox2, "demand.in1");
-    Run_with(form_->Button1);
+    Run_with(form_->RunButton);
     Close_program();
     form_ = nullptr;
   };

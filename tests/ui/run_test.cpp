@@ -42,17 +42,17 @@ TEST_F(RunFromWindowTest, RunShowsProgressAndEndsWithTheFinishedDialog) {
   Select(form_->FileListBox2, "demand.in1");
   bool stop_shown_while_running = false, run_requests_disabled = true;
   form_->at_messages = [&](int) {
-    stop_shown_while_running = form_->BitBtn1->isVisible();
-    run_requests_disabled = run_requests_disabled && !form_->Button1->isEnabled() &&
+    stop_shown_while_running = form_->StopButton->isVisible();
+    run_requests_disabled = run_requests_disabled && !form_->RunButton->isEnabled() &&
                             !form_->checkbutton->isEnabled() && !form_->OpenFolder1->isEnabled() &&
                             !form_->LargeBox->isEnabled();
   };
 
-  Run_with(form_->Button1);
+  Run_with(form_->RunButton);
 
   EXPECT_TRUE(stop_shown_while_running);
   EXPECT_TRUE(run_requests_disabled) << "a second run, another folder or a check during a run";
-  for (QWidget* control : std::initializer_list<QWidget*>{form_->Button1, form_->checkbutton,
+  for (QWidget* control : std::initializer_list<QWidget*>{form_->RunButton, form_->checkbutton,
                                                           form_->LargeBox, form_->calcprob})
     EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
   EXPECT_TRUE(form_->OpenFolder1->isEnabled());
@@ -65,8 +65,8 @@ TEST_F(RunFromWindowTest, RunShowsProgressAndEndsWithTheFinishedDialog) {
   EXPECT_EQ(form_->Iterbar->value(), 51);   // 10 ln(100 x 5) - 11, truncated
   EXPECT_EQ(form_->Iterbar->Sel_end(), 0);  // both deviations 0 at the end
   EXPECT_TRUE(form_->calcprob->isVisible());
-  EXPECT_TRUE(form_->Button4->isVisible());
-  EXPECT_FALSE(form_->BitBtn1->isVisible());
+  EXPECT_TRUE(form_->LogButton->isVisible());
+  EXPECT_FALSE(form_->StopButton->isVisible());
   EXPECT_FALSE(form_->maxdevlabel->isVisible());
   for (const char* file : {"cov_all.1", "cov_all.2", "age.1", "age.2"})
     EXPECT_TRUE(File_exists(file)) << file;
@@ -81,7 +81,7 @@ TEST_F(RunFromWindowTest, ModelLinesShowInTheStatusBarWhileTheirStepLasts) {
   Open_window();
   Select(form_->FileListBox1, "region.fil");
   Select(form_->FileListBox2, "demand.in1");
-  Run_with(form_->Button1);
+  Run_with(form_->RunButton);
   EXPECT_EQ(form_->shown_while_writing,
             (std::vector<std::string>{"...writing files", "...writing files"}));
   EXPECT_EQ(form_->bbar->Shown_text().toStdString(),
@@ -97,7 +97,7 @@ TEST_F(RunFromWindowTest, GridThatDisagreesWithMainShowsAWarningInTheStatus) {
   Open_window();
   Select(form_->FileListBox1, "region.fil");
   Select(form_->FileListBox2, "demand.in1");
-  Run_with(form_->Button1);
+  Run_with(form_->RunButton);
   EXPECT_EQ(std::count(form_->statuses.begin(), form_->statuses.end(),
                        "Warning: region.fil: it holds 13 values, more than the 3 x 4 cells of "
                        "main.1"),
@@ -110,10 +110,10 @@ TEST_F(RunFromWindowTest, RunWithoutDemandChoiceStopsAtTheFileChoice) {
   Open_window();
   Clear_selections();
   Select(form_->FileListBox1, "region.fil");
-  Run_with(form_->Button1);
+  Run_with(form_->RunButton);
   EXPECT_EQ(form_->bbar->Simple_text(), "select demand");
   EXPECT_FALSE(form_->calcprob->isVisible());
-  EXPECT_FALSE(form_->BitBtn1->isVisible());
+  EXPECT_FALSE(form_->StopButton->isVisible());
   EXPECT_FALSE(File_exists("log.fil"));
 }
 
@@ -140,9 +140,9 @@ TEST_F(RunFromWindowTest, FileChoiceNamesWhatIsMissing) {
     form_->FileListBox2->setCurrentItem(nullptr);
     if (*c.demand != 0) Select(form_->FileListBox2, c.demand);
     if (*c.region != 0) Select(form_->FileListBox1, c.region);
-    Run_with(form_->Button1);
+    Run_with(form_->RunButton);
     EXPECT_EQ(form_->bbar->Simple_text().toStdString(), c.status) << c.demand << c.region;
-    EXPECT_FALSE(form_->BitBtn1->isVisible());
+    EXPECT_FALSE(form_->StopButton->isVisible());
     EXPECT_FALSE(File_exists("log.fil"));
   }
 }
@@ -177,10 +177,10 @@ TEST_F(RunFromWindowTest, ProbabilityButtonTogglesTheMode) {
 void Expect_ready_for_the_next_run(const ObservedForm& form) {
   EXPECT_TRUE(form.isVisible());
   EXPECT_FALSE(form.Run_under_way());
-  EXPECT_FALSE(form.BitBtn1->isVisible());
+  EXPECT_FALSE(form.StopButton->isVisible());
   EXPECT_FALSE(form.maxdevlabel->isVisible());
   EXPECT_TRUE(form.calcprob->isVisible());
-  EXPECT_TRUE(form.Button4->isVisible());
+  EXPECT_TRUE(form.LogButton->isVisible());
   EXPECT_FALSE(form.Probability_maps_only());
 }
 
@@ -192,10 +192,10 @@ TEST_F(RunFromWindowTest, StopDuringTheIterationsEndsWithoutSolution) {
   Select(form_->FileListBox2, "demand.in1");
   form_->at_messages = [this](int number) {
     if (number == 3)  // during the first year's iterations
-      QTimer::singleShot(0, form_->BitBtn1,
-                         [this] { QTest::mouseClick(form_->BitBtn1, Qt::LeftButton); });
+      QTimer::singleShot(0, form_->StopButton,
+                         [this] { QTest::mouseClick(form_->StopButton, Qt::LeftButton); });
   };
-  Run_with(form_->Button1);
+  Run_with(form_->RunButton);
   EXPECT_EQ(closer_->seen, std::vector<std::string>{"Stopped | see LOG.FIL for details | stopped "
                                                     "in year 1 of 1 | simulation not finished"});
   Expect_ready_for_the_next_run(*form_);
@@ -223,7 +223,7 @@ TEST_F(RunFromWindowTest, StopInTheSecondYearKeepsTheFirstAndTheNextRunCompletes
         form_->statuses.back() != "Loading...")
       form_->BitBtn1Click();
   };
-  Run_with(form_->Button1);
+  Run_with(form_->RunButton);
   EXPECT_EQ(closer_->seen, std::vector<std::string>{"Stopped | see LOG.FIL for details | stopped "
                                                     "in year 2 of 2 | simulation not finished"});
   Expect_ready_for_the_next_run(*form_);
@@ -235,7 +235,7 @@ TEST_F(RunFromWindowTest, StopInTheSecondYearKeepsTheFirstAndTheNextRunCompletes
 
   form_->at_messages = nullptr;
   Write_file("demand.in1", demand);
-  Run_with(form_->Button1);
+  Run_with(form_->RunButton);
   ASSERT_EQ(closer_->seen.size(), 2u);
   EXPECT_EQ(closer_->seen[1], "Finished | " + form_->statuses.back());
   EXPECT_TRUE(File_exists("cov_all.2"));
@@ -251,7 +251,7 @@ TEST_F(RunFromWindowTest, FatalErrorLeavesTheWindowReadyForTheNextRun) {
   Open_window();
   Select(form_->FileListBox1, "region.fil");
   Select(form_->FileListBox2, "demand.in1");
-  Run_with(form_->Button1);
+  Run_with(form_->RunButton);
   EXPECT_EQ(closer_->seen,
             std::vector<std::string>{
                 "Error | see LOG.FIL for details | no file: alloc1.reg | Loading..."});
@@ -259,7 +259,7 @@ TEST_F(RunFromWindowTest, FatalErrorLeavesTheWindowReadyForTheNextRun) {
   EXPECT_TRUE(Read_file("log.fil").ends_with("no file: alloc1.reg"));
 
   Write_file("alloc1.reg", regression);
-  Run_with(form_->Button1);
+  Run_with(form_->RunButton);
   ASSERT_EQ(closer_->seen.size(), 2u);
   EXPECT_EQ(closer_->seen[1], "Finished | " + form_->statuses.back());
   EXPECT_TRUE(File_exists("cov_all.2"));
@@ -274,7 +274,7 @@ TEST_F(RunFromWindowTest, WindowAnswersWhileTheRunWorks) {
   Select(form_->FileListBox1, "region.fil");
   Select(form_->FileListBox2, "demand.in1");
   constexpr int GIVE_UP_MS = 10 * 60 * 1000;
-  form_->Button1->click();
+  form_->RunButton->click();
   // "Loading..." of the entry and of the year, then the first passes.
   ASSERT_TRUE(QTest::qWaitFor([this] { return form_->messages >= 3; }, GIVE_UP_MS));
   ASSERT_TRUE(form_->Run_under_way());
@@ -282,7 +282,7 @@ TEST_F(RunFromWindowTest, WindowAnswersWhileTheRunWorks) {
   QTabBar* tabs = form_->Results->tabBar();
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
   EXPECT_EQ(form_->Results->currentWidget(), form_->Results->Charts());
-  QTest::mouseClick(form_->Button2, Qt::LeftButton);
+  QTest::mouseClick(form_->MainParametersButton, Qt::LeftButton);
   EXPECT_TRUE(form_->RichEdit1->isVisible());
   EXPECT_EQ(form_->Edit_file_name(), "main.1");
 
@@ -291,7 +291,7 @@ TEST_F(RunFromWindowTest, WindowAnswersWhileTheRunWorks) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return form_->messages > shown; }, GIVE_UP_MS));
   EXPECT_TRUE(form_->Run_under_way());
   EXPECT_TRUE(closer_->seen.empty());
-  Run_with(form_->BitBtn1);
+  Run_with(form_->StopButton);
   EXPECT_EQ(closer_->seen, std::vector<std::string>{"Stopped | see LOG.FIL for details | stopped "
                                                     "in year 1 of 1 | simulation not finished"});
   EXPECT_EQ(form_->Results->currentWidget(), form_->Results->Charts());

@@ -28,7 +28,7 @@ TEST_F(TimeLeftTest, ShownFromTheSecondYearUntilTheRunEnds) {
                       form_->TimeLeft->isVisible() ? form_->TimeLeft->text().toStdString() : "");
   };
 
-  Run_with(form_->Button1);
+  Run_with(form_->RunButton);
 
   const std::regex estimate("(less than|about|more than) [0-9]+ (s|min|h)( [0-9]+ min)? left");
   int loading = 0;

@@ -21,12 +21,12 @@
 namespace tervano::testing {
 
 ObservedForm::ObservedForm() {
-  BitBtn1->installEventFilter(this);
+  StopButton->installEventFilter(this);
   calcprob->installEventFilter(this);
 }
 
 bool ObservedForm::eventFilter(QObject* watched, QEvent* event) {
-  const char* name = watched == BitBtn1 ? "BitBtn1" : "calcprob";
+  const char* name = watched == StopButton ? "BitBtn1" : "calcprob";
   if (event->type() == QEvent::Show) trace.push_back(std::string("show ") + name);
   if (event->type() == QEvent::Hide) trace.push_back(std::string("hide ") + name);
   return TForm1::eventFilter(watched, event);

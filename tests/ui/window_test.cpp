@@ -144,8 +144,8 @@ TEST_F(WindowStateTest, PanelAndBarsFollowTheWindowWidth) {
     EXPECT_EQ(form_->Iterbar->geometry(), QRect(8, 264, 713 + extra, 25));
     EXPECT_EQ(form_->Label6->pos(), QPoint(724 + extra, 230));
     EXPECT_EQ(form_->Image1->geometry(), QRect(726 + extra, 248, 33, 33));
-    EXPECT_EQ(form_->Button1->geometry(), QRect(12, 205, 143, 41));
-    EXPECT_EQ(form_->Button2->geometry(), QRect(9, 40, 150, 21));
+    EXPECT_EQ(form_->RunButton->geometry(), QRect(12, 205, 143, 41));
+    EXPECT_EQ(form_->MainParametersButton->geometry(), QRect(9, 40, 150, 21));
   }
 }
 
@@ -196,11 +196,11 @@ TEST_F(WindowStateTest, EveryControlReadsWholeFromTheSmallestWindowToAFullScreen
   EXPECT_EQ(form_->minimumSize(), QSize(773, 560));
   form_->CheckBox1->setChecked(true);
   for (QWidget* hidden :
-       std::initializer_list<QWidget*>{form_->BitBtn1, form_->Button4, form_->maxdevlabel})
+       std::initializer_list<QWidget*>{form_->StopButton, form_->LogButton, form_->maxdevlabel})
     hidden->show();
   const QSize sizes[] = {{773, 560}, {800, 600}, {1024, 700}, {1920, 1080}};
   for (const bool editor : {false, true}) {
-    if (editor) form_->Button2->click();
+    if (editor) form_->MainParametersButton->click();
     for (const QSize size : sizes)
       for (int tab = 0; tab < form_->Results->count(); ++tab) {
         if (editor && size.width() < 1024 &&
@@ -356,7 +356,7 @@ TEST_P(EditorTest, FollowsTheStateTable) {
   Write_file("neighmat.txt", "N\n");
   Write_file("log.fil", "L\n");
   Open_window();
-  form_->Button4->show();  // as after a completed run
+  form_->LogButton->show();  // as after a completed run
   const std::string welcome = form_->bbar->Simple_text().toStdString();
 
   for (const std::string& step : c.steps) {
@@ -382,7 +382,7 @@ TEST_P(EditorTest, FollowsTheStateTable) {
   EXPECT_EQ(form_->RichEdit1->isVisible(), c.editor);
   EXPECT_EQ(form_->SaveButton->isVisible(), c.save);
   EXPECT_EQ(form_->CancelButton->isVisible(), c.cancel);
-  EXPECT_EQ(form_->Button4->isVisible(), c.view_log);
+  EXPECT_EQ(form_->LogButton->isVisible(), c.view_log);
   EXPECT_EQ(form_->Edit_file_name(), c.edit_file_name);
   EXPECT_EQ(form_->RichEdit1->toPlainText().toStdString(), c.editor_text);
   for (const auto& [file, text] : c.files) EXPECT_EQ(Read_file(file), text) << file;
@@ -425,7 +425,7 @@ TEST_F(WindowStateTest, AnotherFolderAsksBeforeUnsavedEditsGo) {
     std::filesystem::create_directory("other");
     Write_file("other/main.1", "O\n");
     Open_window();
-    form_->Button2->click();
+    form_->MainParametersButton->click();
     form_->RichEdit1->insertPlainText("X");
     closer_->answer = c.answer;
     closer_->seen.clear();
@@ -438,7 +438,7 @@ TEST_F(WindowStateTest, AnotherFolderAsksBeforeUnsavedEditsGo) {
     EXPECT_EQ(form_->RichEdit1->isVisible(), !c.opened);
     EXPECT_EQ(form_->SaveButton->isVisible(), !c.opened);
     if (c.opened) {
-      form_->Button2->click();
+      form_->MainParametersButton->click();
       EXPECT_EQ(form_->RichEdit1->toPlainText(), "O\n");
       EXPECT_EQ(closer_->seen.size(), 1u) << "the edits were dealt with";
     }
@@ -462,7 +462,7 @@ TEST_F(WindowStateTest, ClosingTheWindowAsksBeforeUnsavedEditsGo) {
     SCOPED_TRACE(c.name);
     Write_file("main.1", "M\n");
     Open_window();
-    form_->Button2->click();
+    form_->MainParametersButton->click();
     form_->RichEdit1->insertPlainText("X");
     // Past its first activation, the window takes the command line of an
     // unattended run.
@@ -493,7 +493,7 @@ TEST_F(WindowStateTest, EditMenuUndoesAndRedoesTheEditorsText) {
   auto enabled = [this] { return std::pair{form_->Undo1->isEnabled(), form_->Redo1->isEnabled()}; };
   EXPECT_EQ(enabled(), std::pair(false, false));
 
-  form_->Button2->click();
+  form_->MainParametersButton->click();
   EXPECT_EQ(enabled(), std::pair(false, false));
   form_->RichEdit1->setFocus();
   QTest::keyClicks(form_->RichEdit1, "ab");
@@ -514,7 +514,7 @@ TEST_F(WindowStateTest, EditMenuUndoesAndRedoesTheEditorsText) {
 
   form_->CancelButton->click();
   EXPECT_EQ(enabled(), std::pair(false, false)) << "the editor is hidden";
-  form_->Button5->click();
+  form_->ChangeMatrixButton->click();
   EXPECT_EQ(form_->RichEdit1->toPlainText(), "AL\n");
   EXPECT_EQ(enabled(), std::pair(false, false)) << "nothing of main.1 to undo";
 }

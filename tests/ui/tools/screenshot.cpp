@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     if (window->YearBar->value() >= 33) run.quit();
   });
   if (running) year_watch.start(10);
-  window->Button1->click();
+  window->RunButton->click();
   if (window->Run_under_way()) run.exec();
   year_watch.stop();
   if (views.contains("change")) {
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
   if (views.contains("charts")) window->Results->setCurrentWidget(window->Results->Charts());
   if (views.contains("validation"))
     window->Results->setCurrentWidget(window->Results->Validation());
-  if (views.contains("main")) window->Button2->click();
+  if (views.contains("main")) window->MainParametersButton->click();
   if (const QString compare = views.filter(QRegularExpression("^compare")).value(0);
       !compare.isEmpty()) {
     Map_comparison* comparison = window->Results->Comparison();
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     shot = window->grab();
   const bool saved = shot.save(picture);
   if (window->Run_under_way()) {
-    window->BitBtn1->click();
+    window->StopButton->click();
     run.exec();
   }
   closer.stop();
