@@ -60,9 +60,15 @@ Option Threads_option(int& threads, std::string help) {
 }
 
 Option Out_option(std::string& out, std::string help) {
-  Option option = Text_option("--out", "DIR", std::move(help), out);
-  option.missing = "a directory";
-  return option;
+  return {{"--out"},
+          "DIR",
+          std::move(help),
+          [&out](const Given& given) {
+            if (given.value().empty())
+              throw UsageError("option '" + given.spelling + "' needs a directory");
+            out = given.value();
+          },
+          "a directory"};
 }
 
 bool Change_directories(const std::string& program, const std::vector<std::string>& directories) {

@@ -29,7 +29,8 @@ Option Large_option(bool& large, std::string help);
 // --threads N: N of 1 or more.
 Option Threads_option(int& threads, std::string help);
 
-// --out DIR: the folder of a run's outputs, apart from its study area.
+// --out DIR: the folder of a run's outputs, apart from its study area; a
+// relative DIR is taken from the study area's folder.
 Option Out_option(std::string& out, std::string help);
 
 // Changes into each directory in turn (each relative to the one before);

@@ -38,6 +38,9 @@ bool Initial_map(const std::string& name) { return name == "cov_all.0" || name =
 // Where a map of the run is: the study area's folder or that of the run's
 // outputs.
 struct RunFolders {
+  RunFolders(const fs::path& study, const std::string& outputs)
+      : study(study), outputs(outputs.empty() ? study : study / outputs) {}
+
   fs::path study;
   fs::path outputs;
 
@@ -315,7 +318,7 @@ int Kind_order(const std::string& name) { return static_cast<int>(Map_name(name)
 }  // namespace
 
 std::vector<std::string> Run_maps(const std::string& run_dir, const std::string& run_outputs) {
-  const RunFolders folders{run_dir, run_outputs.empty() ? run_dir : run_outputs};
+  const RunFolders folders(run_dir, run_outputs);
   std::string no_log;
   const std::optional<RunRecord> record = Read_run_record(folders.outputs.string(), no_log);
   std::vector<std::string> names;
@@ -339,8 +342,7 @@ ExportSummary Export_run(const ExportRequest& request) {
   if (request.format != "COG" && request.format != "GTiff")
     throw GisError("-of " + request.format + ": the formats are COG and GTiff");
   const fs::path run_dir = request.run_dir;
-  const RunFolders folders{run_dir,
-                           request.run_outputs.empty() ? run_dir : fs::path(request.run_outputs)};
+  const RunFolders folders(run_dir, request.run_outputs);
   const fs::path output_dir =
       request.output_dir.empty() ? folders.outputs : fs::path(request.output_dir);
   std::error_code error;
@@ -356,7 +358,7 @@ ExportSummary Export_run(const ExportRequest& request) {
       exact = From_header(Parse_grid_header(text));
   }
   const std::vector<std::string> maps =
-      request.maps.empty() ? Run_maps(run_dir, folders.outputs) : request.maps;
+      request.maps.empty() ? Run_maps(run_dir, request.run_outputs) : request.maps;
   Note_maps_of_other_runs(folders.outputs, request.maps, summary.notes);
   if (maps.empty())
     throw GisError(folders.outputs.string() + ": holds no map of a run (cov_all.N, ...)");

@@ -12,7 +12,8 @@ namespace tervano::gis {
 struct ExportRequest {
   // The study area's folder (main.1, classes.csv, the .prj sidecars, the
   // initial maps), and the folder of the run's outputs (log.fil and the
-  // maps it wrote; "": the study area's folder).
+  // maps it wrote; "": the study area's folder; a relative path is taken
+  // from the study area's folder).
   std::string run_dir = ".";
   std::string run_outputs;
   std::string output_dir;         // "" : the folder of the run's outputs

@@ -30,7 +30,8 @@ command_line::Program Export_program(gis::ExportRequest& request) {
           "Example:\n"
           "  tervano-export -o maps run cov_all.0 cov_all.10\n"
           "  gdalinfo maps/cov_all.10.tif\n"
-          "  tervano-export --out runs/scenario2 run   # GeoTIFFs into runs/scenario2\n",
+          "a run made with tervano-batch -C olinda --out ../runs/markov ...:\n"
+          "  tervano-export --out ../runs/markov olinda   # GeoTIFFs into runs/markov\n",
       .options = {command_line::Output_option(request.output_dir, "DIR",
                                               "where the GeoTIFFs go (default RUN_DIR, or DIR of\n"
                                               "--out)"),
@@ -42,8 +43,8 @@ command_line::Program Export_program(gis::ExportRequest& request) {
                       request.overwrite),
                   command_line::Out_option(request.run_outputs,
                                            "the run's outputs are in DIR (a run made with --out):\n"
-                                           "its log.fil and maps; the study area's files stay\n"
-                                           "RUN_DIR's"),
+                                           "its log.fil and maps (a relative DIR is taken from\n"
+                                           "RUN_DIR); the study area's files stay RUN_DIR's"),
                   command_line::Quiet_option(request.quiet)},
       .take_operands =
           [&request](std::vector<std::string>& files) {

@@ -39,7 +39,8 @@ tervano::command_line::Program Report_program(Request& request) {
           "  tervano-batch -C /tmp/olinda-run demand.in1 region.fil\n"
           "  tervano-report /tmp/olinda-run\n"
           "  chromium /tmp/olinda-run/report/index.html\n"
-          "  tervano-report --out runs/markov olinda   # into runs/markov/report\n",
+          "  tervano-batch -C olinda --out ../runs/markov demand.in1 region.fil\n"
+          "  tervano-report --out ../runs/markov olinda   # into runs/markov/report\n",
       .options = {Output_option(request.output_directory, "DIR",
                                 "write into DIR (default: RUN_DIR/report)"),
                   {{"--cell-pixels"},
@@ -51,8 +52,8 @@ tervano::command_line::Program Report_program(Request& request) {
                    "a number"},
                   Out_option(request.run_outputs,
                              "the run's outputs are in DIR (a run made with --out):\n"
-                             "its log.fil and maps; the study area's files stay\n"
-                             "RUN_DIR's; the report goes to DIR/report"),
+                             "its log.fil and maps (a relative DIR is taken from\n"
+                             "RUN_DIR); the report goes to DIR/report"),
                   Quiet_option(request.quiet, "do not list the files written")},
       .take_operands =
           [&request](std::vector<std::string>& operands) {

@@ -84,8 +84,8 @@ command_line::Program Validate_program(Request& request) {
           "Example, after a run of the Olinda example:\n"
           "  tervano-validate -C olinda-run -initial cov_all.0 -prob prob1_1.1 \\\n"
           "      cov_all.15 observed_2015.tif\n"
-          "and of a run made with --out runs/markov in the study area olinda:\n"
-          "  tervano-validate -C olinda --out runs/markov -initial cov_all.0 cov_all.15 \\\n"
+          "and of a run made with tervano-batch -C olinda --out ../runs/markov ...:\n"
+          "  tervano-validate -C olinda --out ../runs/markov -initial cov_all.0 cov_all.15 \\\n"
           "      observed_2015.tif\n"
           "\n"
           "Exit status: 0 compared, 1 failed (the message says why), 64 wrong usage.\n",

@@ -80,7 +80,8 @@ class RunOutputsTest : public TempDirTest {
 TEST_F(RunOutputsTest, ExportWritesTheSameGeoTiffsIntoTheOutputFolder) {
   const ProgramEnd in_place = Run_program({TERVANO_EXPORT, {"-q", "-o", "tifs", "inplace"}}, 300);
   ASSERT_EQ(in_place.status, 0) << in_place.err;
-  const ProgramEnd apart = Run_program({TERVANO_EXPORT, {"-q", "--out", "runs/a", "study"}}, 300);
+  const ProgramEnd apart =
+      Run_program({TERVANO_EXPORT, {"-q", "--out", "../runs/a", "study"}}, 300);
   ASSERT_EQ(apart.status, 0) << apart.err;
   EXPECT_EQ(apart.out, in_place.out);
   EXPECT_NE(apart.out.find("32 GeoTIFFs written"), std::string::npos) << apart.out;
@@ -147,7 +148,8 @@ TEST_F(RunOutputsTest, ReportShowsTheSameRunFromTheOutputFolder) {
   if (*TERVANO_REPORT == 0) GTEST_SKIP() << "built without the window";
   const ProgramEnd in_place = Run_program({TERVANO_REPORT, {"-q", "inplace"}}, 300);
   ASSERT_EQ(in_place.status, 0) << in_place.err;
-  const ProgramEnd apart = Run_program({TERVANO_REPORT, {"-q", "--out", "runs/a", "study"}}, 300);
+  const ProgramEnd apart =
+      Run_program({TERVANO_REPORT, {"-q", "--out", "../runs/a", "study"}}, 300);
   ASSERT_EQ(apart.status, 0) << apart.err;
 
   std::map<std::string, std::string> here = Files_under("inplace/report");

@@ -12,7 +12,7 @@ namespace tervano {
 
 struct Report_options {
   // The study area's folder, and that of the run's outputs (log.fil, its
-  // maps; "": the study area's folder).
+  // maps; "": the study area's folder; relative: from the study area's).
   QString run_directory = ".";
   QString run_outputs;
   QString output_directory;  // "" for "report" inside the folder of the run's outputs

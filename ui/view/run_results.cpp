@@ -33,7 +33,7 @@ QString Kind_name(Map_kind kind) {
 QString Area_unit_of(double cell_area) { return cell_area > 0 ? "ha" : "cell areas"; }
 
 Run_directory::Run_directory(const QString& path, const QString& outputs)
-    : path_(path), outputs_(outputs.isEmpty() ? path : outputs) {
+    : path_(path), outputs_(outputs.isEmpty() ? path : QDir(path).filePath(outputs)) {
   Rescan();
 }
 

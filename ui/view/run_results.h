@@ -34,7 +34,8 @@ class Run_directory {
  public:
   // The study area's folder (main.1, classes.csv, the initial maps), and
   // the folder of the run's outputs (log.fil and the maps it wrote; "": the
-  // study area's folder).
+  // study area's folder; a relative path is taken from the study area's
+  // folder).
   explicit Run_directory(const QString& path = ".", const QString& outputs = {});
 
   // Reads the directory again: its map files, its log and its classes.
