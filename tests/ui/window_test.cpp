@@ -1,7 +1,9 @@
 // The main window without a run: its controls as created, the check box, the
 // parameter file editor, the About dialog and the help.
 #include <QAction>
+#include <QChartView>
 #include <QCheckBox>
+#include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -11,6 +13,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
 #include <filesystem>
@@ -24,6 +27,7 @@
 #include "program.h"
 #include "results_view.h"
 #include "state/state.h"
+#include "view_fixture.h"
 #include "window_fixture.h"
 
 namespace tervano::testing {
@@ -185,11 +189,35 @@ std::vector<std::string> Clipped_widgets(const QWidget& window) {
   return clipped;
 }
 
+// The texts of the shown charts that are cut short ("built-...", the
+// chart's own way when a text has no room), and plots too small to read.
+std::vector<std::string> Clipped_chart_texts(const QWidget& window) {
+  constexpr QSizeF SMALLEST_PLOT(120, 60);
+  std::vector<std::string> clipped;
+  for (const QChartView* view : window.findChildren<QChartView*>()) {
+    if (!view->isVisible()) continue;
+    const std::string name = view->objectName().toStdString();
+    const QRectF plot = view->chart()->plotArea();
+    if (plot.width() < SMALLEST_PLOT.width() || plot.height() < SMALLEST_PLOT.height())
+      clipped.push_back(name + " plots in " + std::to_string(plot.width()) + " x " +
+                        std::to_string(plot.height()));
+    for (const QGraphicsItem* item : view->scene()->items())
+      if (const auto* text = dynamic_cast<const QGraphicsTextItem*>(item);
+          text && text->isVisible() && text->toPlainText().endsWith("..."))
+        clipped.push_back(name + " cuts \"" + text->toPlainText().toStdString() + "\"");
+  }
+  return clipped;
+}
+
 // From the smallest window to a full screen, with every button shown, on
-// each tab of the results: every control and label reads whole and stays
-// within the window; likewise with the editor and the form of main.1 open
-// beside the results (the charts beside them from 1024 pixels on).
+// each tab of the results (and each chart of a narrow Charts tab): every
+// control, label and chart text reads whole and stays within the window;
+// likewise with the editor and the form of main.1 open beside the results.
+// The charts are the Olinda run's: 15 years and five classes.
 TEST_F(WindowStateTest, EveryControlReadsWholeFromTheSmallestWindowToAFullScreen) {
+  Copy_olinda_run();
+  std::filesystem::copy_file(std::filesystem::path(TERVANO_OLINDA_EXAMPLE) / "classes.csv",
+                             "classes.csv");
   Write_file("main.1",
              "2 1 1 1\n3 4\n1\n0 0\n0 1\n0.1 0.1\n0 5 10\n2000 2002\n0\n0\n0\n1 10\n0\n0\n");
   Open_window();
@@ -203,15 +231,24 @@ TEST_F(WindowStateTest, EveryControlReadsWholeFromTheSmallestWindowToAFullScreen
     if (editor) form_->MainParametersButton->click();
     for (const QSize size : sizes)
       for (int tab = 0; tab < form_->Results->count(); ++tab) {
-        if (editor && size.width() < 1024 &&
-            form_->Results->widget(tab) == form_->Results->Charts())
-          continue;
         form_->resize(size);
         form_->Results->setCurrentIndex(tab);
         QTest::qWait(20);
         EXPECT_EQ(form_->size(), size);
-        EXPECT_EQ(Clipped_widgets(*form_), std::vector<std::string>{})
-            << size.width() << " x " << size.height() << ", tab " << tab << ", editor " << editor;
+        auto* charts_tabs = form_->Results->Charts()->findChild<QTabWidget*>("chartsTabs");
+        const int charts =
+            form_->Results->currentWidget() == form_->Results->Charts() && charts_tabs->isVisible()
+                ? charts_tabs->count()
+                : 1;
+        for (int chart = 0; chart < charts; ++chart) {
+          if (charts > 1) charts_tabs->setCurrentIndex(chart);
+          QTest::qWait(20);
+          EXPECT_EQ(Clipped_widgets(*form_), std::vector<std::string>{})
+              << size.width() << " x " << size.height() << ", tab " << tab << ", editor " << editor;
+          EXPECT_EQ(Clipped_chart_texts(*form_), std::vector<std::string>{})
+              << size.width() << " x " << size.height() << ", tab " << tab << ", chart " << chart
+              << ", editor " << editor;
+        }
       }
   }
 }

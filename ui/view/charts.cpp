@@ -1,6 +1,7 @@
 #include "charts.h"
 
 #include <QChart>
+#include <QGraphicsLayout>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLogValueAxis>
@@ -14,9 +15,8 @@ namespace tervano {
 
 namespace {
 
-QChart* New_chart(const QString& title) {
+QChart* New_chart() {
   auto* chart = new QChart;
-  chart->setTitle(title);
   chart->legend()->setAlignment(Qt::AlignRight);
   chart->setAnimationOptions(QChart::NoAnimation);
   chart->setMargins(QMargins(4, 4, 4, 4));
@@ -43,9 +43,32 @@ double Shown_deviation(double deviation) { return std::max(deviation, SMALLEST_D
 
 }  // namespace
 
+namespace {
+
+// A chart's title, kept while a compact chart shows none.
+constexpr const char* FULL_TITLE = "fullTitle";
+constexpr const char* COMPACT = "compact";
+
+void Show_title(QChart* chart, const QString& title) {
+  chart->setProperty(FULL_TITLE, title);
+  chart->setTitle(chart->property(COMPACT).toBool() ? QString() : title);
+}
+
+}  // namespace
+
+void Set_compact(QChartView* view, bool compact) {
+  QChart* chart = view->chart();
+  chart->setProperty(COMPACT, compact);
+  chart->setTitle(compact ? QString() : chart->property(FULL_TITLE).toString());
+  const int margin = compact ? 0 : 9;
+  chart->layout()->setContentsMargins(margin, margin, margin, margin);
+  chart->setBackgroundRoundness(compact ? 0 : 5);
+}
+
 // ---- Area_chart -------------------------------------------------------------
 
-Area_chart::Area_chart(QWidget* parent) : QChartView(New_chart("Area by type"), parent) {
+Area_chart::Area_chart(QWidget* parent) : QChartView(New_chart(), parent) {
+  Show_title(chart(), "Area by type");
   setRenderHint(QPainter::Antialiasing);
   auto* x = new QValueAxis;
   x->setLabelFormat("%d");
@@ -136,8 +159,8 @@ void Convergence_chart::resizeEvent(QResizeEvent* event) {
   QChartView::resizeEvent(event);
 }
 
-Convergence_chart::Convergence_chart(QWidget* parent)
-    : QChartView(New_chart("Convergence"), parent) {
+Convergence_chart::Convergence_chart(QWidget* parent) : QChartView(New_chart(), parent) {
+  Show_title(chart(), "Convergence");
   setRenderHint(QPainter::Antialiasing);
   auto* x = new QValueAxis;
   x->setLabelFormat("%d");
@@ -170,7 +193,7 @@ Convergence_chart::Convergence_chart(QWidget* parent)
 
 void Convergence_chart::Start_year(int year, double largest_allowed, double average_allowed,
                                    const QString& unit) {
-  chart()->setTitle(QStringLiteral("Convergence of %1").arg(year));
+  Show_title(chart(), QStringLiteral("Convergence of %1").arg(year));
   chart()->axes(Qt::Vertical).first()->setTitleText("deviation (" + unit + ")");
   for (QLineSeries* series : {largest_, average_, largest_allowed_, average_allowed_})
     series->clear();
@@ -183,7 +206,7 @@ void Convergence_chart::Start_year(int year, double largest_allowed, double aver
 }
 
 void Convergence_chart::Clear() {
-  chart()->setTitle("Convergence");
+  Show_title(chart(), "Convergence");
   for (QLineSeries* series : {largest_, average_, largest_allowed_, average_allowed_})
     series->clear();
   largest_tolerance_ = average_tolerance_ = 0;

@@ -13,6 +13,10 @@
 
 namespace tervano {
 
+// A chart on little room leaves out its title (its tab names it) and its
+// margins, so that the plot and its texts keep the room.
+void Set_compact(QChartView* view, bool compact);
+
 class Area_chart : public QChartView {
   Q_OBJECT
  public:

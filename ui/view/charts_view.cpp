@@ -66,6 +66,8 @@ Charts_view::Charts_view(QWidget* parent) : QWidget(parent) {
   side_by_side_->setObjectName("chartsSideBySide");
   side_by_side_->addWidget(area_box_);
   side_by_side_->addWidget(convergence_box_);
+  side_by_side_->setStretchFactor(0, 1);
+  side_by_side_->setStretchFactor(1, 1);
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName("chartsTabs");
   auto* both = new QWidget(this);
@@ -175,7 +177,8 @@ void Charts_view::Show_absence(const QString& why) {
 bool Charts_view::Tabbed() const { return tabs_->count() > 0; }
 
 // Side by side, each chart gets half the width: too little below
-// NARROW_VIEW for the legends and the year labels to read whole.
+// NARROW_VIEW for the legends and the year labels to read whole. In tabs
+// the tab names the chart, which leaves out its title.
 void Charts_view::Arrange(int width) {
   const bool tabbed = width < NARROW_VIEW;
   if (tabbed == Tabbed()) return;
@@ -189,11 +192,18 @@ void Charts_view::Arrange(int width) {
     side_by_side_->addWidget(convergence_box_);
     area_box_->show();
     convergence_box_->show();
-    side_by_side_->setSizes({width / 2, width / 2});
   }
+  for (QChartView* chart : std::initializer_list<QChartView*>{areas_, convergence_})
+    Set_compact(chart, tabbed);
   tabs_->setCurrentIndex(std::max(current, 0));
   tabs_->setVisible(tabbed);
   side_by_side_->setVisible(!tabbed);
+  if (!tabbed) Split_evenly();
+}
+
+void Charts_view::Split_evenly() {
+  const int half = std::max(side_by_side_->width() / 2, 1);
+  side_by_side_->setSizes({half, half});
 }
 
 void Charts_view::resizeEvent(QResizeEvent* event) {
@@ -292,6 +302,9 @@ void Charts_view::Flush() {
 
 void Charts_view::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // The splitter takes its first sizes from its charts' hints: half each.
+  if (!split_before_) Split_evenly();
+  split_before_ = true;
   Flush();
 }
 

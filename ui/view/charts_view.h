@@ -54,7 +54,7 @@ class Charts_view : public QWidget {
   QLabel* Absence_note() const { return absence_; }
   QLabel* Outcome_note() const { return outcome_; }
   // Below this width the charts show one at a time, as tabs.
-  static constexpr int NARROW_VIEW = 720;
+  static constexpr int NARROW_VIEW = 960;
   bool Tabbed() const;
 
   bool Save_png(QChartView* chart, const QString& file) const;
@@ -67,6 +67,7 @@ class Charts_view : public QWidget {
   void Show_convergence(int index);
   void Show_absence(const QString& why);
   void Arrange(int width);
+  void Split_evenly();
   void Export(QChartView* chart, const QString& name);
 
   Area_chart* areas_;
@@ -79,6 +80,7 @@ class Charts_view : public QWidget {
   QTabWidget* tabs_;
   QWidget* area_box_;
   QWidget* convergence_box_;
+  bool split_before_ = false;
   std::optional<Run_log> log_;
   QString deviation_unit_ = "%";
   struct Pending {
