@@ -190,10 +190,9 @@ void Write_geotiff(const std::string& file, const analysis::CodeMap& map) {
             CE_None);
 }
 
-// The figure written in a table item, as a JSON value.
+// The figure as the report writes it, kept with its table item.
 QJsonValue Written(const QTableWidgetItem* item) {
-  const QString written = item->data(Qt::UserRole).toString();
-  return written.isEmpty() ? QJsonValue() : QJsonValue(written.toDouble());
+  return QJsonValue::fromVariant(item->data(Qt::UserRole));
 }
 
 int Column_of(const QTableWidget* table, const QString& key) {
@@ -210,15 +209,22 @@ void Expect_figures_of(const QJsonObject& report, const Map_comparison& view) {
     const QString key = table->item(row, 0)->data(Qt::UserRole).toString();
     ASSERT_TRUE(measures.contains(key)) << key.toStdString();
     EXPECT_EQ(Written(table->item(row, 1)), measures[key]) << key.toStdString();
+    // Named and in its unit, as the Validation tab shows it.
+    if (key == "agreement") {
+      EXPECT_EQ(table->item(row, 0)->text(), "Agreement");
+      EXPECT_EQ(table->item(row, 1)->text(),
+                QString::number(100 * measures[key].toDouble(), 'f', 2) + " %");
+    }
   }
   const QJsonArray per_type = report["per_type"].toArray();
   const QTableWidget* types = view.Per_type();
   ASSERT_EQ(types->rowCount(), per_type.size());
   for (int row = 0; row < types->rowCount(); ++row) {
     const QJsonObject figures = per_type[row].toObject();
-    EXPECT_EQ(types->item(row, 0)->text().toInt(), figures["type"].toInt());
     for (const QString& key : figures.keys()) {
-      if (key == "type" || key == "name") continue;
+      // The window names the types as its legend does (tervano-validate
+      // from classes.csv alone): a label, not a figure.
+      if (key == "name") continue;
       const int col = Column_of(types, key);
       ASSERT_GE(col, 0) << key.toStdString();
       EXPECT_EQ(Written(types->item(row, col)), figures[key]) << key.toStdString();

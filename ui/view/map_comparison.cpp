@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QSlider>
@@ -17,6 +20,8 @@
 #include <limits>
 #include <set>
 #include <stdexcept>
+
+#include "validation.h"
 
 namespace tervano {
 
@@ -42,20 +47,15 @@ QTableWidget* Figures_table(QWidget* parent, const char* name) {
   return table;
 }
 
-// "quantity_disagreement" -> "quantity disagreement".
-QString Measure_label(const QString& key) { return QString(key).replace('_', ' '); }
-
-// A figure as tervano-validate's text shows it: counts whole, shares to four
-// places, "NA" where it is undefined. The figure as written in its report
-// stays with the item.
-QTableWidgetItem* Figure_item(const QString& written) {
-  bool number = false;
-  const double value = written.toDouble(&number);
-  QString shown = "NA";
-  if (number) shown = value == std::floor(value) ? written : QString::number(value, 'f', 4);
-  auto* item = new QTableWidgetItem(shown);
-  item->setData(Qt::UserRole, written);
-  item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+// A figure as the Validation tab shows it, with its unit unless the column
+// heading gives it; the figure as the report writes it stays with the item.
+QTableWidgetItem* Figure_item(const Shown_figure& figure, const QJsonValue& written,
+                              bool with_unit = true) {
+  auto* item = new QTableWidgetItem(
+      with_unit && !figure.unit.isEmpty() ? figure.value + " " + figure.unit : figure.value);
+  item->setData(Qt::UserRole, written.toVariant());
+  if (written.isDouble()) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  if (!figure.meaning.isEmpty()) item->setToolTip(figure.name + ": " + figure.meaning);
   return item;
 }
 
@@ -364,48 +364,42 @@ void Map_comparison::Show_figures(const Compared_map& left, const Compared_map& 
   per_type_->setColumnCount(0);
   figures_caption_->clear();
   if (!figures_) return;
-  const analysis::Validation& v = *figures_;
   figures_caption_->setText(QStringLiteral("Agreement, the left map as simulated and the right "
                                            "as observed, as from tervano-validate %1 %2")
                                 .arg(Quoted(left.file), Quoted(right.file)));
-  // The rows of tervano-validate's CSV report keep its order of figures.
-  const QStringList lines = QString::fromStdString(analysis::Validation_csv(v)).split('\n');
-  QStringList type_keys;
-  std::vector<QString> types;
-  std::map<QString, std::map<QString, QString>> per_type;  // by type, by key
-  for (const QString& line : lines) {
-    const QStringList field = line.split(',');
-    if (field.size() != 4) continue;
-    if (field[0] == "overall") {
-      const int row = measures_->rowCount();
-      measures_->insertRow(row);
-      auto* label = new QTableWidgetItem(Measure_label(field[2]));
-      label->setData(Qt::UserRole, field[2]);
-      measures_->setItem(row, 0, label);
-      measures_->setItem(row, 1, Figure_item(field[3]));
-    } else if (field[0] == "per_type") {
-      if (!per_type.count(field[1])) types.push_back(field[1]);
-      if (!type_keys.contains(field[2])) type_keys << field[2];
-      per_type[field[1]][field[2]] = field[3];
+  // tervano-validate's report of the pair, shown as the Validation tab
+  // shows a report.
+  const QJsonObject report =
+      QJsonDocument::fromJson(QByteArray::fromStdString(analysis::Validation_json(*figures_)))
+          .object();
+  const Validation_figures shown = Figures_of_validation(report);
+  const QJsonObject measures = report.value("measures").toObject();
+  measures_->setRowCount(static_cast<int>(shown.measures.size()));
+  for (int row = 0; row < measures_->rowCount(); ++row) {
+    const Shown_figure& figure = shown.measures[row];
+    auto* name = new QTableWidgetItem(figure.name);
+    name->setData(Qt::UserRole, figure.key);
+    if (!figure.meaning.isEmpty()) name->setToolTip(figure.meaning);
+    measures_->setItem(row, 0, name);
+    measures_->setItem(row, 1, Figure_item(figure, measures.value(figure.key)));
+  }
+  const QJsonArray per_type = report.value("per_type").toArray();
+  per_type_->setColumnCount(static_cast<int>(shown.per_type_columns.size()));
+  for (int col = 0; col < per_type_->columnCount(); ++col) {
+    const Shown_figure& column = shown.per_type_columns[col];
+    auto* heading = new QTableWidgetItem(
+        column.unit.isEmpty() ? column.name : column.name + " (" + column.unit + ")");
+    heading->setData(Qt::UserRole, column.key);
+    if (!column.meaning.isEmpty()) heading->setToolTip(column.meaning);
+    per_type_->setHorizontalHeaderItem(col, heading);
+  }
+  per_type_->setRowCount(static_cast<int>(shown.per_type_rows.size()));
+  for (int row = 0; row < per_type_->rowCount(); ++row)
+    for (int col = 0; col < per_type_->columnCount(); ++col) {
+      const Shown_figure& figure = shown.per_type_rows[row][col];
+      per_type_->setItem(row, col,
+                         Figure_item(figure, per_type[row].toObject().value(figure.key), false));
     }
-  }
-  per_type_->setColumnCount(static_cast<int>(type_keys.size()) + 2);
-  QStringList headings = {"type", "name"};
-  for (const QString& key : type_keys) headings << Measure_label(key);
-  per_type_->setHorizontalHeaderLabels(headings);
-  for (int col = 0; col < type_keys.size(); ++col)
-    per_type_->horizontalHeaderItem(col + 2)->setData(Qt::UserRole, type_keys[col]);
-  per_type_->setRowCount(static_cast<int>(types.size()));
-  for (int row = 0; row < static_cast<int>(types.size()); ++row) {
-    per_type_->setItem(row, 0, new QTableWidgetItem(types[row]));
-    const auto name = v.names.find(types[row].toInt());
-    per_type_->setItem(
-        row, 1,
-        new QTableWidgetItem(name == v.names.end() ? QString()
-                                                   : QString::fromStdString(name->second)));
-    for (int col = 0; col < type_keys.size(); ++col)
-      per_type_->setItem(row, col + 2, Figure_item(per_type[types[row]][type_keys[col]]));
-  }
   per_type_->resizeColumnsToContents();
 }
 

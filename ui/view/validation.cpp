@@ -141,15 +141,20 @@ std::optional<Validation_figures> Read_validation(const QString& file) {
   if (!input.open(QIODevice::ReadOnly)) return std::nullopt;
   const QJsonDocument document = QJsonDocument::fromJson(input.readAll());
   if (!document.isObject() || !document.object().value("measures").isObject()) return std::nullopt;
-  Validation_figures figures;
+  Validation_figures figures = Figures_of_validation(document.object());
   figures.file = QFileInfo(file).fileName();
-  figures.maps = Map_lines(document.object().value("maps").toObject());
-  const QJsonObject measures = document.object().value("measures").toObject();
+  return figures;
+}
+
+Validation_figures Figures_of_validation(const QJsonObject& result) {
+  Validation_figures figures;
+  figures.maps = Map_lines(result.value("maps").toObject());
+  const QJsonObject measures = result.value("measures").toObject();
   for (const QString& name : In_figure_order(measures.keys()))
     figures.measures.push_back(
         Figure(name, measures.value(name), analysis::Describe_measure(name.toStdString())));
   QStringList columns;
-  const QJsonArray rows = document.object().value("per_type").toArray();
+  const QJsonArray rows = result.value("per_type").toArray();
   for (const QJsonValue& row : rows) {
     const QJsonObject entry = row.toObject();
     for (auto at = entry.begin(); at != entry.end(); ++at)

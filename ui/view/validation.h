@@ -5,6 +5,7 @@
 // value formatted.
 #pragma once
 
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
@@ -41,5 +42,7 @@ std::optional<Validation_figures> Find_validation(const QString& directory);
 
 // Reads one file; nothing when it is not such a result.
 std::optional<Validation_figures> Read_validation(const QString& file);
+// The figures of such a result already read (the JSON's object).
+Validation_figures Figures_of_validation(const QJsonObject& result);
 
 }  // namespace tervano
