@@ -107,6 +107,7 @@ TEST_F(RunResultsTest, ProbabilityMapsRunShowsItsMapsAndSaysThereAreNoCharts) {
   EXPECT_TRUE(charts_->Absence_note()->isVisible());
   EXPECT_TRUE(charts_->Absence_note()->text().contains("probability maps only"))
       << charts_->Absence_note()->text().toStdString();
+  EXPECT_FALSE(charts_->Outcome_note()->isVisible()) << "the note says it once";
   EXPECT_FALSE(charts_->Areas()->isVisible());
   EXPECT_EQ(charts_->Convergence_year()->count(), 0);
 }

@@ -147,6 +147,8 @@ void Charts_view::Show_run(const Run_directory& run) {
   outcome_->setText(run.Outcome_text());
   outcome_->setVisible(!outcome_->text().isEmpty());
   if (const QString why = Why_no_charts(run); !why.isEmpty()) {
+    // The note tells the run's end already.
+    outcome_->hide();
     log_.reset();
     convergence_->Clear();
     Show_absence(why);

@@ -5,7 +5,8 @@
 // the lists, "Run Tervano" pressed, the "Finished" dialog closed), shows
 // VIEW ("map", the default: the last year's land cover; "change": the
 // change from the first to the last year; "charts"; "validation" (of the
-// folder's validate.json); "main": "main.1" in the
+// folder's validate.json); "prob-only": a probability-maps-only run after
+// the full one; "main": "main.1" in the
 // editor with its form view; "compare": the first and the last year side by
 // side in the Compare tab, zoomed in on the middle of the maps;
 // "compare-swipe" and "compare-change": the same over one another with the
@@ -101,6 +102,11 @@ int main(int argc, char** argv) {
   window->RunButton->click();
   if (window->Run_under_way()) run.exec();
   year_watch.stop();
+  // "Calculate probability maps" after the full run, as a user presses it.
+  if (views.contains("prob-only")) {
+    window->calcprob->click();
+    if (window->Run_under_way()) run.exec();
+  }
   if (views.contains("change")) {
     const std::vector<int> years = window->Results->Maps()->Run().Years(Map_kind::land_cover);
     window->Results->Maps()->Select(Map_kind::change);
