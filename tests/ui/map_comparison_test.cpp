@@ -296,6 +296,18 @@ TEST_F(MapComparisonTest, IsATabOfTheResultsOnTheRunsFirstAndLastYears) {
   EXPECT_EQ(results.tabText(tab), "Compare");
   EXPECT_EQ(results.Comparison()->Left()->Year(), 0);
   EXPECT_EQ(results.Comparison()->Right()->Year(), 15);
+  // A folder of a run's outputs alone, without the initial map.
+  std::filesystem::create_directory("outputs");
+  for (const char* file : {"log.fil", "cov_all.3", "cov_all.7"})
+    std::filesystem::copy_file(file, std::filesystem::path("outputs") / file);
+  results.Comparison()->Show_run("outputs");
+  EXPECT_EQ(results.Comparison()->Left()->Year(), 3);
+  EXPECT_EQ(results.Comparison()->Right()->Year(), 7);
+  // A map file chosen stays chosen when the window shows a run again.
+  results.Comparison()->Right()->Show_file("cov_all.5");
+  results.Show_run(".");
+  EXPECT_EQ(results.Comparison()->Left()->Year(), 0);
+  EXPECT_FALSE(results.Comparison()->Right()->Run());
 }
 
 }  // namespace

@@ -68,16 +68,19 @@ Comparison_side::Comparison_side(const QString& caption, QWidget* parent) : QWid
 }
 
 void Comparison_side::Show_run(const QString& folder, int year, const QString& outputs) {
-  run_ = std::make_unique<Run_directory>(folder, outputs);
+  // Whole paths: the window may change its current folder later.
+  const QString study = QDir(folder).absolutePath();
+  run_ = std::make_unique<Run_directory>(
+      study, outputs.isEmpty() ? QString() : QDir(study).absoluteFilePath(outputs));
   file_.clear();
-  const QString shown = QDir(run_->Outputs()).absolutePath();
-  source_->Set_whole_text(QDir::toNativeSeparators(shown));
+  source_->Set_whole_text(QDir::toNativeSeparators(run_->Outputs()));
   filling_ = true;
   year_box_->clear();
   const std::vector<int> years = run_->Years(Map_kind::land_cover);
   for (const int y : years) year_box_->addItem(run_->Year_label(y), y);
-  const int at = year_box_->findData(year);
-  year_box_->setCurrentIndex(at >= 0 ? at : year_box_->count() - 1);
+  int at = year_box_->findData(year);
+  if (at < 0) at = !years.empty() && year < years.front() ? 0 : year_box_->count() - 1;
+  year_box_->setCurrentIndex(at);
   filling_ = false;
   year_label_->show();
   year_box_->show();

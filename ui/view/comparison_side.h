@@ -24,8 +24,8 @@ class Comparison_side : public QWidget {
   Comparison_side(const QString& caption, QWidget* parent = nullptr);
 
   // A year of a run of a study area folder, whose outputs are in `outputs`
-  // ("": in the study area's folder); the last year where the run has no
-  // map of that year.
+  // ("": in the study area's folder). Where the run has no map of that year:
+  // its first year for a year before it, else its last.
   void Show_run(const QString& folder, int year, const QString& outputs = {});
   void Show_file(const QString& file);
 

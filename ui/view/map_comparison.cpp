@@ -228,13 +228,18 @@ QWidget* Map_comparison::Build_figures() {
 
 void Map_comparison::Show_run(const QString& directory, const QString& outputs) {
   const QString here = QDir(directory).absolutePath();
-  auto follows_the_run = [&here](const Comparison_side* side) {
-    return side->Is_unset() || (side->Run() && QDir(side->Run()->Path()).absolutePath() == here);
+  // A side on the run shown before (or not yet chosen) moves to this one.
+  auto follows_the_run = [&](const Comparison_side* side) {
+    if (side->Is_unset()) return true;
+    if (!side->Run()) return false;
+    const QString study = side->Run()->Path();
+    return study == here || study == window_run_;
   };
+  const bool left_follows = follows_the_run(left_), right_follows = follows_the_run(right_);
+  window_run_ = here;
   showing_run_ = true;
-  if (follows_the_run(left_)) left_->Show_run(directory, 0, outputs);
-  if (follows_the_run(right_))
-    right_->Show_run(directory, std::numeric_limits<int>::max(), outputs);
+  if (left_follows) left_->Show_run(directory, std::numeric_limits<int>::min(), outputs);
+  if (right_follows) right_->Show_run(directory, std::numeric_limits<int>::max(), outputs);
   showing_run_ = false;
   stale_ = true;
   if (isVisible()) Compare();
@@ -298,10 +303,9 @@ void Map_comparison::Compare() {
     return Clear(mismatch);
   // The same year of two runs: the titles name their folders.
   if (left_->Run() && right_->Run() &&
-      QDir(left_->Run()->Outputs()).absolutePath() !=
-          QDir(right_->Run()->Outputs()).absolutePath()) {
-    left->title += " (" + QDir(QDir(left_->Run()->Outputs()).absolutePath()).dirName() + ")";
-    right->title += " (" + QDir(QDir(right_->Run()->Outputs()).absolutePath()).dirName() + ")";
+      QDir(left_->Run()->Outputs()) != QDir(right_->Run()->Outputs())) {
+    left->title += " (" + QDir(left_->Run()->Outputs()).dirName() + ")";
+    right->title += " (" + QDir(right_->Run()->Outputs()).dirName() + ")";
   }
   const Run_directory* run = left_->Run() ? left_->Run() : right_->Run();
   const std::vector<Cover_class> classes =

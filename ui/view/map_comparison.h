@@ -97,6 +97,7 @@ class Map_comparison : public QWidget {
   analysis::CodeMap left_codes_, right_codes_;
   QString left_title_text_, right_title_text_;
   std::vector<Cover_class> classes_;
+  QString window_run_;        // the whole path of the study area folder last shown
   bool stale_ = true;         // the sides changed since the last comparison
   bool showing_run_ = false;  // both sides change: compare once, at the end
 };
