@@ -16,7 +16,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <cmath>
 #include <limits>
 #include <set>
 #include <stdexcept>
