@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QStringList>
 #include <QTableWidget>
 #include <algorithm>
@@ -362,10 +363,11 @@ TEST_F(RunFiguresTest, ValidationFiguresShowByNameWithTheirUnitsAndTheMapsCompar
   const std::optional<Validation_figures> figures = Find_validation(".");
   ASSERT_TRUE(figures.has_value());
   EXPECT_EQ(figures->file, "validate.json") << "tervano-validate's own name comes first";
-  EXPECT_EQ(figures->maps,
-            (QStringList{"simulated map: cov_all.15 (2015, of the run that log.fil records: the "
-                         "run completed)",
-                         "observed map: obs.tif"}));
+  EXPECT_EQ(figures->maps, (QStringList{"simulated cov_all.15 (2015)", "observed obs.tif"}));
+  EXPECT_EQ(figures->run, "the run completed");
+  EXPECT_EQ(view.findChild<QLabel*>("validationSource")->text(),
+            "From validate.json: simulated cov_all.15 (2015), observed obs.tif; the years of the "
+            "run that log.fil records (the run completed).");
 }
 
 TEST_F(RunFiguresTest, ReportProgramFailsWithOneLineWithoutALog) {

@@ -185,6 +185,11 @@ std::vector<std::string> Clipped_widgets(const QWidget& window) {
     if (!text.isEmpty() && !text.contains('<') &&
         widget->fontMetrics().horizontalAdvance(text) > widget->contentsRect().width())
       clipped.push_back(name + " cuts \"" + text.toStdString() + "\"");
+    // A wrapped label needs the height of its lines.
+    if (const auto* label = qobject_cast<const QLabel*>(widget);
+        label && label->wordWrap() && !label->text().isEmpty() &&
+        label->heightForWidth(label->width()) > label->height())
+      clipped.push_back(name + " cuts the lines of \"" + label->text().toStdString() + "\"");
   }
   return clipped;
 }
@@ -213,11 +218,19 @@ std::vector<std::string> Clipped_chart_texts(const QWidget& window) {
 // each tab of the results (and each chart of a narrow Charts tab): every
 // control, label and chart text reads whole and stays within the window;
 // likewise with the editor and the form of main.1 open beside the results.
-// The charts are the Olinda run's: 15 years and five classes.
+// The charts are the Olinda run's: 15 years and five classes; the
+// Validation tab shows a result with the maps it compared.
 TEST_F(WindowStateTest, EveryControlReadsWholeFromTheSmallestWindowToAFullScreen) {
   Copy_olinda_run();
   std::filesystem::copy_file(std::filesystem::path(TERVANO_OLINDA_EXAMPLE) / "classes.csv",
                              "classes.csv");
+  // A validation with the maps it compared, for the Validation tab.
+  Write_file(
+      "validate.json",
+      "{\"measures\": {\"cells\": 10089, \"kappa\": 0.98, \"k_transloc\": 0.99},\n"
+      "\"per_type\": [{\"type\": 1, \"name\": \"built-up\", \"gain_figure_of_merit\": 0.66}],\n"
+      "\"maps\": {\"simulated\": {\"file\": \"cov_all.15\", \"year\": 2015, \"run\": \"the run "
+      "completed\"}, \"observed\": {\"file\": \"observed_land_cover_of_2015.tif\"}}}");
   Write_file("main.1",
              "2 1 1 1\n3 4\n1\n0 0\n0 1\n0.1 0.1\n0 5 10\n2000 2002\n0\n0\n0\n1 10\n0\n0\n");
   Open_window();

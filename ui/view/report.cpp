@@ -215,7 +215,12 @@ void Add_year_table(Page& page, const Run_directory& run) {
 
 void Add_validation(Page& page, const Validation_figures& figures) {
   page.Add("<h2>Validation</h2>\n<p>From " + Html(figures.file) + ".</p>");
-  if (!figures.maps.isEmpty()) page.Add("<p>" + Html(figures.maps.join("; ")) + ".</p>");
+  if (!figures.maps.isEmpty())
+    page.Add("<p>It compares " + Html(figures.maps.join(", ")) +
+             (figures.run.isEmpty()
+                  ? QString()
+                  : "; the years of the run that log.fil records (" + Html(figures.run) + ")") +
+             ".</p>");
   page.Add("<table><tr><th>measure</th><th>value</th><th>unit</th><th>what it says</th></tr>");
   for (const Shown_figure& figure : figures.measures)
     page.Add("<tr><th>" + Html(figure.name) + "</th><td>" + Html(figure.value) + "</td><td>" +

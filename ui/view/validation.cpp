@@ -114,24 +114,24 @@ Shown_figure Figure(const QString& key, const QJsonValue& value,
           Unit_text(described), described ? text(described->meaning) : QString()};
 }
 
-// "simulated map: cov_all.15 (2015, of the run that log.fil records: the
-// run completed)".
+// "simulated cov_all.15 (2015)", "observed obs.tif", "simulated
+// cov_all.15 (not the logged run's: left from an earlier run)".
 QString Map_line(const QString& role, const QJsonObject& map) {
-  QString line = role + " map: " + map.value("file").toString();
+  QString line = role + " " + map.value("file").toString();
   if (map.value("year").isDouble())
-    line += QStringLiteral(" (%1, of the run that log.fil records: %2)")
-                .arg(map.value("year").toInt())
-                .arg(map.value("run").toString());
+    line += QStringLiteral(" (%1)").arg(map.value("year").toInt());
   else if (map.value("note").isString())
-    line += " (" + map.value("note").toString() + ")";
+    line += " (not the logged run's: left from an earlier run)";
   return line;
 }
 
-QStringList Map_lines(const QJsonObject& maps) {
-  QStringList lines;
-  for (const char* role : {"simulated", "observed", "initial", "probability"})
-    if (maps.value(role).isObject()) lines << Map_line(role, maps.value(role).toObject());
-  return lines;
+void Read_maps(const QJsonObject& maps, Validation_figures& figures) {
+  for (const char* role : {"simulated", "observed", "initial", "probability"}) {
+    const QJsonObject map = maps.value(role).toObject();
+    if (map.isEmpty()) continue;
+    figures.maps << Map_line(role, map);
+    if (map.value("run").isString()) figures.run = map.value("run").toString();
+  }
 }
 
 }  // namespace
@@ -148,7 +148,7 @@ std::optional<Validation_figures> Read_validation(const QString& file) {
 
 Validation_figures Figures_of_validation(const QJsonObject& result) {
   Validation_figures figures;
-  figures.maps = Map_lines(result.value("maps").toObject());
+  Read_maps(result.value("maps").toObject(), figures);
   const QJsonObject measures = result.value("measures").toObject();
   for (const QString& name : In_figure_order(measures.keys()))
     figures.measures.push_back(

@@ -25,10 +25,13 @@ struct Shown_figure {
 
 struct Validation_figures {
   QString file;
-  // Which maps were compared, one line each ("simulated: cov_all.15, 2015,
-  // of the run of log.fil (the run completed)"); empty for a result of an
-  // older tervano-validate, which did not record them.
+  // Which maps were compared ("simulated cov_all.15 (2015)", "observed
+  // obs.tif"), the years those of the run that log.fil records, which
+  // ended as `run` says ("the run completed"; "" without a map of it).
+  // Empty for a result of an older tervano-validate, which did not record
+  // them.
   QStringList maps;
+  QString run;
   std::vector<Shown_figure> measures;
   // The per-type table: a heading (name and unit) and a figure per column.
   std::vector<Shown_figure> per_type_columns;

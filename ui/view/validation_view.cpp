@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -9,11 +10,18 @@
 
 namespace tervano {
 
+namespace {
+// A heading and a row or two: the rest scrolls.
+constexpr int TABLE_MINIMUM_HEIGHT = 60;
+}  // namespace
+
 Validation_view::Validation_view(QWidget* parent) : QWidget(parent) {
   source_ = new QLabel(this);
   source_->setObjectName("validationSource");
   source_->setTextFormat(Qt::PlainText);
   source_->setWordWrap(true);
+  // Its lines keep their height; the tables below scroll.
+  source_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   measures_ = new QTableWidget(this);
   measures_->setObjectName("validationMeasures");
   measures_->setColumnCount(4);
@@ -25,11 +33,15 @@ Validation_view::Validation_view(QWidget* parent) : QWidget(parent) {
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
+    table->setMinimumHeight(TABLE_MINIMUM_HEIGHT);
   }
+  auto* tables = new QSplitter(Qt::Vertical, this);
+  tables->setChildrenCollapsible(false);
+  tables->addWidget(measures_);
+  tables->addWidget(per_type_);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(source_);
-  layout->addWidget(measures_, 1);
-  layout->addWidget(per_type_, 1);
+  layout->addWidget(tables, 1);
 }
 
 namespace {
@@ -42,6 +54,16 @@ QTableWidgetItem* Value_item(const Shown_figure& figure) {
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
   if (!figure.meaning.isEmpty()) item->setToolTip(figure.name + ": " + figure.meaning);
   return item;
+}
+
+// "From validate.json: simulated cov_all.15 (2015), observed obs.tif; the
+// years of the run that log.fil records (the run completed)."
+QString Source_text(const Validation_figures& figures) {
+  QString text = "From " + figures.file;
+  if (!figures.maps.isEmpty()) text += ": " + figures.maps.join(", ");
+  if (!figures.run.isEmpty())
+    text += "; the years of the run that log.fil records (" + figures.run + ")";
+  return text + ".";
 }
 
 // "Observed (%)".
@@ -60,9 +82,7 @@ bool Validation_view::Show_run(const QString& directory) {
     source_->setText("No validation result in this folder (tervano-validate writes one).");
     return false;
   }
-  QString source = "From " + figures->file;
-  if (!figures->maps.isEmpty()) source += ", which compares the\n" + figures->maps.join("\n");
-  source_->setText(source);
+  source_->setText(Source_text(*figures));
   measures_->setRowCount(static_cast<int>(figures->measures.size()));
   for (int row = 0; row < measures_->rowCount(); ++row) {
     const Shown_figure& figure = figures->measures[row];
