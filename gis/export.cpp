@@ -4,14 +4,13 @@
 #include <gdal_utils.h>
 
 #include <algorithm>
-#include <cfloat>
-#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <regex>
 
 #include "gdal_support.h"
 #include "input/classes.h"
+#include "input/main_parameters_reader.h"
 #include "input/text_grid.h"
 #include "input/tokens.h"
 #include "output/file_replacement.h"
@@ -67,33 +66,18 @@ struct RunGrid {
   double side = 0;  // the side the run writes to its headers
 };
 
+// Through the model's reader with the largest capacities: a main.1 the run
+// would refuse is refused with the run's words.
 RunGrid Read_run_grid(const fs::path& dir) {
   const std::string name = (dir / "main.1").string();
   std::string text;
   if (!Read_whole_file(name, text)) throw GisError(name + ": cannot be opened or read");
-  std::size_t pos = 0;
-  std::string_view token;
-  double numbers[9];
-  for (double& number : numbers)
-    if (!Next_token(text, pos, token) || !TokenReader::Parse_double(token, number))
-      throw GisError(name + ": does not begin with the counts, grid, cell area and corner");
-  // Converted only once known to fit: a count of rows and columns within
-  // the largest study area, a cell area and corner that a float holds.
-  const auto count = [](double value) {
-    return value >= 1 && value <= LARGE_CAPACITIES.cells && value == std::trunc(value);
-  };
-  const auto single = [](double value) { return std::fabs(value) <= FLT_MAX; };
-  if (!count(numbers[4]) || !count(numbers[5]) || !(numbers[6] > 0) || !single(numbers[6]) ||
-      !single(numbers[7]) || !single(numbers[8]))
-    throw GisError(name + ": the grid, cell area or corner is beyond what a study area holds");
-  RunGrid grid;
-  grid.nrows = static_cast<long long>(numbers[4]);
-  grid.ncols = static_cast<long long>(numbers[5]);
-  const float cellsize = static_cast<float>(numbers[6]);
-  grid.side = static_cast<float>(std::sqrt(static_cast<double>(cellsize)) * 100);
-  grid.xll = static_cast<float>(numbers[7]);
-  grid.yll = static_cast<float>(numbers[8]);
-  return grid;
+  MainParameters main;
+  if (const auto problem = First_main_problem(text, LARGE_CAPACITIES, main))
+    throw GisError(
+        name + ": " + problem->message +
+        (problem->kind == MainProblemKind::capacity ? ": beyond the largest study area" : ""));
+  return {main.nrows, main.ncols, main.xll, main.yll, main.gridsize};
 }
 
 struct Georeference {

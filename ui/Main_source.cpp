@@ -658,7 +658,7 @@ void TForm1::Log_opened() {
 void TForm1::Run_started(const RunStart& start) {
   first_year_ = start.first_year;
   TimeLeft->Run_started();
-  if (live_view_) Results->Run_started(start.first_year);
+  if (live_view_) Results->Run_started(start);
 }
 
 void TForm1::Year_started(const YearStart& year) {

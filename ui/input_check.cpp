@@ -30,7 +30,7 @@ QString Input_check_text(const QString& demand_file, const QString& region_file,
 }
 
 bool Needs_large_capacities() {
-  check::MainFile main;
+  MainParameters main;
   std::vector<InputProblem> errors;
   return !check::Read_main_file(false, main, errors) && check::Read_main_file(true, main, errors);
 }

@@ -1,6 +1,5 @@
 #include "model_readers.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +8,8 @@
 #include "engine/engine.h"
 #include "input/classes.h"
 #include "input/input.h"
+#include "input/main_parameters_reader.h"
+#include "input/tokens.h"
 #include "run/log.h"
 #include "state/state.h"
 
@@ -49,17 +50,6 @@ void With_model(Steps steps) {
     throw std::runtime_error(message.empty() ? "the model could not read its inputs" : message);
 }
 
-// The shortest decimal that reads back as the float, as a double: the 0.81
-// of "main.1" rather than 0.810000002384..., so that areas print as the
-// user wrote them.
-double Decimal_value(float value) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  double decimal = 0;
-  std::from_chars(text, end, decimal);
-  return decimal;
-}
-
 // A fresh model state with the large capacities: the tools take study areas
 // of any size the model can run.
 void Start_from_fresh_state() {
@@ -70,14 +60,10 @@ void Start_from_fresh_state() {
 }  // namespace
 
 MainParameters Read_main_parameters() {
-  if (!std::filesystem::exists("main.1"))
+  std::string text;
+  if (!std::filesystem::exists("main.1") || !Read_whole_file("main.1", text))
     throw std::runtime_error("no main.1 here: run in a run directory or give -C DIR");
-  Start_from_fresh_state();
-  With_model([] { Read_main(); });
-  return {state.n_cover,       state.n_regions,   state.n_total_factors,
-          state.nrows,         state.ncols,       Decimal_value(state.cellsize),
-          state.start_year,    state.end_year,    state.output_switch,
-          state.region_switch, state.neigh_switch};
+  return Main_parameters_of(text, LARGE_CAPACITIES);
 }
 
 std::vector<std::vector<float>> Neighbourhood_grids(int cover_index,

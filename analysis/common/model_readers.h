@@ -8,23 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "state/main_parameters.h"
+
 namespace tervano::analysis {
 
-struct MainParameters {
-  int n_cover = 0;
-  int n_regions = 0;
-  int n_total_factors = 0;
-  int nrows = 0;
-  int ncols = 0;
-  double cellsize = 0;
-  int start_year = 0;
-  int end_year = 0;
-  int output_switch = 0;
-  int region_switch = 0;
-  int neigh_switch = 0;
-};
-
-// Reads "main.1" of the current directory.
+// Reads "main.1" of the current directory with the large capacities.
 MainParameters Read_main_parameters();
 
 // The neighbourhood grid of every cover type (row-major, nrows x ncols,

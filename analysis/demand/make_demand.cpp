@@ -33,11 +33,12 @@ std::vector<std::vector<double>> Areas(const std::vector<int>& cover,
                                        const std::vector<int>& region, const MainParameters& main,
                                        const std::string& region_file) {
   std::vector<std::vector<double>> area(Set_count(main), std::vector<double>(main.n_cover, 0));
+  const double cell_area = main.Cell_area();
   for (std::size_t i = 0; i < cover.size(); ++i) {
     const int set = Set_of(region[i], main);
     if (set < 0 || cover[i] < 0 || cover[i] >= main.n_cover) continue;
     Check_region(set, main, region_file);
-    area[set][cover[i]] += main.cellsize;
+    area[set][cover[i]] += cell_area;
   }
   return area;
 }
@@ -45,11 +46,12 @@ std::vector<std::vector<double>> Areas(const std::vector<int>& cover,
 std::vector<double> Region_areas(const std::vector<int>& region, const MainParameters& main,
                                  const std::string& region_file) {
   std::vector<double> area(Set_count(main), 0);
+  const double cell_area = main.Cell_area();
   for (const int value : region) {
     const int set = Set_of(value, main);
     if (set < 0) continue;
     Check_region(set, main, region_file);
-    area[set] += main.cellsize;
+    area[set] += cell_area;
   }
   return area;
 }
@@ -165,7 +167,7 @@ DemandResult Make_demand(const DemandSettings& settings) {
   // table keeps the same cells, however far its year's total strays.
   DemandScenario fitted = result.scenario;
   result.totals = Fit_region_totals(fitted, result.region_area);
-  result.whole_cells = Round_to_whole_cells(result.scenario, result.region_area, main.cellsize);
+  result.whole_cells = Round_to_whole_cells(result.scenario, result.region_area, main.Cell_area());
   return result;
 }
 

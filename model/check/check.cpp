@@ -20,7 +20,6 @@ namespace tervano {
 namespace {
 
 using check::CheckedReader;
-using check::MainFile;
 using check::TypeNames;
 
 constexpr int NODATA_CODE = -9999;
@@ -39,7 +38,7 @@ bool File_exists(const std::string& name) {
 
 class Checker {
  public:
-  Checker(const MainFile& main, CheckReport& report) : m_(main), report_(report) {}
+  Checker(const MainParameters& main, CheckReport& report) : m_(main), report_(report) {}
 
   // A grid as the run reads it, with what its header or length would make
   // the run take wrongly; nothing when the run could not read it.
@@ -50,10 +49,10 @@ class Checker {
       Error({name, 0, -1, -1, "missing, or cannot be read"});
       return std::nullopt;
     }
-    const std::string disagreement = Grid_shape_disagreement(text, m_.nrows, m_.ncols, m_.Header());
+    const std::string disagreement = Grid_shape_disagreement(text, m_.nrows, m_.ncols, Header());
     if (!disagreement.empty()) Error({name, 0, -1, -1, disagreement});
     Compare_cellsize(name, text);
-    GridRequest request{m_.nrows, m_.ncols, m_.Header() ? HeaderRule::six_lines : HeaderRule::none};
+    GridRequest request{m_.nrows, m_.ncols, Header() ? HeaderRule::six_lines : HeaderRule::none};
     request.extra_values_allowed = true;
     TextGrid<Value> grid;
     if (const auto problem = Parse_text_grid(text, name, request, grid)) {
@@ -89,7 +88,7 @@ class Checker {
     const GridHeader header = Parse_grid_header(text);
     if (!header.cellsize) return;
     cellsize_compared_ = true;
-    const double side = m_.Gridsize();
+    const double side = static_cast<double>(m_.gridsize);
     if (std::fabs(*header.cellsize - side) > 1e-6 * std::max(side, 1.0)) {
       char text_line[256];
       (void)std::snprintf(text_line, sizeof text_line,
@@ -101,7 +100,10 @@ class Checker {
     }
   }
 
-  const MainFile& m_;
+  // Whether the grids begin with six header lines.
+  bool Header() const { return m_.output_switch > 0; }
+
+  const MainParameters& m_;
   CheckReport& report_;
   bool cellsize_compared_ = false;
 };
@@ -113,7 +115,7 @@ std::string Number(double value) {
 }
 
 // One regression file: per region set and type the constant and terms.
-std::vector<check::Equation> Check_regression(const std::string& name, const MainFile& m,
+std::vector<check::Equation> Check_regression(const std::string& name, const MainParameters& m,
                                               int grid_count, const char* grid_kind,
                                               const TypeNames& names, CheckReport& report) {
   std::vector<check::Equation> equations;
@@ -150,7 +152,7 @@ std::vector<check::Equation> Check_regression(const std::string& name, const Mai
   return equations;
 }
 
-std::vector<std::vector<int>> Check_allow(const MainFile& m, const TypeNames& names,
+std::vector<std::vector<int>> Check_allow(const MainParameters& m, const TypeNames& names,
                                           CheckReport& report) {
   std::vector<std::vector<int>> allow(m.n_cover, std::vector<int>(m.n_cover, 1));
   CheckedReader in;
@@ -161,7 +163,7 @@ std::vector<std::vector<int>> Check_allow(const MainFile& m, const TypeNames& na
     for (j = 0; j < m.n_cover; ++j) {
       if (!in.Int(allow[i][j])) return {};
       const int entry = allow[i][j];
-      if (entry >= 2 && entry <= 99 && !m.Slot_holds_map(entry)) {
+      if (entry >= 2 && entry <= 99 && !check::Slot_holds_map(m, entry)) {
         in.Fail("entry " + std::to_string(entry) + " (row " + std::to_string(i) + ", column " +
                 std::to_string(j) + ": from " + names.Type(i) + " to " + names.Type(j) +
                 ") names no map");
@@ -171,7 +173,7 @@ std::vector<std::vector<int>> Check_allow(const MainFile& m, const TypeNames& na
   return allow;
 }
 
-void Check_neighmat(const MainFile& m, const TypeNames& names, CheckReport& report) {
+void Check_neighmat(const MainParameters& m, const TypeNames& names, CheckReport& report) {
   CheckedReader in;
   if (!in.Open("neighmat.txt", report.errors)) return;
   float value = 0;
@@ -191,11 +193,12 @@ void Check_neighmat(const MainFile& m, const TypeNames& names, CheckReport& repo
 
 // The factors a run reads: the standing files, and the changing ones'
 // yearly files in every year. Returns the year-1 value of each factor.
-std::vector<std::optional<TextGrid<float>>> Check_factors(const MainFile& m, Checker& checker) {
+std::vector<std::optional<TextGrid<float>>> Check_factors(const MainParameters& m,
+                                                          Checker& checker) {
   std::vector<std::optional<TextGrid<float>>> factors(m.n_total_factors);
   for (int i = 0; i < m.n_total_factors; ++i)
     factors[i] = checker.Grid<float>("sc1gr" + std::to_string(i) + ".fil");
-  for (const int d : m.changing)
+  for (const int d : m.Changing_drivers())
     for (int year = 1; year <= m.Years(); ++year) {
       auto grid = checker.Grid<float>("sc1gr" + std::to_string(d) + "." + std::to_string(year));
       if (year == 1 && grid) factors[d] = std::move(grid);
@@ -210,7 +213,7 @@ std::vector<std::optional<TextGrid<float>>> Check_factors(const MainFile& m, Che
 // cells the allocation may change.
 void Check_saturation(const std::vector<check::Equation>& equations,
                       const std::vector<std::optional<TextGrid<float>>>& factors,
-                      const TextGrid<int>& regions, const MainFile& m, const TypeNames& names,
+                      const TextGrid<int>& regions, const MainParameters& m, const TypeNames& names,
                       Checker& checker) {
   for (const check::Equation& equation : equations) {
     bool readable = true;
@@ -249,7 +252,7 @@ CheckReport Check_inputs(const std::string& demand_file, const std::string& regi
     if (Would_be_overwritten_by_the_run(*name))
       report.errors.push_back(
           {*name, 0, -1, -1, "would be overwritten by the run's own files; rename it"});
-  MainFile m;
+  MainParameters m;
   if (!check::Read_main_file(large, m, report.errors)) return report;
   Checker checker(m, report);
 

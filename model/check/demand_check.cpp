@@ -51,7 +51,7 @@ std::vector<std::vector<bool>> Reachable_types(const std::vector<std::vector<int
 
 }  // namespace
 
-bool Beyond(double difference, double reference, float tolerance, const MainFile& m) {
+bool Beyond(double difference, double reference, float tolerance, const MainParameters& m) {
   if (difference <= 0) return false;
   if (m.iteration_mode == 0) return reference <= 0 || 100 * difference / reference > tolerance;
   return difference > tolerance;
@@ -63,8 +63,8 @@ double Demand_total(const Scenario& scenario, int set, int year, int types) {
   return total;
 }
 
-Scenario Read_scenario(const std::string& demand_file, const MainFile& m, const TypeNames& names,
-                       CheckReport& report) {
+Scenario Read_scenario(const std::string& demand_file, const MainParameters& m,
+                       const TypeNames& names, CheckReport& report) {
   Scenario scenario;
   scenario.file = demand_file;
   CheckedReader in;
@@ -102,7 +102,7 @@ Scenario Read_scenario(const std::string& demand_file, const MainFile& m, const 
   return scenario;
 }
 
-void Check_demand(const Scenario& scenario, const MainFile& m, const TextGrid<int>& cover,
+void Check_demand(const Scenario& scenario, const MainParameters& m, const TextGrid<int>& cover,
                   const TextGrid<int>& regions, const TextGrid<int>* ages,
                   const std::vector<std::vector<int>>& allow,
                   const std::vector<std::optional<TextGrid<float>>>& factors,

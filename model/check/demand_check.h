@@ -37,15 +37,15 @@ struct Scenario {
 
 // Whether a difference is beyond the tolerance of main.1: in percent of the
 // reference, or in area units in absolute mode.
-bool Beyond(double difference, double reference, float tolerance, const MainFile& main);
+bool Beyond(double difference, double reference, float tolerance, const MainParameters& main);
 
 // The demand of a region set in a year, all types together.
 double Demand_total(const Scenario& scenario, int set, int year, int types);
 
-Scenario Read_scenario(const std::string& demand_file, const MainFile& main, const TypeNames& names,
-                       CheckReport& report);
+Scenario Read_scenario(const std::string& demand_file, const MainParameters& main,
+                       const TypeNames& names, CheckReport& report);
 
-void Check_demand(const Scenario& scenario, const MainFile& main, const TextGrid<int>& cover,
+void Check_demand(const Scenario& scenario, const MainParameters& main, const TextGrid<int>& cover,
                   const TextGrid<int>& regions, const TextGrid<int>* ages,
                   const std::vector<std::vector<int>>& allow,
                   const std::vector<std::optional<TextGrid<float>>>& factors,

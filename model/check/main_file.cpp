@@ -1,104 +1,59 @@
 #include "check/main_file.h"
 
-#include <cmath>
 #include <string>
 
-#include "check/checked_reader.h"
+#include "input/main_parameters_reader.h"
+#include "input/tokens.h"
 #include "state/state.h"
 
 namespace tervano::check {
 
 namespace {
 
-// The capacities the file exceeds, in words; empty when none. The tests
-// are those of a run reading main.1, on the same capacity tables.
-std::string Exceeded(const MainFile& m, const Capacities& c) {
-  std::string text;
-  const auto add = [&](bool over, const std::string& what) {
-    if (over) text += (text.empty() ? "" : ", ") + what;
-  };
-  add(m.n_cover > c.cover, std::to_string(m.n_cover) + " cover types");
-  add(m.n_regions > c.regions, std::to_string(m.n_regions) + " regions");
-  add(m.n_factors > c.factors || m.n_total_factors > c.total_factors,
-      std::to_string(m.n_total_factors) + " factors");
-  add(c.Grid_exceeded(m.nrows, m.ncols),
-      std::to_string(m.nrows) + " x " + std::to_string(m.ncols) + " cells");
-  add(static_cast<long long>(m.changing.size()) > c.changing,
-      std::to_string(m.changing.size()) + " changing factors");
-  long long slots = m.n_total_factors;
-  if (m.neigh_switch >= 1) slots += m.n_cover;
-  if (m.locspec_switch >= 1) slots += m.n_cover;
-  add(text.empty() && c.Slots_exceeded(slots),
-      std::to_string(slots) + " grids of factors and additions");
-  return text;
-}
+// Every problem of the file, at the line of its value; a capacity excess in
+// words, with what it takes to run it.
+class CheckReport : public MainParametersReport {
+ public:
+  CheckReport(const MainParameters& main, std::vector<InputProblem>& errors)
+      : main_(main), errors_(errors) {}
 
-bool Read_values(CheckedReader& in, MainFile& m) {
-  in.Int(m.n_cover) && in.Int(m.n_regions) && in.Int(m.n_factors) && in.Int(m.n_total_factors) &&
-      in.Int(m.nrows) && in.Int(m.ncols) && in.Real(m.cellsize) && in.Real(m.xll) && in.Real(m.yll);
-  for (int i = 0; in.ok() && i < m.n_cover; ++i) {
-    int code = 0;
-    if (in.Int(code) && code != i) in.Fail("cover types must be listed as 0, 1, 2, ... in order");
+  void Problem(const MainProblem& problem) override {
+    errors_.push_back({"main.1", problem.place.line, -1, -1, Message(problem)});
   }
-  m.staticity.assign(std::max(m.n_cover, 0), 0.0f);
-  for (int i = 0; in.ok() && i < m.n_cover; ++i) in.Real(m.staticity[i]);
-  in.Int(m.iteration_mode) && in.Real(m.max_avg_diff) && in.Real(m.max_ind_diff) &&
-      in.Int(m.start_year) && in.Int(m.end_year);
-  int n_changing = 0;
-  if (in.Int(n_changing))
-    for (int i = 0; in.ok() && i < n_changing; ++i) {
-      int factor = 0;
-      if (in.Int(factor)) m.changing.push_back(factor);
-    }
-  in.Int(m.output_switch) && in.Int(m.region_switch) && in.Int(m.history_mode);
-  if (in.ok() && m.history_mode >= 1) in.Int(m.max_age);
-  in.Int(m.neigh_switch) && in.Int(m.locspec_switch);
-  for (int i = 0; in.ok() && m.locspec_switch >= 1 && i < m.n_cover; ++i) {
-    float weight = 0;
-    in.Real(weight);
+
+ private:
+  std::string Message(const MainProblem& problem) const {
+    if (problem.kind != MainProblemKind::capacity) return problem.message;
+    const std::string beyond_large = Capacity_excess(main_, LARGE_CAPACITIES);
+    if (!beyond_large.empty()) return beyond_large + ": beyond the largest study area";
+    return problem.message +
+           ": beyond the classic limits (108 x 128 cells, 5 types, 1 region, 12 factors); "
+           "--large is needed";
   }
-  return in.ok();
-}
+
+  const MainParameters& main_;
+  std::vector<InputProblem>& errors_;
+};
 
 }  // namespace
 
-double MainFile::Gridsize() const {
-  return static_cast<float>(std::sqrt(static_cast<double>(cellsize)) * 100.0);
-}
-
-bool MainFile::Slot_holds_map(int slot) const {
-  if (slot < n_total_factors) return true;
-  const int neighbourhood = n_total_factors;
-  if (neigh_switch > 0 && slot >= neighbourhood && slot < neighbourhood + n_cover) return true;
-  const int locspec = neigh_switch > 0 ? neighbourhood + n_cover : n_total_factors;
-  return locspec_switch > 0 && slot >= locspec && slot < locspec + n_cover;
-}
-
-bool Read_main_file(bool large, MainFile& m, std::vector<InputProblem>& errors) {
-  CheckedReader in;
-  if (!in.Open("main.1", errors)) return false;
-  if (!Read_values(in, m)) return false;
-  const auto fail = [&](const std::string& message) {
-    errors.push_back({"main.1", 0, -1, -1, message});
+bool Read_main_file(bool large, MainParameters& main, std::vector<InputProblem>& errors) {
+  std::string text;
+  if (!Read_whole_file("main.1", text)) {
+    errors.push_back({"main.1", 0, -1, -1, "missing, or cannot be read"});
     return false;
-  };
-  const std::string beyond_classic = Exceeded(m, CLASSIC_CAPACITIES);
-  const std::string beyond_large = Exceeded(m, LARGE_CAPACITIES);
-  if (!beyond_large.empty()) return fail(beyond_large + ": beyond the largest study area");
-  if (!large && !beyond_classic.empty())
-    return fail(beyond_classic +
-                ": beyond the classic limits (108 x 128 cells, 5 types, 1 region, 12 factors); "
-                "--large is needed");
-  if (m.n_cover < 1 || m.n_regions < 1 || m.nrows < 1 || m.ncols < 1)
-    return fail("counts and grid dimensions must be at least 1");
-  if (m.n_factors < 0 || m.n_total_factors < 0) return fail("numbers of factors must be 0 or more");
-  if (!(m.cellsize > 0)) return fail("cellsize must be greater than 0");
-  for (const int factor : m.changing)
-    if (factor < 0 || factor >= m.n_total_factors)
-      return fail("changing driver " + std::to_string(factor) + " is not a location factor number");
-  if (m.iteration_mode != 0 && m.iteration_mode != 1) return fail("iteration mode must be 0 or 1");
-  if (m.history_mode >= 1 && m.max_age < 0) return fail("maximum age must be 0 or more");
-  return true;
+  }
+  main = MainParameters{};
+  CheckReport report(main, errors);
+  return Read_main_parameters(text, large ? LARGE_CAPACITIES : CLASSIC_CAPACITIES, main, report);
+}
+
+bool Slot_holds_map(const MainParameters& m, int slot) {
+  if (slot < m.n_total_factors) return true;
+  const int neighbourhood = m.n_total_factors;
+  if (m.neigh_switch > 0 && slot >= neighbourhood && slot < neighbourhood + m.n_cover) return true;
+  const int locspec = m.neigh_switch > 0 ? neighbourhood + m.n_cover : m.n_total_factors;
+  return m.locspec_switch > 0 && slot >= locspec && slot < locspec + m.n_cover;
 }
 
 }  // namespace tervano::check

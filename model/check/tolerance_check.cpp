@@ -13,7 +13,7 @@ namespace tervano::check {
 namespace {
 
 // Cells of each iteration set (a protected cell counts for its region).
-std::vector<long long> Cells_of_sets(const TextGrid<int>& regions, const MainFile& m) {
+std::vector<long long> Cells_of_sets(const TextGrid<int>& regions, const MainParameters& m) {
   std::vector<long long> cells(Sets(m), 0);
   for (const int code : regions.values) {
     const int set = Set_of(code, m);
@@ -28,7 +28,7 @@ std::string Figure(double value) {
   return text;
 }
 
-std::string Deviation_text(double value, const MainFile& m) {
+std::string Deviation_text(double value, const MainParameters& m) {
   return Figure(value) + (m.iteration_mode == 0 ? " %" : "");
 }
 
@@ -60,7 +60,7 @@ struct Meeting {
 };
 
 Meeting Counts_meeting(const ReachableAreas& areas, long long cells, long long nearest,
-                       double demand, const MainFile& m) {
+                       double demand, const MainParameters& m) {
   const auto meets = [&](long long n) {
     double dev = 0;
     Deviation_in_mode(m.iteration_mode, areas.Area(n), demand, dev);
@@ -96,8 +96,9 @@ double Demand_as_run_reads_it(float value) {
   return std::strtod(text, nullptr);
 }
 
-void Check_tolerances(const Scenario& scenario, const MainFile& m, const TextGrid<int>& regions,
-                      bool large, const TypeNames& names, CheckReport& report) {
+void Check_tolerances(const Scenario& scenario, const MainParameters& m,
+                      const TextGrid<int>& regions, bool large, const TypeNames& names,
+                      CheckReport& report) {
   if (m.iteration_mode != 0 && m.iteration_mode != 1) return;
   const int sets = Sets(m);
   const std::vector<long long> cells = Cells_of_sets(regions, m);

@@ -15,8 +15,9 @@ namespace tervano::check {
 // A tolerance per type or on average that no allocation of whole cells can
 // meet is an error, reported for the first year it happens in with the
 // count of later years.
-void Check_tolerances(const Scenario& scenario, const MainFile& main, const TextGrid<int>& regions,
-                      bool large, const TypeNames& names, CheckReport& report);
+void Check_tolerances(const Scenario& scenario, const MainParameters& main,
+                      const TextGrid<int>& regions, bool large, const TypeNames& names,
+                      CheckReport& report);
 
 // The demand as a run takes it: the scenario's single-precision value
 // passes through the yearly file's "%f" text.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "state/main_parameters.h"
+
 namespace tervano {
 
 // One run as a front end asks for it.
@@ -24,13 +26,15 @@ struct RunRequest {
   int threads = 0;
 };
 
-// The run has read "main.1": its files and its years.
+// The run has read "main.1": its files, its years and every main
+// parameter, so that no front end reads the file again.
 struct RunStart {
   std::string demand_file;
   std::string region_file;
   int first_year = 0;  // calendar years of "main.1"
   int last_year = 0;
   int years = 0;  // years to simulate: last_year - first_year
+  MainParameters main;
 };
 
 // A year begins (year index 1 to years); its inputs are read next.

@@ -85,8 +85,8 @@ void Enter_run(const RunRequest& request, DirectoryLock& lock) {
 }
 
 void Announce_run() {
-  Events().Run_started(
-      {state.demand_file_name, state.region_file_name, state.start_year, state.end_year, Years()});
+  Events().Run_started({state.demand_file_name, state.region_file_name, state.start_year,
+                        state.end_year, Years(), static_cast<const MainParameters&>(state)});
 }
 
 std::string Year_of_run() {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "state/main_parameters.h"
+
 namespace tervano {
 
 // Capacities of a run. The classic ones hold unless the run is started
@@ -42,11 +44,6 @@ inline constexpr Capacities LARGE_CAPACITIES = {64, 98,         1024, 1024, 0,  
 
 // The capacities of the run under way.
 const Capacities& Run_capacities();
-
-// Room of the small per-type tables, the largest count any run may have.
-inline constexpr int MAX_COVER = 64;
-inline constexpr int MAX_REGIONS = 98;
-inline constexpr int MAX_CHANGING = 1024;
 
 // Cell codes shared by every grid and the region map.
 inline constexpr int NODATA = -9999;
@@ -133,39 +130,12 @@ using IntGrid = Grid<std::int32_t>;
 // The allocation pass as prepared for a year's inputs (model/engine).
 struct AllocationPlan;
 
-struct ModelState {
+// The main parameters are its own: Read_main sets them.
+struct ModelState : MainParameters {
   // Settings of the run request: the large study area capacities, and the
   // threads of the parallel steps (0: one per core).
   bool large = false;
   int threads = 0;
-
-  // Main parameters, set by Read_main.
-  int n_cover = 0;
-  int n_regions = 0;
-  int n_factors = 0;
-  int n_total_factors = 0;
-  int nrows = 0;
-  int ncols = 0;
-  float cellsize = 0;
-  float xll = 0;
-  float yll = 0;
-  float gridsize = 0;
-  int cover_codes[MAX_COVER] = {};
-  float staticity[MAX_COVER] = {};  // by cover type number
-  int iteration_mode = 0;
-  float max_avg_diff = 0;
-  float max_ind_diff = 0;
-  int start_year = 0;
-  int end_year = 0;
-  int n_changing = 0;
-  int changing_drivers[MAX_CHANGING] = {};
-  int output_switch = 0;
-  int region_switch = 0;
-  int history_mode = 0;
-  int max_age = 0;
-  int neigh_switch = 0;
-  int locspec_switch = 0;
-  float locspec_weight[MAX_COVER] = {};  // by position in cover_codes
 
   // Tables read from the other input files.
   RegionTable<double> loc_const;

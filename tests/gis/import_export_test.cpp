@@ -117,7 +117,8 @@ TEST_F(ImportTest, StudyAreaRunsAndComesBackAsGeoTiffs) {
 // an earlier run's map named on the command line whose it is.
 TEST_F(ImportTest, ExportTakesTheMapsTheRunsLogSaysItWrote) {
   fs::create_directory("run");
-  Write_file("run/main.1", "2 1 0 0\n2 2\n1.0\n1000 2000\n0 1\n");
+  Write_file("run/main.1",
+             "2 1 0 0\n2 2\n1.0\n1000 2000\n0 1\n0.5 0.5\n0 1 3\n2000 2003\n0\n0\n0\n0\n0\n0\n");
   for (const std::string year : {"0", "1", "2", "3"}) {
     Write_file("run/cov_all." + year, "0 1\n1 0\n");
     Write_file("run/age." + year, "1 2\n3 4\n");
@@ -271,25 +272,31 @@ TEST_F(ImportTest, RefusesWithOneClearLine) {
 }
 
 // A main.1 whose grid, cell area or corner no study area holds is refused
-// before any of it is converted.
+// before any of it is converted, in the words of the model's reader.
 TEST_F(ImportTest, ExportRefusesAGridBeyondAStudyArea) {
-  const char* const heads[] = {"1 1 0 0\n1e300 4\n0.09\n0 0\n", "1 1 0 0\n3 -4\n0.09\n0 0\n",
-                               "1 1 0 0\n3 4\n1e39\n0 0\n", "1 1 0 0\n3 4\n0.09\n0 -1e300\n"};
+  const struct {
+    const char* head;
+    const char* message;
+  } cases[] = {
+      {"1 1 0 0\n1e300 4\n0.09\n0 0\n", "value 5 \"1e300\" is not an integer"},
+      {"1 1 0 0\n3 -4\n0.09\n0 0\n", "counts and grid dimensions must be at least 1"},
+      {"1 1 0 0\n50000 50000\n0.09\n0 0\n", "50000 x 50000 cells: beyond the largest study area"},
+      {"1 1 0 0\n3 4\n1e39\n0 0\n", "value 7 \"1e39\" is not a number"},
+      {"1 1 0 0\n3 4\n0.09\n0 -1e300\n", "value 9 \"-1e300\" is not a number"},
+  };
   std::filesystem::create_directory("run");
   Write_file("run/cov_all.0", "0 0 0 0\n0 0 0 0\n0 0 0 0\n");
-  for (const char* head : heads) {
-    Write_file("run/main.1", std::string(head) + "0\n0.5\n0 0.5 1\n0 1\n0\n1\n0\n0\n0\n0\n");
+  for (const auto& c : cases) {
+    Write_file("run/main.1", std::string(c.head) + "0\n0.5\n0 0.5 1\n0 1\n0\n1\n0\n0\n0\n0\n");
     gis::ExportRequest request;
     request.run_dir = "run";
     request.output_dir = "maps";
     request.quiet = true;
     try {
       gis::Export_run(request);
-      ADD_FAILURE() << head << ": exported";
+      ADD_FAILURE() << c.head << ": exported";
     } catch (const GisError& error) {
-      EXPECT_EQ(std::string(error.what()),
-                "run/main.1: the grid, cell area or corner is beyond what a study area holds")
-          << head;
+      EXPECT_EQ(std::string(error.what()), std::string("run/main.1: ") + c.message) << c.head;
     }
   }
 }

@@ -141,9 +141,10 @@ TEST_F(LargeStudyAreaTest, CheckInputsTakesTheCapacitiesOfTheBox) {
   form_->LargeBox->setChecked(true);
   form_->checkbutton->click();
   ASSERT_EQ(closer_->seen.size(), 2u);
-  EXPECT_EQ(closer_->seen[0],
-            "Check inputs | 1 problem:\nmain.1: 3 x 129 cells: beyond the classic limits (108 x "
-            "128 cells, 5 types, 1 region, 12 factors); --large is needed | 1 problem:");
+  EXPECT_EQ(
+      closer_->seen[0],
+      "Check inputs | 1 problem:\nmain.1, line 2: 3 x 129 cells: beyond the classic limits (108 x "
+      "128 cells, 5 types, 1 region, 12 factors); --large is needed | 1 problem:");
   EXPECT_EQ(closer_->seen[1], "Check inputs | No problem found. | No problem found.");
   EXPECT_FALSE(File_exists("log.fil"));
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "controls.h"
+#include "input/main_parameters_reader.h"
 #include "log_text.h"
 #include "program.h"
 #include "results_view.h"
@@ -21,10 +22,19 @@ namespace {
 
 using LiveViewTest = WindowTest;
 
+// The main.1 of the small run's log.
+const char* const SMALL_RUN_MAIN =
+    "2 1 1 1\n3 4\n1\n1000 2000\n0 1\n0.1 0.1\n0 5 10\n2000 2002\n0\n1\n0\n0\n0\n0\n";
+
+// The event of a run that has read the folder's main.1.
+RunStart Start_of_run() {
+  const MainParameters main = Main_parameters_of(Read_file("main.1"), LARGE_CAPACITIES);
+  return {"demand.in1", "region.fil", main.start_year, main.end_year, main.Years(), main};
+}
+
 TEST_F(LiveViewTest, ChartsAndMapFollowTheEventsOfARun) {
   Write_small_run();
-  Write_file("main.1",
-             "2 1 1 1\n3 4\n1\n1000 2000\n0 1\n0.1 0.1\n0 5 10\n2000 2002\n0\n1\n0\n0\n0\n0\n");
+  Write_file("main.1", SMALL_RUN_MAIN);
   std::filesystem::remove("cov_all.2");
   Open_window();
   Charts_view* charts = form_->Results->Charts();
@@ -32,7 +42,7 @@ TEST_F(LiveViewTest, ChartsAndMapFollowTheEventsOfARun) {
   EXPECT_EQ(maps->Shown().title, "Land cover 2001");
   form_->Results->Set_follow_interval(0);  // every event drawn at once
 
-  form_->Run_started({"demand.in1", "region.fil", 2000, 2002, 2});
+  form_->Run_started(Start_of_run());
   form_->Year_started({1, 2});
   for (int pass = 1; pass <= 3; ++pass)
     form_->Pass_done({1, pass, 10.0f / pass, 5.0 / pass, 0, false});
@@ -63,10 +73,11 @@ TEST_F(LiveViewTest, ChartsAndMapFollowTheEventsOfARun) {
 
 TEST_F(LiveViewTest, MapFollowsAtMostOnceAnIntervalAndTheRunEndShowsTheLastYear) {
   Write_small_run();
+  Write_file("main.1", SMALL_RUN_MAIN);
   std::filesystem::remove("cov_all.2");
   Open_window();
   form_->Results->Set_follow_interval(60 * 60 * 1000);
-  form_->Run_started({"demand.in1", "region.fil", 2000, 2002, 2});
+  form_->Run_started(Start_of_run());
   Write_file("cov_all.2", Read_file("cov_all.1"));
   // The run's start shows the initial map: the earlier run's are not this run's.
   EXPECT_EQ(form_->Results->Maps()->Shown().title, "Land cover 2000");
@@ -81,10 +92,13 @@ TEST_F(LiveViewTest, MapFollowsAtMostOnceAnIntervalAndTheRunEndShowsTheLastYear)
 // newest file on disk; its years are those of this run's main.1.
 TEST_F(LiveViewTest, MapOffersOnlyTheMapsTheRunHasWritten) {
   Write_small_run();  // cov_all.1 and .2, age.1 of an earlier run from 2000
+  std::string main1 = SMALL_RUN_MAIN;
+  main1.replace(main1.find("2000 2002"), 9, "2010 2012");
+  Write_file("main.1", main1);
   Open_window();
   Map_view* maps = form_->Results->Maps();
   form_->Results->Set_follow_interval(0);
-  form_->Run_started({"demand.in1", "region.fil", 2010, 2012, 2});
+  form_->Run_started(Start_of_run());
   EXPECT_EQ(maps->Run().Years(Map_kind::land_cover), std::vector<int>{0});
   EXPECT_TRUE(maps->Run().Years(Map_kind::age).empty());
   EXPECT_EQ(maps->Shown().title, "Land cover 2010");
@@ -128,10 +142,11 @@ TEST_F(LiveViewTest, RerunShowsOnlyItsOwnYearsWhileItWorks) {
 
 TEST_F(LiveViewTest, WithoutTheLiveViewTheEventsLeaveTheResultsAlone) {
   Write_small_run();
+  Write_file("main.1", SMALL_RUN_MAIN);
   Open_window();
   form_->Set_live_view(false);
   const QString shown = form_->Results->Maps()->Shown().title;
-  form_->Run_started({"demand.in1", "region.fil", 2000, 2002, 2});
+  form_->Run_started(Start_of_run());
   form_->Year_started({1, 2});
   form_->Pass_done({1, 1, 1.0f, 1.0, 0, false});
   form_->Results->Charts()->Flush();

@@ -18,6 +18,7 @@
 #include "charts_view.h"
 #include "crs_name.h"
 #include "files.h"
+#include "input/main_parameters_reader.h"
 #include "log_text.h"
 #include "map_view.h"
 #include "results_view.h"
@@ -131,6 +132,11 @@ TEST_F(RunResultsTest, RunThatFailedBeforeItsFirstYearSaysWhy) {
             "No charts: the run failed: region.fil not found, before its first year.");
 }
 
+// The event of a run that has read this main.1, from 2000 to 2002.
+RunStart Started_run(const std::string& main1) {
+  return {"demand.in1", "region.fil", 2000, 2002, 2, Main_parameters_of(main1, LARGE_CAPACITIES)};
+}
+
 // A new run in the folder of a failed one: the failed run's record says
 // nothing of the new run's maps, which the map follows as they come.
 TEST_F(RunResultsTest, RunAfterAFailedOneFollowsItsNewMaps) {
@@ -140,7 +146,8 @@ TEST_F(RunResultsTest, RunAfterAFailedOneFollowsItsNewMaps) {
   Results_view results(new QLabel("empty"));
   results.Set_follow_interval(0);
   EXPECT_EQ(results.Maps()->Shown().title, "Land cover 2000");
-  results.Run_started(2000);
+  results.Run_started(Started_run(
+      "2 1 1 1\n3 4\n1\n1000 2000\n0 1\n0.1 0.1\n0 5 10\n2000 2002\n0\n1\n0\n0\n0\n0\n"));
   results.Maps_written({"cov_all.1", "age.1"});
   results.Maps_written({"cov_all.2", "age.2"});
   EXPECT_EQ(results.Maps()->Shown().title, "Land cover 2002");
@@ -165,7 +172,7 @@ TEST_F(RunResultsTest, ChartsTakeTheUnitAndCellAreaOfMain1FromTheInitialYear) {
   Results_view results(new QLabel("empty"));
   results.Set_follow_interval(0);
   EXPECT_TRUE(results.Charts()->Absence_note()->text().startsWith("No charts: this folder"));
-  results.Run_started(2000);
+  results.Run_started(Started_run(Read_file("main.1")));
   results.Charts()->Flush();
   EXPECT_EQ(results.Charts()->Areas()->chart()->axes(Qt::Vertical).first()->titleText(),
             "area (ha)");

@@ -62,11 +62,12 @@ TEST_F(CheckTest, EachFaultIsReportedWithItsPlace) {
       {"beyond the classic limits",
        {{"main.1",
          "2 1 1 1\n200 4\n0.09\n0 0\n0 1\n0.5 0.5\n0 1 2\n2000 2002\n0\n1\n0\n0\n0\n0\n"}},
-       {"main.1: 200 x 4 cells: beyond the classic limits (108 x 128 cells, 5 types, 1 region, "
+       {"main.1, line 2: 200 x 4 cells: beyond the classic limits (108 x 128 cells, 5 types, 1 "
+        "region, "
         "12 factors); --large is needed"}},
       {"malformed main.1",
        {{"main.1", "2 1 1 1\n3 4\n0,09\n"}},
-       {"main.1: value 7 \"0,09\" is not a number"}},
+       {"main.1, line 3: value 7 \"0,09\" is not a number"}},
       {"malformed value",
        {{"cov_all.0", HEADER + "0 0 1 1\n0 0 x 1\n0 1 1 1\n"}},
        {"cov_all.0: row 1, column 2: \"x\" is not an integer"}},
@@ -178,7 +179,7 @@ TEST_F(CheckTest, LargeLiftsTheClassicLimits) {
                "2000 2002\n0\n1\n0\n0\n0\n0\n"}});
   const auto classic = Report_lines(Check_inputs("demand.in1", "region.fil", false));
   ASSERT_EQ(classic.size(), 1u);
-  EXPECT_EQ(classic[0].substr(0, 38), "main.1: 6 cover types: beyond the clas");
+  EXPECT_EQ(classic[0].substr(0, 46), "main.1, line 1: 6 cover types: beyond the clas");
   // With --large the check goes on to the files (the regression file has
   // blocks for two types only).
   const auto large = Report_lines(Check_inputs("demand.in1", "region.fil", true));

@@ -1,10 +1,14 @@
-// The values of "main.1" labelled with their meaning, in the order the run
-// reads them (the counts decide how many values some rows hold), for the
-// editor's form view and for the views' units before a log exists.
+// The values of "main.1" labelled with their meaning, as the run's own
+// reader reads them (the counts decide how many values some rows hold), for
+// the editor's form view, and the cover types a study area not yet run
+// lists.
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <vector>
+
+#include "input/main_parameters_reader.h"
 
 namespace tervano {
 
@@ -14,20 +18,22 @@ struct Labelled_value {
   QString meaning;
 };
 
-struct Main_parameters {
-  std::vector<Labelled_value> values;  // also the values past the last one read, as "not read"
-  // The figures the views need.
-  std::vector<int> cover_codes;
-  int start_year = 0;
-  int iteration_mode = 0;
-  double average_allowed = 0, largest_allowed = 0;
-  double cellsize = 0;
+struct Labelled_main_file {
+  // Also the values past the last one read, as "not read by the run".
+  std::vector<Labelled_value> values;
+  // Each with the place of its value: what the run would refuse.
+  std::vector<MainProblem> problems;
   bool complete = false;  // every value the run reads is there
 };
 
-Main_parameters Label_main_parameters(const QString& text);
+// The meaning of a value of main.1 ("cover type code 2").
+QString Meaning_of(const MainPlace& place);
 
-// The labelled "main.1" of a folder; empty when it cannot be read.
-Main_parameters Read_main_parameters(const QString& folder);
+Labelled_main_file Label_main_parameters(const QString& text);
+
+// The main.1 of a folder as the run's reader reads it (with the large
+// capacities); none when it cannot be read or a value is missing or
+// malformed.
+std::optional<MainParameters> Read_main_parameters(const QString& folder);
 
 }  // namespace tervano

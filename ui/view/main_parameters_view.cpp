@@ -17,20 +17,26 @@ Main_parameters_view::Main_parameters_view(QWidget* parent) : QTableWidget(paren
 }
 
 void Main_parameters_view::Show_text(const QString& text) {
-  const Main_parameters parameters = Label_main_parameters(text);
-  setRowCount(static_cast<int>(parameters.values.size()) + (parameters.complete ? 0 : 1));
-  for (int row = 0; row < static_cast<int>(parameters.values.size()); ++row) {
-    const Labelled_value& v = parameters.values[row];
-    setItem(row, 0, new QTableWidgetItem(QString::number(v.line)));
-    setItem(row, 1, new QTableWidgetItem(v.value));
-    setItem(row, 2, new QTableWidgetItem(v.meaning));
-  }
-  if (!parameters.complete) {
-    const int row = rowCount() - 1;
-    setItem(row, 0, new QTableWidgetItem(""));
-    setItem(row, 1, new QTableWidgetItem(""));
-    setItem(row, 2, new QTableWidgetItem("the file ends before every value is read"));
-  }
+  const Labelled_main_file parameters = Label_main_parameters(text);
+  setRowCount(0);
+  const auto add_row = [this](const QString& line, const QString& value, const QString& meaning) {
+    const int row = rowCount();
+    insertRow(row);
+    setItem(row, 0, new QTableWidgetItem(line));
+    setItem(row, 1, new QTableWidgetItem(value));
+    setItem(row, 2, new QTableWidgetItem(meaning));
+  };
+  for (const Labelled_value& v : parameters.values)
+    add_row(QString::number(v.line), v.value, v.meaning);
+  // What the run would refuse, at the line of its value; the end of the
+  // file, last.
+  for (const MainProblem& problem : parameters.problems)
+    if (problem.kind != MainProblemKind::missing)
+      add_row(
+          problem.place.line > 0 ? QString::number(problem.place.line) : QString(), "",
+          QString::fromStdString(problem.message) +
+              (problem.kind == MainProblemKind::capacity ? ": beyond the largest study area" : ""));
+  if (!parameters.complete) add_row("", "", "the file ends before every value is read");
   resizeColumnToContents(0);
   resizeColumnToContents(1);
 }

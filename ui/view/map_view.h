@@ -92,6 +92,9 @@ class Map_view : public QWidget {
   // Reads the directory afresh (its maps may have changed), keeping the
   // choice; `follow` moves to the last year.
   void Refresh(bool follow);
+  // A run starts in the directory: its parameters (cell side, corner,
+  // years, types) stand for those of the log.
+  void Start_run(const RunStart& start) { run_->Start_run(start); }
   // A run has begun: until it ends the view offers the initial maps and
   // those the run names as written, never a map an earlier run left, and
   // shows the initial land cover; its years are counted from `first_year`.

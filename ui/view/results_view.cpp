@@ -3,8 +3,6 @@
 #include <QDir>
 #include <QFile>
 
-#include "main_parameters.h"
-
 namespace tervano {
 
 Results_view::Results_view(QLabel* empty_state, QWidget* parent) : QTabWidget(parent) {
@@ -37,22 +35,19 @@ void Results_view::Show_run(const QString& directory) {
   comparison_->Show_run(directory);
 }
 
-void Results_view::Run_started(int first_year) {
-  first_year_ = first_year;
-  // The log's echo may not have reached the file yet: the units and the
-  // tolerances come from "main.1", which the run has just read.
-  const Main_parameters parameters = Read_main_parameters(".");
-  // The directory as last shown: rereading it (and its old log) now would
-  // cost the run.
+void Results_view::Run_started(const RunStart& start) {
+  first_year_ = start.first_year;
+  // The units, the types and the tolerances come with the event: the
+  // directory as last shown takes the run's parameters (rereading it, and
+  // its old log, now would cost the run).
+  maps_->Start_run(start);
   const Run_directory& run = maps_->Run();
-  run_classes_ = parameters.cover_codes.empty()
-                     ? run.Classes()
-                     : Classes_for(parameters.cover_codes, run.Classes());
-  const QString unit = Area_unit_of(parameters.cellsize);
-  charts_->Start_run(run_classes_, unit, parameters.iteration_mode == 0 ? QString("%") : unit,
-                     parameters.largest_allowed, parameters.average_allowed, first_year,
-                     run.Initial_areas(run_classes_, parameters.cellsize));
-  maps_->Begin_run(first_year);
+  run_classes_ = run.Classes();
+  const QString unit = run.Area_unit();
+  charts_->Start_run(run_classes_, unit, run.Deviation_unit(), Decimal_of(start.main.max_ind_diff),
+                     Decimal_of(start.main.max_avg_diff), start.first_year,
+                     run.Initial_areas(run_classes_, run.Cell_area()));
+  maps_->Begin_run(start.first_year);
   since_follow_.start();
   maps_pending_ = false;
 }

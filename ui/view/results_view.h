@@ -25,7 +25,7 @@ class Results_view : public QTabWidget {
   void Show_run(const QString& directory);
 
   // A run under way, as its events tell it. The years are calendar years.
-  void Run_started(int first_year);
+  void Run_started(const RunStart& start);
   void Year_started(int year);
   void Pass_done(int pass, double largest, double average);
   // Allocated area and demand per type number, summed over the regions.

@@ -14,6 +14,36 @@
 
 namespace tervano {
 
+namespace {
+
+// The log of a run under way as far as its start tells it: the main
+// parameters it read, no year yet.
+Run_log Log_of_start(const RunStart& start) {
+  const MainParameters& m = start.main;
+  Run_log log;
+  log.demand_file = start.demand_file;
+  log.region_file = start.region_file;
+  log.n_cover = m.n_cover;
+  log.n_regions = m.n_regions;
+  log.nrows = m.nrows;
+  log.ncols = m.ncols;
+  log.start_year = m.start_year;
+  log.end_year = m.end_year;
+  log.output_switch = m.output_switch;
+  log.region_switch = m.region_switch;
+  log.percentage_deviations = m.iteration_mode == 0;
+  log.average_allowed = m.max_avg_diff;
+  log.largest_allowed = m.max_ind_diff;
+  log.cellsize = m.cellsize;
+  log.xll = m.xll;
+  log.yll = m.yll;
+  log.gridsize = m.gridsize;
+  log.cover_codes = m.Cover_types();
+  return log;
+}
+
+}  // namespace
+
 QString Kind_name(Map_kind kind) {
   switch (kind) {
     case Map_kind::land_cover:
@@ -51,6 +81,12 @@ void Run_directory::Rescan() {
   crs_ = Read_crs_beside(QDir(path_).filePath("cov_all"));
   Rescan_maps();
   Read_class_file();
+}
+
+void Run_directory::Start_run(const RunStart& start) {
+  main_ = start.main;
+  log_ = Log_of_start(start);
+  classes_ = Classes_for(start.main.Cover_types(), classes_);
 }
 
 void Run_directory::Rescan_maps() {
@@ -128,7 +164,7 @@ void Run_directory::Read_class_file() {
   else if (!listed.empty())
     for (const Cover_class& c : listed) types.push_back(c.type);
   else  // a study area not yet run: its maps still take the palette
-    types = main_.cover_codes;
+    types = main_ ? main_->Cover_types() : std::vector<int>{};
   classes_ = Classes_for(types, listed);
 }
 
@@ -186,7 +222,7 @@ QString Run_directory::Year_label(int year) const {
 }
 
 double Run_directory::Cell_area() const {
-  if (main_.cellsize > 0) return main_.cellsize;
+  if (main_ && main_->cellsize > 0) return main_->Cell_area();
   return log_ && log_->cellsize > 0 ? log_->cellsize : 0;
 }
 
@@ -208,7 +244,7 @@ std::vector<double> Run_directory::Initial_areas(const std::vector<Cover_class>&
 }
 
 QString Run_directory::Deviation_unit() const {
-  if (main_.complete) return main_.iteration_mode == 0 ? QString("%") : Area_unit();
+  if (main_) return main_->iteration_mode == 0 ? QString("%") : Area_unit();
   return log_ && !log_->percentage_deviations ? Area_unit() : "%";
 }
 

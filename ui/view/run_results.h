@@ -11,6 +11,7 @@
 
 #include "classes.h"
 #include "crs_name.h"
+#include "host/run_events.h"
 #include "main_parameters.h"
 #include "map_grid.h"
 #include "map_render.h"
@@ -40,6 +41,9 @@ class Run_directory {
 
   // Reads the directory again: its map files, its log and its classes.
   void Rescan();
+  // A run under way in the directory: its parameters stand for the log
+  // until the run has ended and the directory is read again.
+  void Start_run(const RunStart& start);
   // Lists the map files again and forgets the loaded maps (a run under way
   // writes them), without reading the log anew.
   void Rescan_maps();
@@ -124,7 +128,7 @@ class Run_directory {
   std::optional<Run_log> log_;
   std::optional<RunRecord> record_;
   std::optional<int> running_first_year_;  // of the run under way
-  Main_parameters main_;
+  std::optional<MainParameters> main_;     // none when main.1 does not read whole
   Crs_description crs_;
   std::vector<Cover_class> classes_;
   QString classes_problem_;

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "Main_source.h"
+#include "input/main_parameters_reader.h"
+#include "input/tokens.h"
 #include "program.h"
 #include "results_view.h"
 #include "run_log.h"
@@ -44,9 +46,12 @@ double Replay(tervano::TForm1& window, const tervano::Run_log& log, bool live, i
   using namespace tervano;
   window.Set_live_view(live);
   window.Results->Set_follow_interval(interval_ms);
+  std::string main_text;
+  MainParameters main;
+  if (Read_whole_file("main.1", main_text)) main = Main_parameters_of(main_text, LARGE_CAPACITIES);
   const double start = Cpu_seconds();
   window.Run_started({log.demand_file, log.region_file, log.start_year, log.end_year,
-                      static_cast<int>(log.years.size())});
+                      static_cast<int>(log.years.size()), main});
   for (const Year_record& year : log.years) {
     window.Year_started({year.index, static_cast<int>(log.years.size())});
     Handle_pending_messages();
