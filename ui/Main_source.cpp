@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -359,6 +360,10 @@ void TForm1::Connect_handlers() {
   connect(RichEdit1, &QPlainTextEdit::textChanged, this, [this] {
     if (MainForm->isVisible()) MainForm->Show_text(RichEdit1->toPlainText());
   });
+  // Queued: the form's rows follow the new text, and they cannot be made
+  // afresh inside the edit of one of them.
+  connect(MainForm, &Main_parameters_view::Text_edited, this, &TForm1::Show_form_edit,
+          Qt::QueuedConnection);
   connect(Undo1, &QAction::triggered, RichEdit1, &QPlainTextEdit::undo);
   connect(Redo1, &QAction::triggered, RichEdit1, &QPlainTextEdit::redo);
   for (auto signal : {&QPlainTextEdit::undoAvailable, &QPlainTextEdit::redoAvailable})
@@ -521,6 +526,13 @@ void TForm1::Open_parameter_file(const char* name) {
   SaveButton->show();
   CancelButton->show();
   Show_form_view();
+}
+
+// The editor takes the form's text as one edit, which undo takes back.
+void TForm1::Show_form_edit(const QString& text) {
+  QTextCursor cursor(RichEdit1->document());
+  cursor.select(QTextCursor::Document);
+  cursor.insertText(text);
 }
 
 void TForm1::Show_form_view() {

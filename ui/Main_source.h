@@ -200,6 +200,7 @@ class TForm1 : public QMainWindow, public Run_watcher {
   void Update_undo_actions();
   // Shows the form view beside the editor while it holds "main.1".
   void Show_form_view();
+  void Show_form_edit(const QString& text);
 
   QWidget* client_ = nullptr;
   bool live_view_ = true;

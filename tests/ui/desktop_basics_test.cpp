@@ -142,17 +142,19 @@ TEST_F(DesktopBasicsTest, MainParametersShowBesideTheirTextInAFormThatLabelsEach
   EXPECT_EQ(table->item(0, 1)->text(), "3");
   EXPECT_EQ(table->item(table->rowCount() - 1, 2)->text(),
             "the file ends before every value is read");
-  // What the run would refuse stands at the line of its value; a value
-  // that is no number stops the reading, as in the run.
+  // What the run would refuse stands beside its value; a value that is no
+  // number stops the reading, as in the run.
   form_->RichEdit1->setPlainText(
       "2 1 1 1\n3 4\n0\n0 0\n0 1\n0.1 0.1\n0 5 10\n2000 2002\n0\n0\n0\n0\n0\n0\n");
-  EXPECT_EQ(table->item(table->rowCount() - 1, 0)->text(), "3");
-  EXPECT_EQ(table->item(table->rowCount() - 1, 2)->text(), "cellsize must be greater than 0");
+  const int cellsize = row_of("area of one cell (the demand's unit)");
+  ASSERT_GE(cellsize, 0);
+  EXPECT_EQ(table->item(cellsize, 0)->text(), "3");
+  EXPECT_EQ(table->item(cellsize, 3)->text(), "cellsize must be greater than 0");
   form_->RichEdit1->setPlainText("2 1 1 1\n3 x\n1\n");
   EXPECT_EQ(table->item(5, 1)->text(), "x");
   EXPECT_EQ(table->item(5, 2)->text(), "columns of the grids");
+  EXPECT_EQ(table->item(5, 3)->text(), "value 6 \"x\" is not an integer");
   EXPECT_EQ(table->item(6, 2)->text(), "not read by the run");
-  EXPECT_EQ(table->item(table->rowCount() - 1, 2)->text(), "value 6 \"x\" is not an integer");
   // Another file, or Cancel, puts the form away; the text view stays.
   form_->ChangeMatrixButton->click();
   EXPECT_FALSE(form_->MainForm->isVisible());
