@@ -69,6 +69,7 @@ TEST_F(MainParametersFormTest, EditedValueReachesTheEditorAndSaveWritesIt) {
   Main_parameters_view& table = *form_->MainForm;
   const int last_year = Row_of(table, "last year");
   ASSERT_GE(last_year, 0);
+  EXPECT_TRUE(table.isColumnHidden(Main_parameters_view::problem_column)) << "no problem yet";
 
   table.item(last_year, Main_parameters_view::value_column)->setText("2001");
   QCoreApplication::processEvents();
@@ -83,6 +84,9 @@ TEST_F(MainParametersFormTest, EditedValueReachesTheEditorAndSaveWritesIt) {
   QCoreApplication::processEvents();
   EXPECT_EQ(table.item(last_year, Main_parameters_view::value_column)->text(), "2001");
   EXPECT_EQ(table.Problem_of(last_year), "a value is one word, without blanks");
+  EXPECT_FALSE(table.isColumnHidden(Main_parameters_view::problem_column));
+  EXPECT_EQ(table.item(last_year, Main_parameters_view::value_column)->toolTip(),
+            "a value is one word, without blanks");
   EXPECT_EQ(form_->RichEdit1->toPlainText().toStdString(), edited);
 
   form_->SaveButton->click();

@@ -64,9 +64,20 @@ void Main_parameters_view::Add_row(const QString& line, const QString& value,
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (column == value_column && editable) flags |= Qt::ItemIsEditable;
     item->setFlags(flags);
-    if (column == problem_column) item->setForeground(PROBLEM_COLOUR);
     setItem(row, column, item);
   }
+  Mark_problem(row, problem);
+}
+
+// The value of a row with a problem is marked, the message beside it and
+// on the value's tooltip (the form is often narrower than its message).
+void Main_parameters_view::Mark_problem(int row, const QString& problem) {
+  item(row, problem_column)->setText(problem);
+  for (const int column : {value_column, problem_column}) {
+    item(row, column)->setToolTip(problem);
+    item(row, column)->setForeground(problem.isEmpty() ? palette().text() : QBrush(PROBLEM_COLOUR));
+  }
+  if (!problem.isEmpty()) setColumnHidden(problem_column, false);
 }
 
 void Main_parameters_view::Show_text(const QString& text) {
@@ -75,6 +86,8 @@ void Main_parameters_view::Show_text(const QString& text) {
   const Labelled_main_file parameters = Label_main_parameters(text);
   const std::map<int, QString> problems = Problems_by_value(parameters);
   setRowCount(0);
+  // The column of problems shows only while there is one.
+  setColumnHidden(problem_column, true);
   values_ = static_cast<int>(parameters.values.size());
   for (int row = 0; row < values_; ++row) {
     const Labelled_value& v = parameters.values[row];
@@ -120,7 +133,7 @@ void Main_parameters_view::Refuse(int row, const QString& message) {
   const QString before = Label_main_parameters(text_).values[static_cast<size_t>(row)].value;
   filling_ = true;
   item(row, value_column)->setText(before);
-  item(row, problem_column)->setText(message);
+  Mark_problem(row, message);
   filling_ = false;
 }
 

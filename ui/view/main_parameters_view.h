@@ -28,6 +28,7 @@ class Main_parameters_view : public QTableWidget {
  private:
   void Value_edited(QTableWidgetItem* item);
   void Refuse(int row, const QString& message);
+  void Mark_problem(int row, const QString& problem);
   void Add_row(const QString& line, const QString& value, const QString& meaning,
                const QString& problem, bool editable);
 
