@@ -30,22 +30,22 @@ void Write_neighmat(bool shared) {
 // same with five different windows, 2 the bundled example's first year.
 void BM_CalcNeigh(benchmark::State& st) {
   TempDir dir;
+  RunContext run;
+  ModelState& state = run.state;
   if (st.range(0) == 2) {
-    if (!Set_up_example_first_year(dir.path())) {
+    if (!Set_up_example_first_year(run, dir.path())) {
       st.SkipWithError("example not found");
       return;
     }
   } else {
-    Set_up_study_area(CLASSIC_CAPACITIES.rows, CLASSIC_CAPACITIES.cols);
+    Set_up_study_area(run, CLASSIC_CAPACITIES.rows, CLASSIC_CAPACITIES.cols);
     for (int t = 0; t < 5; ++t) state.fraction[t] = 0.2f;
     Write_neighmat(st.range(0) == 0);
   }
   for (auto _ : st) {
-    Calc_neigh();
+    Calc_neigh(run);
     benchmark::ClobberMemory();
   }
-  if (state.log_file != nullptr) std::fclose(state.log_file);
-  state.log_file = nullptr;
 }
 BENCHMARK(BM_CalcNeigh)->ArgName("area")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
@@ -53,7 +53,9 @@ BENCHMARK(BM_CalcNeigh)->ArgName("area")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark
 // decimals, 1 integer codes.
 void BM_ReadGrid(benchmark::State& st) {
   TempDir dir;
-  Set_up_study_area(CLASSIC_CAPACITIES.rows, CLASSIC_CAPACITIES.cols);
+  RunContext run;
+  ModelState& state = run.state;
+  Set_up_study_area(run, CLASSIC_CAPACITIES.rows, CLASSIC_CAPACITIES.cols);
   state.output_switch = 1;
   const bool reals = st.range(0) == 0;
   std::FILE* file = std::fopen("grid.txt", "w");
@@ -71,13 +73,13 @@ void BM_ReadGrid(benchmark::State& st) {
     std::fprintf(file, "\n");
   }
   std::fclose(file);
-  TokenReader reader;
+  TokenReader reader(run.log, "");
   for (auto _ : st) {
-    Open_grid_file(reader, "grid.txt");
+    Open_grid_file(run, reader, "grid.txt");
     if (reals)
-      Read_grid(reader, state.grids[0]);
+      Read_grid(state, reader, state.grids[0]);
     else
-      Read_grid(reader, state.cover_map);
+      Read_grid(state, reader, state.cover_map);
     benchmark::ClobberMemory();
   }
 }

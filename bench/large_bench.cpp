@@ -72,9 +72,10 @@ double Memory_bandwidth() {
 // The synthetic area set up in the state as a year's inputs stand after
 // the probability maps: regions 0 to 2 in bands, 5 % no data, 5 %
 // protected, random types, ages and probabilities, a mask factor.
-void Set_up_synthetic(int nrows, int ncols) {
-  Set_up_study_area(1, 1);  // the silent host and a fresh record
-  Free_mat();
+void Set_up_synthetic(RunContext& run, int nrows, int ncols) {
+  ModelState& state = run.state;
+  Set_up_study_area(run, 1, 1);  // the silent host and a fresh record
+  Free_mat(state);
   state.large = true;
   state.n_cover = TYPES;
   state.n_regions = REGIONS;
@@ -88,7 +89,7 @@ void Set_up_synthetic(int nrows, int ncols) {
   for (auto* table : {&state.iter, &state.demand_scale}) table->Resize(REGIONS);
   state.demand.Resize(REGIONS);
   state.demand_direction.Resize(REGIONS);
-  Make_mat();
+  Make_mat(state, run.log);
   std::mt19937 gen(4000);
   std::uniform_real_distribution<float> unit(0, 1);
   int present[REGIONS][TYPES] = {};
@@ -119,13 +120,14 @@ void Set_up_synthetic(int nrows, int ncols) {
       state.demand[r][k] = present[r][k] * (k % 2 == 0 ? 1.05 : 0.95);
     }
   }
-  Reset_iteration();
+  Reset_iteration(state);
 }
 
-void Pass() {
+void Pass(RunContext& run) {
+  ModelState& state = run.state;
   ++state.iteration;
-  Allocate();
-  Compare_demand();
+  Allocate(state, run.log);
+  Compare_demand(state, run.log);
 }
 
 // The bytes a pass must read and write over the open cells.
@@ -148,15 +150,17 @@ int Open_cells(const AllocationPlan& plan) {
 // range(0): side of the square area; range(1): threads.
 void BM_LargePass(benchmark::State& st) {
   TempDir dir;
-  Set_up_synthetic(static_cast<int>(st.range(0)), static_cast<int>(st.range(0)));
+  RunContext run;
+  ModelState& state = run.state;
+  Set_up_synthetic(run, static_cast<int>(st.range(0)), static_cast<int>(st.range(0)));
   state.threads = static_cast<int>(st.range(1));
-  Pass();  // the year's first pass sorts the cells
+  Pass(run);  // the year's first pass sorts the cells
   const AllocationPlan& plan = *state.allocation_plan;
   const int open = Open_cells(plan);
   double best = std::numeric_limits<double>::max();
   for (auto _ : st) {
     const auto start = Clock::now();
-    Pass();
+    Pass(run);
     const double spent = Seconds_since(start);
     best = std::min(best, spent);
     st.SetIterationTime(spent);
@@ -168,7 +172,7 @@ void BM_LargePass(benchmark::State& st) {
   st.counters["floor_ms"] = floor * 1e3;
   st.counters["pass/floor"] = best / floor;
   st.counters["GB/s"] = Memory_bandwidth() / 1e9;
-  Free_mat();
+  Free_mat(state);
   state.allocation_plan.reset();
 }
 BENCHMARK(BM_LargePass)
@@ -292,7 +296,8 @@ void Write_synthetic_files(int nrows, int ncols) {
   std::ofstream("demand.in1") << demand;
 }
 
-std::size_t Grid_bytes() {
+std::size_t Grid_bytes(RunContext& run) {
+  ModelState& state = run.state;
   std::size_t bytes = 0;
   for (const auto& g : state.grids) bytes += g.size() * 4;
   for (const auto& g : state.prob_map) bytes += g.size() * 4;
@@ -320,30 +325,31 @@ struct YearPhases {
   int n_passes = 0;
 };
 
-YearPhases Simulate_one_year() {
+YearPhases Simulate_one_year(RunContext& run) {
+  ModelState& state = run.state;
   YearPhases t;
   auto start = Clock::now();
-  Prepare_run();
-  Read_year_inputs();
+  Prepare_run(run);
+  Read_year_inputs(run);
   const double read_and_neigh = Seconds_since(start);
   start = Clock::now();
-  Calc_neigh();  // once more, to take its share out of the reading
+  Calc_neigh(run);  // once more, to take its share out of the reading
   t.neighbourhood = Seconds_since(start);
   t.reading = read_and_neigh - t.neighbourhood;
-  Reset_iteration();
+  Reset_iteration(state);
   start = Clock::now();
-  Calc_prob();
+  Calc_prob(state);
   t.suitability = Seconds_since(start);
   start = Clock::now();
   do {
-    Pass();
+    Pass(run);
   } while (state.iteration < 20000 &&
-           (Average_deviation() > state.max_avg_diff || state.max_dev > state.max_ind_diff));
+           (Average_deviation(state) > state.max_avg_diff || state.max_dev > state.max_ind_diff));
   t.passes = Seconds_since(start);
   t.n_passes = state.iteration;
   start = Clock::now();
-  Advance_ages();
-  Write_maps();
+  Advance_ages(state);
+  Write_maps(run);
   t.writing = Seconds_since(start);
   return t;
 }
@@ -351,6 +357,8 @@ YearPhases Simulate_one_year() {
 // range(0): 0 the synthetic 1000 x 1000 area, 1 the large example.
 void BM_LargeYear(benchmark::State& st) {
   TempDir dir;
+  RunContext run;
+  ModelState& state = run.state;
   if (st.range(0) == 1) {
     const std::filesystem::path example = std::filesystem::path(TERVANO_EXAMPLES) / "olinda-large";
     if (!std::filesystem::exists(example / "main.1")) {
@@ -365,20 +373,19 @@ void BM_LargeYear(benchmark::State& st) {
   YearPhases t;
   double grid_bytes = 0;
   for (auto _ : st) {
-    Set_up_study_area(1, 1);  // the silent host and a fresh record
-    Free_mat();
+    Set_up_study_area(run, 1, 1);  // the silent host and a fresh record
+    Free_mat(state);
     state.large = true;
     state.threads = static_cast<int>(st.range(1));
     state.demand_file_name = "demand.in1";
     state.region_file_name = "region.fil";
-    state.log_file = std::fopen("log.fil", "w");
+    run.log.Open("log.fil", ".");
     Reset_peak_resident();
     const auto start = Clock::now();
-    t = Simulate_one_year();
+    t = Simulate_one_year(run);
     st.SetIterationTime(Seconds_since(start));
-    grid_bytes = static_cast<double>(Grid_bytes());
-    std::fclose(state.log_file);
-    state.log_file = nullptr;
+    grid_bytes = static_cast<double>(Grid_bytes(run));
+    run.log.Close();
   }
   const double year = t.reading + t.neighbourhood + t.suitability + t.passes + t.writing;
   st.counters["reading_s"] = t.reading;
@@ -391,7 +398,7 @@ void BM_LargeYear(benchmark::State& st) {
   st.counters["grid_MB"] = grid_bytes / 1e6;
   st.counters["peak_MB"] = Peak_resident_bytes() / 1e6;
   st.counters["peak/grids"] = Peak_resident_bytes() / grid_bytes;
-  Free_mat();
+  Free_mat(state);
   state.allocation_plan.reset();
 }
 BENCHMARK(BM_LargeYear)

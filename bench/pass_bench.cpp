@@ -20,26 +20,26 @@ namespace {
 
 constexpr int WORST_CASE_PASSES = 20000;
 
-void Pass() {
-  ++state.iteration;
-  Allocate();
-  Compare_demand();
+void Pass(RunContext& run) {
+  ++run.state.iteration;
+  Allocate(run.state, run.log);
+  Compare_demand(run.state, run.log);
 }
 
-void Floor() {
+void Floor(const ModelState& state) {
   int counts[FLOOR_TYPES];
-  Floor_pass(Floor_input_of_state(), counts);
+  Floor_pass(Floor_input_of_state(state), counts);
   benchmark::DoNotOptimize(counts);
 }
 
 // Study area 0 is the synthetic one of the size of the arguments; study
 // area 1 the bundled example's first year.
-bool Set_up(benchmark::State& st, const TempDir& dir) {
+bool Set_up(benchmark::State& st, RunContext& run, const TempDir& dir) {
   if (st.range(0) == 0) {
-    Set_up_study_area(static_cast<int>(st.range(1)), static_cast<int>(st.range(2)));
+    Set_up_study_area(run, static_cast<int>(st.range(1)), static_cast<int>(st.range(2)));
     return true;
   }
-  if (Set_up_example_first_year(dir.path())) return true;
+  if (Set_up_example_first_year(run, dir.path())) return true;
   st.SkipWithError("the bundled example is missing");
   return false;
 }
@@ -51,17 +51,17 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 void BM_Pass(benchmark::State& st) {
   TempDir dir;
-  if (!Set_up(st, dir)) return;
-  for (auto _ : st) Pass();
-  Free_mat();
+  RunContext run;
+  if (!Set_up(st, run, dir)) return;
+  for (auto _ : st) Pass(run);
 }
 BENCHMARK(BM_Pass)->Apply(Sizes);
 
 void BM_Floor(benchmark::State& st) {
   TempDir dir;
-  if (!Set_up(st, dir)) return;
-  for (auto _ : st) Floor();
-  Free_mat();
+  RunContext run;
+  if (!Set_up(st, run, dir)) return;
+  for (auto _ : st) Floor(run.state);
 }
 BENCHMARK(BM_Floor)->Apply(Sizes);
 
@@ -78,13 +78,14 @@ double Batch_microseconds(Work work, int batch) {
 // machine).
 void BM_PassOverFloor(benchmark::State& st) {
   TempDir dir;
-  if (!Set_up(st, dir)) return;
+  RunContext run;
+  if (!Set_up(st, run, dir)) return;
   constexpr int BATCH = 50;
   double pass = std::numeric_limits<double>::max();
   double floor = std::numeric_limits<double>::max();
   for (auto _ : st) {
-    const double p = Batch_microseconds(Pass, BATCH);
-    const double f = Batch_microseconds(Floor, BATCH);
+    const double p = Batch_microseconds([&] { Pass(run); }, BATCH);
+    const double f = Batch_microseconds([&] { Floor(run.state); }, BATCH);
     pass = std::min(pass, p);
     floor = std::min(floor, f);
     st.SetIterationTime((p + f) * BATCH * 1e-6);
@@ -92,7 +93,6 @@ void BM_PassOverFloor(benchmark::State& st) {
   st.counters["pass_us"] = pass;
   st.counters["floor_us"] = floor;
   st.counters["pass/floor"] = pass / floor;
-  Free_mat();
 }
 BENCHMARK(BM_PassOverFloor)
     ->ArgNames({"area", "rows", "cols"})
@@ -105,14 +105,14 @@ BENCHMARK(BM_PassOverFloor)
 // area, with the iteration lines written to the log (1) or not (0).
 void BM_WorstCaseYear(benchmark::State& st) {
   TempDir dir;
+  RunContext run;
   for (auto _ : st) {
     st.PauseTiming();
-    Set_up_study_area(CLASSIC_CAPACITIES.rows, CLASSIC_CAPACITIES.cols,
+    Set_up_study_area(run, CLASSIC_CAPACITIES.rows, CLASSIC_CAPACITIES.cols,
                       st.range(0) == 1 ? "log.fil" : nullptr);
     st.ResumeTiming();
-    while (state.iteration < WORST_CASE_PASSES) Pass();
+    while (run.state.iteration < WORST_CASE_PASSES) Pass(run);
   }
-  Free_mat();
 }
 BENCHMARK(BM_WorstCaseYear)
     ->ArgName("logged")

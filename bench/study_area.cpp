@@ -57,9 +57,10 @@ class QuietStdout {
 
 }  // namespace
 
-void Set_up_study_area(int nrows, int ncols, const char* log_name) {
-  Close_log();  // one an earlier benchmark left open
-  Reset_state();
+void Set_up_study_area(RunContext& run, int nrows, int ncols, const char* log_name) {
+  run.log.Close();  // one an earlier set-up left open
+  run.state = ModelState{};
+  ModelState& state = run.state;
   state.n_cover = TYPES;
   state.n_regions = 1;
   state.n_total_factors = 4;
@@ -68,8 +69,8 @@ void Set_up_study_area(int nrows, int ncols, const char* log_name) {
   state.cellsize = 1;
   state.iteration_mode = 0;
   state.output_switch = log_name == nullptr ? 2 : 1;
-  if (log_name != nullptr) state.log_file = std::fopen(log_name, "w");
-  Make_mat();
+  if (log_name != nullptr) run.log.Open(log_name, ".");
+  Make_mat(state, run.log);
 
   std::mt19937 gen(20240601);
   std::uniform_real_distribution<float> unit(0, 1);
@@ -95,10 +96,10 @@ void Set_up_study_area(int nrows, int ncols, const char* log_name) {
     state.demand[0][k] = cells * (0.1 + 0.05 * k);
     for (int j = 0; j < TYPES; ++j) state.allow[k][j] = ALLOW[k][j];
   }
-  Reset_iteration();
+  Reset_iteration(state);
 }
 
-bool Set_up_example_first_year(const std::filesystem::path& dir) {
+bool Set_up_example_first_year(RunContext& run, const std::filesystem::path& dir) {
   const std::filesystem::path example = std::filesystem::path(TERVANO_EXAMPLES) / "olinda";
   if (!std::filesystem::exists(example / "main.1")) return false;
   std::filesystem::copy(
@@ -106,26 +107,27 @@ bool Set_up_example_first_year(const std::filesystem::path& dir) {
       std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   std::filesystem::current_path(dir);
   QuietStdout quiet;
-  Close_log();  // one an earlier benchmark left open
-  Reset_state();
+  run.log.Close();  // one an earlier set-up left open
+  run.state = ModelState{};
+  ModelState& state = run.state;
   state.demand_file_name = "demand.in1";
   state.region_file_name = "region.fil";
-  state.log_file = std::fopen("log.fil", "w");
+  run.log.Open("log.fil", ".");
   // The preparation of a run and the reading of its first year; a fault
   // ends the benchmark program.
   try {
-    Prepare_run();
-    Read_year_inputs();
+    Prepare_run(run);
+    Read_year_inputs(run);
   } catch (const RunError& error) {
     std::fprintf(stderr, "the example's first year cannot be read: %s\n", error.what());
     std::exit(error.status);
   }
-  Reset_iteration();
-  Calc_prob();
+  Reset_iteration(state);
+  Calc_prob(state);
   return true;
 }
 
-FloorInput Floor_input_of_state() {
+FloorInput Floor_input_of_state(const ModelState& state) {
   FloorInput in;
   in.nrows = state.nrows;
   in.ncols = state.ncols;

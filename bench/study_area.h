@@ -1,10 +1,11 @@
-// Study areas for the benchmarks, set up in the model state.
+// Study areas for the benchmarks, set up in a run context of their own.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
 #include "floor.h"
+#include "run/run_context.h"
 #include "scratch_dir.h"
 
 namespace tervano::bench {
@@ -14,15 +15,15 @@ namespace tervano::bench {
 // and with falling demand, above 1; masks, minimum and maximum ages, barred
 // conversions; protected and no-data cells. Quiet unless logged, then the
 // iteration lines go to log_name.
-void Set_up_study_area(int nrows, int ncols, const char* log_name = nullptr);
+void Set_up_study_area(RunContext& run, int nrows, int ncols, const char* log_name = nullptr);
 
 // The bundled example, read through the model's readers in a fresh copy
 // made in dir, up to the first year's probability maps (the state the
 // first pass of year 1 finds). False when the example is not there.
-bool Set_up_example_first_year(const std::filesystem::path& dir);
+bool Set_up_example_first_year(RunContext& run, const std::filesystem::path& dir);
 
 // The floor's view of the state's study area and iteration variables.
-FloorInput Floor_input_of_state();
+FloorInput Floor_input_of_state(const ModelState& state);
 
 // A fresh temporary directory, the current one while it lives: the tests'
 // own.

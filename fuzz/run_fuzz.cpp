@@ -64,7 +64,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Prepare_run_directory(data, size);
-  tervano::Reset_state();
   // The run ends in any way the model knows; the events show nothing.
   tervano::RunEvents quiet;
   tervano::RunRequest request;

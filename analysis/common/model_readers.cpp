@@ -1,7 +1,5 @@
 #include "model_readers.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -11,50 +9,28 @@
 #include "input/main_parameters_reader.h"
 #include "input/tokens.h"
 #include "run/log.h"
+#include "run/run_context.h"
+#include "run/run_error.h"
 #include "state/state.h"
 
 namespace tervano::analysis {
 
 namespace {
 
-// The last non-blank line of a text, trimmed.
-std::string Last_line(const std::string& text) {
-  std::size_t end = text.find_last_not_of(" \n\t");
-  if (end == std::string::npos) return "";
-  std::size_t start = text.find_last_of('\n', end);
-  start = start == std::string::npos ? 0 : start + 1;
-  start = text.find_first_not_of(" \t", start);
-  return text.substr(start, end - start + 1);
-}
-
-// Runs model steps with the log in memory; a fault (a RunError) becomes an
-// exception with the model's message.
+// Runs model steps on a run context of their own, with the large
+// capacities (the tools take study areas of any size the model can run)
+// and without a log; a fault that would end a run becomes an exception
+// with the model's reason.
 template <class Steps>
 void With_model(Steps steps) {
-  char* buffer = nullptr;
-  std::size_t size = 0;
-  state.log_file = open_memstream(&buffer, &size);
-  std::string message;
-  bool failed = false;
+  RunContext run;
+  run.state.large = true;
   try {
-    steps();
-  } catch (const std::runtime_error&) {
-    failed = true;
+    steps(run);
+  } catch (const RunError& error) {
+    throw std::runtime_error(error.what()[0] != '\0' ? error.what()
+                                                     : "the model could not read its inputs");
   }
-  Close_log();
-  if (buffer != nullptr) {
-    message = Last_line(std::string(buffer, size));
-    std::free(buffer);
-  }
-  if (failed)
-    throw std::runtime_error(message.empty() ? "the model could not read its inputs" : message);
-}
-
-// A fresh model state with the large capacities: the tools take study areas
-// of any size the model can run.
-void Start_from_fresh_state() {
-  Reset_state();
-  state.large = true;
 }
 
 }  // namespace
@@ -69,24 +45,23 @@ MainParameters Read_main_parameters() {
 std::vector<std::vector<float>> Neighbourhood_grids(int cover_index,
                                                     const std::string& region_file) {
   std::vector<std::vector<float>> grids;
-  Start_from_fresh_state();
-  With_model([&] {
-    Read_main();
+  With_model([&](RunContext& run) {
+    ModelState& state = run.state;
+    Read_main(run);
     state.region_file_name = region_file;
-    Make_mat();
+    Make_mat(state, run.log);
     state.year = cover_index + 1;  // the year that starts from that map
-    Read_cover();
-    Read_region();
-    Calc_neigh();
+    Read_cover(run);
+    Read_region(run);
+    Calc_neigh(run);
     for (int t = 0; t < state.n_cover; ++t) {
       std::vector<float> grid;
       grid.reserve(static_cast<std::size_t>(state.nrows) * state.ncols);
-      const RealGrid& g = state.grids[Neighbourhood_slot(t)];
+      const RealGrid& g = state.grids[Neighbourhood_slot(state, t)];
       for (int r = 0; r < state.nrows; ++r)
         for (int c = 0; c < state.ncols; ++c) grid.push_back(g[r][c]);
       grids.push_back(std::move(grid));
     }
-    Free_mat();
   });
   return grids;
 }

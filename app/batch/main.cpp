@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   tervano::RunRequest request;
   request.demand_file = options.files[0];
   request.region_file = options.files[1];
+  request.output_folder = options.output_folder;
   request.probability_maps_only = options.probability_maps_only;
   request.unattended = true;
   request.large = options.large;

@@ -14,7 +14,7 @@ command_line::Program Batch_program(Options& options) {
       .description =
           "Runs a Tervano scenario without a window. The run directory (the current\n"
           "directory, or DIR) holds main.1 and the other input files; the maps and\n"
-          "log.fil are written there.\n",
+          "log.fil are written there, or into the output folder of --out.\n",
       .epilogue =
           "Progress goes to standard error: one line updated in place on a terminal,\n"
           "a line per year otherwise. An interrupt (Ctrl-C) stops the run as the Stop\n"
@@ -28,6 +28,11 @@ command_line::Program Batch_program(Options& options) {
           "  tervano-batch -C examples/olinda-large --large --threads 2 demand.in1 region.fil\n",
       .options =
           {command_line::Directory_option(options.directories),
+           command_line::Out_option(options.output_folder,
+                                    "write everything the run writes (log.fil, the maps, the\n"
+                                    "yearly demand files, the changing factors' copies) into\n"
+                                    "DIR, made if missing, and leave the run directory as it\n"
+                                    "is; a relative DIR is taken from the run directory"),
            command_line::Flag_option("--prob-only",
                                      "write the probability maps of the first year and end",
                                      options.probability_maps_only),

@@ -31,24 +31,24 @@ namespace tervano {
 
 namespace {
 
-AllocationPlan& Plan_of_this_pass() {
+AllocationPlan& Plan_of_this_pass(ModelState& state, RunLog& log) {
   std::shared_ptr<AllocationPlan>& slot = state.allocation_plan;
   if (!slot) slot = std::make_shared<AllocationPlan>();
   AllocationPlan& plan = *slot;
   const bool follows = state.iteration > 1 && plan.last_pass == state.iteration - 1;
   if (!follows) {
     try {
-      Prepare_allocation(plan);
+      Prepare_allocation(state, plan);
     } catch (const std::bad_alloc&) {
       slot.reset();
-      Out_of_memory();
+      Out_of_memory(log);
     }
   }
   plan.last_pass = state.iteration;
   return plan;
 }
 
-OpenCells Open_cells_of(AllocationPlan& plan, const OpenPiece& piece) {
+OpenCells Open_cells_of(ModelState& state, AllocationPlan& plan, const OpenPiece& piece) {
   OpenCells cells;
   const int j = piece.begin;
   cells.n = piece.end - piece.begin;
@@ -68,11 +68,11 @@ OpenCells Open_cells_of(AllocationPlan& plan, const OpenPiece& piece) {
 
 // Runs the per-pass work piece by piece, the pieces spread over the
 // threads; each piece lists its changed cells in its own part of the list.
-void Choose_in_pieces(AllocationPlan& plan) {
-  const BestOfTotals best = Best_of_totals();
+void Choose_in_pieces(ModelState& state, AllocationPlan& plan) {
+  const BestOfTotals best = Best_of_totals(state.pass_kernel);
   const long pieces = static_cast<long>(plan.pieces.size());
-  Parallel_for(pieces, Threads_for(pieces), [&](long p) {
-    plan.changed_in_piece[p] = best(Open_cells_of(plan, plan.pieces[p]));
+  Parallel_for(pieces, Threads_for(state.threads, pieces), [&](long p) {
+    plan.changed_in_piece[p] = best(Open_cells_of(state, plan, plan.pieces[p]));
   });
 }
 
@@ -89,35 +89,35 @@ bool Some_cell_unplaced(const AllocationPlan& plan) {
   return false;
 }
 
-void Write_cell(const AllocationPlan& plan, int cell, int position) {
+void Write_cell(ModelState& state, const AllocationPlan& plan, int cell, int position) {
   for (int k = 0; k < plan.n_cover; ++k) {
     state.alloc_map[plan.codes[k]].data()[cell] = k == position ? 1 : 0;
   }
 }
 
-void Write_fixed_cells(const AllocationPlan& plan) {
+void Write_fixed_cells(ModelState& state, const AllocationPlan& plan) {
   const long n = static_cast<long>(plan.fixed_cell.size());
-  Parallel_for(n, Threads_for(n / OPEN_PIECE),
-               [&](long i) { Write_cell(plan, plan.fixed_cell[i], plan.fixed_choice[i]); });
+  Parallel_for(n, Threads_for(state.threads, n / OPEN_PIECE),
+               [&](long i) { Write_cell(state, plan, plan.fixed_cell[i], plan.fixed_choice[i]); });
 }
 
 // Every open cell's grids, and the count of open cells per set and chosen
 // position.
-void Write_every_cell(AllocationPlan& plan) {
-  Write_fixed_cells(plan);
+void Write_every_cell(ModelState& state, AllocationPlan& plan) {
+  Write_fixed_cells(state, plan);
   const std::uint8_t* choice = plan.choice[plan.current].data();
   plan.open_count.Clear();
   // Counted per piece, then added up: the counts are integers.
   const long pieces = static_cast<long>(plan.pieces.size());
   std::vector<int>& piece_counts = plan.piece_counts;
   std::fill(piece_counts.begin(), piece_counts.end(), 0);
-  Parallel_for(pieces, Threads_for(pieces), [&](long p) {
+  Parallel_for(pieces, Threads_for(state.threads, pieces), [&](long p) {
     const OpenPiece& piece = plan.pieces[p];
     const bool keep = plan.keep_all[piece.set] != 0;
     int* counts = piece_counts.data() + p * MAX_COVER;
     for (int j = piece.begin; j < piece.end; ++j) {
       if (plan.present[j] < 0) continue;  // padding
-      Write_cell(plan, plan.open_cell[j], keep ? plan.present[j] : choice[j]);
+      Write_cell(state, plan, plan.open_cell[j], keep ? plan.present[j] : choice[j]);
       ++counts[choice[j]];
     }
   });
@@ -127,7 +127,7 @@ void Write_every_cell(AllocationPlan& plan) {
   }
 }
 
-void Write_changed_cells(AllocationPlan& plan) {
+void Write_changed_cells(ModelState& state, AllocationPlan& plan) {
   const std::uint8_t* choice = plan.choice[plan.current].data();
   const std::uint8_t* previous = plan.choice[plan.current ^ 1].data();
   for (std::size_t p = 0; p < plan.pieces.size(); ++p) {
@@ -146,7 +146,7 @@ void Write_changed_cells(AllocationPlan& plan) {
   }
 }
 
-void Count_cells(AllocationPlan& plan) {
+void Count_cells(ModelState& state, AllocationPlan& plan) {
   if (!plan.counts_apply) return;
   for (int e = 0; e < plan.sets; ++e) {
     const int* open = plan.keep_all[e] != 0 ? plan.present_count[e] : plan.open_count[e];
@@ -160,27 +160,27 @@ void Count_cells(AllocationPlan& plan) {
 
 }  // namespace
 
-void Allocate() {
-  AllocationPlan& plan = Plan_of_this_pass();
+void Allocate(ModelState& state, RunLog& log) {
+  AllocationPlan& plan = Plan_of_this_pass(state, log);
   if (!plan.applies) {
-    Allocate_reference();
+    Allocate_reference(state, log);
     return;
   }
-  Choose_in_pieces(plan);
+  Choose_in_pieces(state, plan);
   if (Some_cell_unplaced(plan)) {
     // The plain pass ends the run at the first such cell, with the grids
     // as far as it got.
     state.allocation_plan.reset();
-    Allocate_reference();
+    Allocate_reference(state, log);
     return;
   }
   if (!plan.written) {
-    Write_every_cell(plan);
+    Write_every_cell(state, plan);
     plan.written = true;
   } else {
-    Write_changed_cells(plan);
+    Write_changed_cells(state, plan);
   }
-  Count_cells(plan);
+  Count_cells(state, plan);
   plan.current ^= 1;
 }
 

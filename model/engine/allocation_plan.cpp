@@ -31,7 +31,7 @@ struct PresentRules {
 // The rules of present type f in iteration set e: rules[e * n_cover + f].
 using SetRules = std::vector<PresentRules>;
 
-bool Codes_fit() {
+bool Codes_fit(ModelState& state) {
   if (state.n_cover < 1 || state.n_cover > MAX_COVER) return false;
   if (static_cast<int>(state.prob_map.size()) < state.n_cover) return false;
   bool seen[MAX_COVER] = {};
@@ -44,10 +44,10 @@ bool Codes_fit() {
 }
 
 // The layout the prepared pass covers; outside it the plain pass runs.
-bool Inputs_fit() {
-  if (!Codes_fit()) return false;
+bool Inputs_fit(ModelState& state) {
+  if (!Codes_fit(state)) return false;
   if (state.nrows < 0 || state.ncols < 0) return false;
-  if (Iteration_sets() > state.iter.regions()) return false;
+  if (Iteration_sets(state) > state.iter.regions()) return false;
   const int slots = static_cast<int>(state.grids.size());
   for (int f = 0; f < state.n_cover; ++f) {
     for (int k = 0; k < state.n_cover; ++k) {
@@ -58,24 +58,26 @@ bool Inputs_fit() {
   return true;
 }
 
-void Build_rules(SetRules& rules, int sets) {
+void Build_rules(ModelState& state, SetRules& rules, int sets) {
   const int n = state.n_cover;
   rules.resize(static_cast<std::size_t>(sets) * n);
   for (int e = 0; e < sets; ++e) {
     for (int f = 0; f < n; ++f) {
       PresentRules& present = rules[e * n + f];
-      present.keep = Keeps_present_type(e, f);
-      for (int k = 0; k < n; ++k) present.candidate[k] = Candidate_rule(e, f, k);
+      present.keep = Keeps_present_type(state, e, f);
+      for (int k = 0; k < n; ++k) present.candidate[k] = Candidate_rule(state, e, f, k);
     }
   }
 }
 
 // The iteration set a counted cell belongs to, as the demand comparison
 // takes it.
-int Counted_set(int region) { return state.region_switch == 1 ? Region_of(region) : 0; }
+int Counted_set(ModelState& state, int region) {
+  return state.region_switch == 1 ? Region_of(region) : 0;
+}
 
 // The iteration set an allocatable cell is allocated in.
-int Allocated_set(int region) { return state.region_switch == 1 ? region : 0; }
+int Allocated_set(ModelState& state, int region) { return state.region_switch == 1 ? region : 0; }
 
 int Whole_groups(int cells) { return (cells + OPEN_GROUP - 1) / OPEN_GROUP * OPEN_GROUP; }
 
@@ -91,23 +93,24 @@ void Size_open_cells(AllocationPlan& plan, int cells) {
 
 // What the sorting needs of a cell: -1 when it lies outside what the
 // prepared pass covers, 0 when it is not open, 1 when it is.
-int Open_cell_kind(const SetRules& rules, int sets, int region, int cover, int& set) {
+int Open_cell_kind(ModelState& state, const SetRules& rules, int sets, int region, int cover,
+                   int& set) {
   if (region < FIRST_ALLOCATABLE) return 0;
-  set = Allocated_set(region);
+  set = Allocated_set(state, region);
   if (set < 0 || set >= sets || cover < 0 || cover >= state.n_cover) return -1;
   return rules[set * state.n_cover + cover].keep ? 0 : 1;
 }
 
 // The first open cell of each set's block; false when a cell lies outside
 // what the prepared pass covers.
-bool Lay_out_blocks(const SetRules& rules, int sets, std::vector<int>& begin) {
+bool Lay_out_blocks(ModelState& state, const SetRules& rules, int sets, std::vector<int>& begin) {
   std::vector<int> open(sets, 0);
   const std::int32_t* region = state.region_map.data();
   const std::int32_t* cover = state.cover_map.data();
   const int cells = state.nrows * state.ncols;
   for (int cell = 0; cell < cells; ++cell) {
     int set = 0;
-    const int kind = Open_cell_kind(rules, sets, region[cell], cover[cell], set);
+    const int kind = Open_cell_kind(state, rules, sets, region[cell], cover[cell], set);
     if (kind < 0) return false;
     open[set] += kind;
   }
@@ -116,7 +119,8 @@ bool Lay_out_blocks(const SetRules& rules, int sets, std::vector<int>& begin) {
   return true;
 }
 
-void Add_open_cell(AllocationPlan& plan, const PresentRules& rules, int j, int f, int cell) {
+void Add_open_cell(ModelState& state, AllocationPlan& plan, const PresentRules& rules, int j, int f,
+                   int cell) {
   plan.present[j] = static_cast<std::int8_t>(f);
   plan.open_cell[j] = cell;
   const std::int32_t age = state.age_map.data()[cell];
@@ -141,7 +145,7 @@ void Add_fixed_cell(AllocationPlan& plan, int cell, int position, int counted_se
 }
 
 // A cell the pass leaves untouched counts with what its grids hold.
-void Count_untouched_cell(AllocationPlan& plan, int cell, int counted_set) {
+void Count_untouched_cell(ModelState& state, AllocationPlan& plan, int cell, int counted_set) {
   if (counted_set < 0 || counted_set >= plan.sets) {
     plan.counts_apply = false;
     return;
@@ -154,7 +158,8 @@ void Count_untouched_cell(AllocationPlan& plan, int cell, int counted_set) {
 
 // Fills the blocks in grid order; next[e] is the next free place of set e,
 // and so, at the end, the end of its open cells.
-void Sort_cells(AllocationPlan& plan, const SetRules& rules, std::vector<int>& next) {
+void Sort_cells(ModelState& state, AllocationPlan& plan, const SetRules& rules,
+                std::vector<int>& next) {
   const std::int32_t* region_map = state.region_map.data();
   const std::int32_t* cover_map = state.cover_map.data();
   const int n = plan.n_cover;
@@ -163,19 +168,19 @@ void Sort_cells(AllocationPlan& plan, const SetRules& rules, std::vector<int>& n
     const int region = region_map[cell];
     const int cover = cover_map[cell];
     if (region >= FIRST_ALLOCATABLE) {
-      const int set = Allocated_set(region);
+      const int set = Allocated_set(state, region);
       const PresentRules& present = rules[set * n + cover];
       if (present.keep) {
-        Add_fixed_cell(plan, cell, cover, Counted_set(region));
+        Add_fixed_cell(plan, cell, cover, Counted_set(state, region));
       } else {
         const int j = next[set]++;
-        Add_open_cell(plan, present, j, cover, cell);
+        Add_open_cell(state, plan, present, j, cover, cell);
         ++plan.present_count[set][cover];
       }
     } else if (Is_protected(region)) {
-      Add_fixed_cell(plan, cell, cover >= 0 && cover < n ? cover : -1, Counted_set(region));
+      Add_fixed_cell(plan, cell, cover >= 0 && cover < n ? cover : -1, Counted_set(state, region));
     } else if (region != NODATA) {
-      Count_untouched_cell(plan, cell, Counted_set(region));
+      Count_untouched_cell(state, plan, cell, Counted_set(state, region));
     }
   }
 }
@@ -204,7 +209,7 @@ void Pad_blocks(AllocationPlan& plan, const std::vector<int>& begin, const std::
   plan.piece_counts.assign(plan.pieces.size() * MAX_COVER, 0);
 }
 
-void Prepare_bonus(AllocationPlan& plan) {
+void Prepare_bonus(ModelState& state, AllocationPlan& plan) {
   for (int k = 0; k < plan.n_cover; ++k) {
     const float stat = state.staticity[plan.codes[k]];
     plan.bonus[k] = stat < 1 ? stat : 0;
@@ -217,7 +222,7 @@ bool Same_bits(float a, float b) {
 
 // The areas of every whole group of cells up to every cell of the grid,
 // as cell-by-cell sums.
-void Prepare_areas(AllocationPlan& plan) {
+void Prepare_areas(ModelState& state, AllocationPlan& plan) {
   const std::size_t groups = static_cast<std::size_t>(state.nrows) * state.ncols / OPEN_GROUP + 1;
   if (Same_bits(plan.cellsize, state.cellsize) && plan.area_every_group.size() >= groups) return;
   plan.cellsize = state.cellsize;
@@ -235,7 +240,7 @@ float Area_of_cells(const AllocationPlan& plan, int n) {
   return area;
 }
 
-void Start_plan(AllocationPlan& plan, int sets) {
+void Start_plan(ModelState& state, AllocationPlan& plan, int sets) {
   plan.n_cover = state.n_cover;
   plan.sets = sets;
   for (int k = 0; k < plan.n_cover; ++k) plan.codes[k] = state.cover_codes[k];
@@ -248,37 +253,37 @@ void Start_plan(AllocationPlan& plan, int sets) {
        {&plan.fixed_count, &plan.present_count, &plan.open_count, &plan.count}) {
     counts->Resize(sets);
   }
-  Prepare_bonus(plan);
+  Prepare_bonus(state, plan);
 }
 
 }  // namespace
 
-void Prepare_allocation(AllocationPlan& plan) {
+void Prepare_allocation(ModelState& state, AllocationPlan& plan) {
   plan.applies = false;
   plan.written = false;
   plan.counted_pass = -1;
-  if (!Inputs_fit()) return;
-  const int sets = Iteration_sets();
+  if (!Inputs_fit(state)) return;
+  const int sets = Iteration_sets(state);
   SetRules rules;
-  Build_rules(rules, sets);
+  Build_rules(state, rules, sets);
   std::vector<int> begin;
-  if (!Lay_out_blocks(rules, sets, begin)) return;
+  if (!Lay_out_blocks(state, rules, sets, begin)) return;
 
-  Start_plan(plan, sets);
+  Start_plan(state, plan, sets);
   Size_open_cells(plan, begin[sets]);
   std::vector<int> end(begin.begin(), begin.end() - 1);
-  Sort_cells(plan, rules, end);
+  Sort_cells(state, plan, rules, end);
   Pad_blocks(plan, begin, end);
-  Prepare_areas(plan);
+  Prepare_areas(state, plan);
   plan.current = 0;
   plan.applies = true;
 }
 
-bool Areas_of_last_pass(double areas[][MAX_COVER]) {
+bool Areas_of_last_pass(const ModelState& state, double areas[][MAX_COVER]) {
   const AllocationPlan* plan = state.allocation_plan.get();
   if (plan == nullptr || !plan->applies || !plan->counts_apply ||
       plan->counted_pass != state.iteration || plan->last_pass != state.iteration ||
-      plan->n_cover != state.n_cover || plan->sets != Iteration_sets() ||
+      plan->n_cover != state.n_cover || plan->sets != Iteration_sets(state) ||
       !Same_bits(plan->cellsize, state.cellsize)) {
     return false;
   }
@@ -286,7 +291,7 @@ bool Areas_of_last_pass(double areas[][MAX_COVER]) {
     for (int k = 0; k < plan->n_cover; ++k) {
       const int c = plan->codes[k];
       const int n = plan->count[e][c];
-      areas[e][c] = state.large ? Area_of_whole_cells(n) : Area_of_cells(*plan, n);
+      areas[e][c] = state.large ? Area_of_whole_cells(state, n) : Area_of_cells(*plan, n);
     }
   }
   return true;

@@ -81,14 +81,11 @@ struct OpenCells {
 // total of -3 or less is never chosen. Gives the number of changed cells.
 using BestOfTotals = int (*)(const OpenCells&);
 
-enum class PassKernel { portable, avx2, avx512 };
-
-// The form in use: the fastest this processor runs, unless another one
-// that runs here has been asked for (Use_pass_kernel is false when the
-// processor lacks it).
-BestOfTotals Best_of_totals();
-bool Use_pass_kernel(PassKernel kernel);
-void Use_fastest_pass_kernel();
+// The form asked for: the fastest this processor runs, unless the record
+// names another one that runs here (tests compare the forms).
+BestOfTotals Best_of_totals(PassKernel kernel);
+// False when the processor lacks the form.
+bool Pass_kernel_runs_here(PassKernel kernel);
 
 int Best_of_totals_portable(const OpenCells& cells);
 int Best_of_totals_avx2(const OpenCells& cells);
@@ -165,12 +162,12 @@ struct AllocationPlan {
 };
 
 // Sorts the cells for the year's inputs (state's fields as they are now).
-void Prepare_allocation(AllocationPlan& plan);
+void Prepare_allocation(ModelState& state, AllocationPlan& plan);
 
 // The areas allocated by the pass just made, by iteration set and code,
 // from the cells it counted (whole cells times the cell area in a large
 // study area, the single-precision sum otherwise); false when it did not
 // count them.
-bool Areas_of_last_pass(double areas[][MAX_COVER]);
+bool Areas_of_last_pass(const ModelState& state, double areas[][MAX_COVER]);
 
 }  // namespace tervano

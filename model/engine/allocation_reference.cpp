@@ -45,8 +45,8 @@ struct PassRules {
   std::int32_t* alloc[MAX_COVER] = {};  // allocation grid of each position
 };
 
-void Build_rules(PassRules& rules) {
-  const int sets = Iteration_sets();
+void Build_rules(ModelState& state, PassRules& rules) {
+  const int sets = Iteration_sets(state);
   rules.n_cover = state.n_cover;
   rules.by_region = state.region_switch == 1;
   rules.cover = state.cover_map.data();
@@ -59,7 +59,7 @@ void Build_rules(PassRules& rules) {
     rules.year_unchanged[e] = state.n_unchanged[e] == state.n_cover;
     for (int f = 0; f < state.n_cover; ++f) {
       PresentType& present = rules.present[e * state.n_cover + f];
-      present.keep = Keeps_present_type(e, f);
+      present.keep = Keeps_present_type(state, e, f);
       for (int k = 0; k < state.n_cover; ++k) {
         const int c = state.cover_codes[k];
         const float stat = state.staticity[c];
@@ -67,7 +67,7 @@ void Build_rules(PassRules& rules) {
         cand.prob = state.prob_map[c].data();
         cand.iter = state.iter[e][c];
         if (f == k && stat < 1) cand.bonus = stat;
-        cand.rule = Candidate_rule(e, f, k);
+        cand.rule = Candidate_rule(state, e, f, k);
       }
     }
   }
@@ -101,24 +101,25 @@ int Best_candidate(const PassRules& rules, const PresentType& present, int cell)
 // constraints"), or an admitted one has a probability that is no
 // probability (not a number, or below the impossible mark: huge
 // neighbourhood weights give such), which the message names.
-[[noreturn]] void Fail_cell(const PassRules& rules, const PresentType& present, int cell) {
+[[noreturn]] void Fail_cell(ModelState& state, RunLog& log, const PassRules& rules,
+                            const PresentType& present, int cell) {
   for (int k = 0; k < rules.n_cover; ++k) {
     const Candidate& cand = present.candidates[k];
     const float prob = cand.prob[cell];
     if (!Admits(cand.rule, rules.age[cell], cell) || (prob >= IMPOSSIBLE && !std::isinf(prob)))
       continue;
-    Fatal("\n ERROR: the probability of land use %d at row %d, column %d is %g%s -- Exit\n",
+    Fatal(log, "\n ERROR: the probability of land use %d at row %d, column %d is %g%s -- Exit\n",
           state.cover_codes[k], cell / state.ncols, cell % state.ncols, static_cast<double>(prob),
           state.neigh_switch > 0 ? ": check the weights in neighmat.txt" : "");
   }
-  Fatal("\n too many constraints defined  \n");
+  Fatal(log, "\n too many constraints defined  \n");
 }
 
 void Write_choice(const PassRules& rules, int cell, int position) {
   for (int k = 0; k < rules.n_cover; ++k) rules.alloc[k][cell] = k == position ? 1 : 0;
 }
 
-void Allocate_cell(const PassRules& rules, int cell, int region) {
+void Allocate_cell(ModelState& state, RunLog& log, const PassRules& rules, int cell, int region) {
   const int f = rules.cover[cell];
   const int e = rules.by_region ? region : 0;
   const PresentType& present = rules.present[e * rules.n_cover + f];
@@ -127,7 +128,7 @@ void Allocate_cell(const PassRules& rules, int cell, int region) {
     return;
   }
   const int chosen = Best_candidate(rules, present, cell);
-  if (chosen < 0) Fail_cell(rules, present, cell);
+  if (chosen < 0) Fail_cell(state, log, rules, present, cell);
   // In a year without any change of demand every cell keeps its type; the
   // test above still stops a cell that no rule could place.
   Write_choice(rules, cell, rules.year_unchanged[e] ? f : chosen);
@@ -135,9 +136,9 @@ void Allocate_cell(const PassRules& rules, int cell, int region) {
 
 }  // namespace
 
-void Allocate_reference() {
+void Allocate_reference(ModelState& state, RunLog& log) {
   PassRules rules;
-  Build_rules(rules);
+  Build_rules(state, rules);
   const std::int32_t* region = state.region_map.data();
   const int nrows = state.nrows;
   const int ncols = state.ncols;
@@ -146,7 +147,7 @@ void Allocate_reference() {
       const int cell = row * ncols + col;
       const int value = region[cell];
       if (value >= FIRST_ALLOCATABLE) {
-        Allocate_cell(rules, cell, value);
+        Allocate_cell(state, log, rules, cell, value);
       } else if (Is_protected(value)) {
         Write_choice(rules, cell, rules.cover[cell]);
       }

@@ -24,7 +24,7 @@ struct CandidateRule {
 
 // The rule for candidate position k in cells of present type f, iteration
 // set e.
-inline CandidateRule Candidate_rule(int e, int f, int k) {
+inline CandidateRule Candidate_rule(ModelState& state, int e, int f, int k) {
   CandidateRule rule;
   const int v = state.allow[f][k];
   if (v == 0) {
@@ -44,7 +44,7 @@ inline CandidateRule Candidate_rule(int e, int f, int k) {
 
 // Cells of present type f keep it outright: staticity 1 and a demand that
 // does not fall.
-inline bool Keeps_present_type(int e, int f) {
+inline bool Keeps_present_type(ModelState& state, int e, int f) {
   const int c = state.cover_codes[f];
   return state.demand_direction[e][c] > -1 && state.staticity[c] == 1;
 }

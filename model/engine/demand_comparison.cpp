@@ -25,13 +25,15 @@ constexpr float ITER_OFF_ZERO = 0.01f;
 constexpr float ITER_FLOOR = -0.5f;  // below it the variable is set to ITER_FLOOR_RESET
 constexpr float ITER_FLOOR_RESET = -0.4f;
 
-bool Quiet() { return state.output_switch == 2 || state.output_switch == -2; }
+bool Quiet(const ModelState& state) {
+  return state.output_switch == 2 || state.output_switch == -2;
+}
 
 // The areas allocated to each type, cell by cell: the allocation grids
 // hold 0 or 1, and each allocated cell adds cellsize to its set's area in
 // single precision (adding 0 would leave the sum as it is). No-data cells
 // do not count.
-void Sum_areas_cell_by_cell(Areas& areas) {
+void Sum_areas_cell_by_cell(const ModelState& state, Areas& areas) {
   const std::int32_t* region = state.region_map.data();
   const bool by_region = state.region_switch == 1;
   for (int k = 0; k < state.n_cover; ++k) {
@@ -46,14 +48,14 @@ void Sum_areas_cell_by_cell(Areas& areas) {
         if (alloc[cell] != 0) sum[set] += state.cellsize;
       }
     }
-    for (int r = 0; r < Iteration_sets(); ++r) areas[r][c] = sum[r];
+    for (int r = 0; r < Iteration_sets(state); ++r) areas[r][c] = sum[r];
   }
 }
 
 // In a large study area a set's area is its whole number of allocated
 // cells times the cell area: a single-precision sum over millions of
 // cells drifts by percents.
-void Count_areas_cell_by_cell(Areas& areas) {
+void Count_areas_cell_by_cell(const ModelState& state, Areas& areas) {
   const std::int32_t* region = state.region_map.data();
   const bool by_region = state.region_switch == 1;
   const long long cells = static_cast<long long>(state.nrows) * state.ncols;
@@ -65,34 +67,36 @@ void Count_areas_cell_by_cell(Areas& areas) {
       if (region[cell] == NODATA || alloc[cell] == 0) continue;
       ++count[by_region ? Region_of(region[cell]) : 0];
     }
-    for (int r = 0; r < Iteration_sets(); ++r) areas[r][c] = Area_of_whole_cells(count[r]);
+    for (int r = 0; r < Iteration_sets(state); ++r)
+      areas[r][c] = Area_of_whole_cells(state, count[r]);
   }
 }
 
-void Measure_cell_by_cell(Areas& areas) {
+void Measure_cell_by_cell(const ModelState& state, Areas& areas) {
   if (state.large) {
-    Count_areas_cell_by_cell(areas);
+    Count_areas_cell_by_cell(state, areas);
   } else {
-    Sum_areas_cell_by_cell(areas);
+    Sum_areas_cell_by_cell(state, areas);
   }
 }
 
 // The areas as the pass just made counted them, when it did (the same
 // areas, taken from the count of cells); else cell by cell.
-void Measure_areas(Areas& areas) {
-  if (!Areas_of_last_pass(areas)) Measure_cell_by_cell(areas);
+void Measure_areas(const ModelState& state, Areas& areas) {
+  if (!Areas_of_last_pass(state, areas)) Measure_cell_by_cell(state, areas);
 }
 
-void Log_areas(const Areas& areas) {
-  const int sets = Iteration_sets();
+void Log_areas(const ModelState& state, RunLog& log, const Areas& areas) {
+  const int sets = Iteration_sets(state);
   for (int k = 0; k < state.n_cover; ++k) {
-    for (int r = 0; r < sets; ++r) Log("  %8.1f  - ", areas[r][state.cover_codes[k]]);
+    for (int r = 0; r < sets; ++r) Log(log, "  %8.1f  - ", areas[r][state.cover_codes[k]]);
   }
 }
 
 // One damped step of an iteration variable towards the demand, kept within
 // its bounds.
-void Step_iteration_variable(float& iter, double surplus, int n, int cells, float scale) {
+void Step_iteration_variable(const ModelState& state, float& iter, double surplus, int n, int cells,
+                             float scale) {
   iter = static_cast<float>(iter + (surplus / state.cellsize) /
                                        (n * (cells * static_cast<double>(scale))));
   if (iter > ITER_CEILING) iter = ITER_START;
@@ -102,7 +106,7 @@ void Step_iteration_variable(float& iter, double surplus, int n, int cells, floa
   if (iter < ITER_FLOOR) iter = ITER_FLOOR_RESET;
 }
 
-void Set_iterbar_value(int types_and_sets) {
+void Set_iterbar_value(ModelState& state, int types_and_sets) {
   const double total = state.total_dev;
   if (state.iteration_mode == 0) {
     // The logarithm of a zero total has no value: the bar then shows 0.
@@ -116,12 +120,12 @@ void Set_iterbar_value(int types_and_sets) {
 }
 
 // The comparison with the areas of the pass.
-void Compare_areas(const Areas& areas) {
-  const bool quiet = Quiet();
-  const int sets = Iteration_sets();
+void Compare_areas(ModelState& state, RunLog& log, const Areas& areas) {
+  const bool quiet = Quiet(state);
+  const int sets = Iteration_sets(state);
   if (!quiet) {
-    Log("\n%d ", state.iteration);
-    Log_areas(areas);
+    Log(log, "\n%d ", state.iteration);
+    Log_areas(state, log, areas);
   }
 
   state.max_dev = 0;
@@ -135,58 +139,58 @@ void Compare_areas(const Areas& areas) {
       // sequence of draws never depends on the data.
       const int n = static_cast<int>(state.random() % 101) + 1;
       if (state.cells_in_region[r] != 0) {
-        Step_iteration_variable(state.iter[r][c], area - demand, n, state.cells_in_region[r],
+        Step_iteration_variable(state, state.iter[r][c], area - demand, n, state.cells_in_region[r],
                                 state.demand_scale[r][c]);
       }
-      if (!quiet) Log(" %4.3f   ", state.iter[r][c]);
+      if (!quiet) Log(log, " %4.3f   ", state.iter[r][c]);
       double dev = 0;
       if (Deviation_in_mode(state.iteration_mode, area, demand, dev)) {
         if (dev > state.max_dev) state.max_dev = static_cast<float>(dev);
         state.total_dev = static_cast<float>(state.total_dev + dev);
       }
     }
-    if (!quiet) Log(" - ");
+    if (!quiet) Log(log, " - ");
   }
 
   const int types_and_sets = state.n_cover * sets;
   if (!quiet) {
-    Log(" %4.2f %4.2f ", state.max_dev, static_cast<double>(state.total_dev) / types_and_sets);
+    Log(log, " %4.2f %4.2f ", state.max_dev, static_cast<double>(state.total_dev) / types_and_sets);
   }
-  Set_iterbar_value(types_and_sets);
+  Set_iterbar_value(state, types_and_sets);
 }
 
 // The areas of the sets in use, from 0.
-void Clear_areas(Areas& areas) {
-  for (int r = 0; r < Iteration_sets(); ++r) std::fill(areas[r], areas[r] + MAX_COVER, 0.0);
+void Clear_areas(const ModelState& state, Areas& areas) {
+  for (int r = 0; r < Iteration_sets(state); ++r) std::fill(areas[r], areas[r] + MAX_COVER, 0.0);
 }
 
 }  // namespace
 
-void Reset_iteration() {
-  const int sets = Iteration_sets();
+void Reset_iteration(ModelState& state) {
+  const int sets = Iteration_sets(state);
   for (int k = 0; k < state.n_cover; ++k) {
     for (int r = 0; r < sets; ++r) state.iter[r][state.cover_codes[k]] = ITER_START;
   }
   state.iteration = 0;
 }
 
-void Compare_demand() {
+void Compare_demand(ModelState& state, RunLog& log) {
   Areas areas;
-  Clear_areas(areas);
-  Measure_areas(areas);
-  Compare_areas(areas);
+  Clear_areas(state, areas);
+  Measure_areas(state, areas);
+  Compare_areas(state, log, areas);
 }
 
-void Allocated_areas(Areas& areas) {
-  Clear_areas(areas);
-  Measure_areas(areas);
+void Allocated_areas(const ModelState& state, Areas& areas) {
+  Clear_areas(state, areas);
+  Measure_areas(state, areas);
 }
 
-void Compare_demand_reference() {
+void Compare_demand_reference(ModelState& state, RunLog& log) {
   Areas areas;
-  Clear_areas(areas);
-  Measure_cell_by_cell(areas);
-  Compare_areas(areas);
+  Clear_areas(state, areas);
+  Measure_cell_by_cell(state, areas);
+  Compare_areas(state, log, areas);
 }
 
 }  // namespace tervano

@@ -7,7 +7,7 @@ namespace tervano {
 
 // One draw per cell in row-major order, every cell alike, so a run with a
 // given seed always gives the same ages.
-void Draw_initial_ages() {
+void Draw_initial_ages(ModelState& state) {
   const std::uint32_t ages = static_cast<std::uint32_t>(state.max_age) + 1;
   for (int r = 0; r < state.nrows; ++r)
     for (int c = 0; c < state.ncols; ++c)
@@ -17,7 +17,7 @@ void Draw_initial_ages() {
 // A cell that kept the type it had at the start of the year grows older (up
 // to the largest age an int holds); one that changed starts again at 0.
 // Cells outside the regions carry no age.
-void Advance_ages() {
+void Advance_ages(ModelState& state) {
   for (int r = 0; r < state.nrows; ++r) {
     for (int c = 0; c < state.ncols; ++c) {
       std::int32_t& age = state.age_map[r][c];

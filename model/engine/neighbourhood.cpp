@@ -2,6 +2,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -39,11 +40,11 @@ class Masks {
   std::vector<std::uint8_t> bytes_;
 };
 
-void Build_masks(Masks& masks) {
+void Build_masks(ModelState& state, Masks& masks) {
   const int ncols = state.ncols;
   masks.Resize(state.n_cover, state.nrows, ncols);
   const int padded_cols = ncols + 2 * PAD;
-  Parallel_rows(state.nrows, ncols, [&](int r) {
+  Parallel_rows(state.threads, state.nrows, ncols, [&](int r) {
     std::uint8_t* counted = masks.counted(r);
     std::fill(counted, counted + padded_cols, 0);
     for (int t = 0; t < state.n_cover; ++t) {
@@ -89,8 +90,8 @@ bool Same_kernel(const Kernels& kernels, int t, int u) {
 // same order as one cell at a time would. total does not depend on the
 // type and is summed once for the group.
 // sums holds room for count + 1 rows of cells: total, then each part.
-void Compute_rows(const Kernels& kernels, Masks& masks, const int* types, int count, int first,
-                  int last, float* sums) {
+void Compute_rows(ModelState& state, const Kernels& kernels, Masks& masks, const int* types,
+                  int count, int first, int last, float* sums) {
   const int s = kernels.half_width[types[0]];
   const int n = state.ncols;
   float* total = sums;
@@ -118,7 +119,7 @@ void Compute_rows(const Kernels& kernels, Masks& masks, const int* types, int co
     for (int k = 0; k < count; ++k) {
       const int t = types[k];
       const float* type_sums = part + static_cast<std::size_t>(k) * n;
-      float* row = state.grids[Neighbourhood_slot(t)][r];
+      float* row = state.grids[Neighbourhood_slot(state, t)][r];
       for (int c = 0; c < n; ++c) {
         if (region[c] == NODATA)
           row[c] = static_cast<float>(NODATA);
@@ -133,13 +134,15 @@ void Compute_rows(const Kernels& kernels, Masks& masks, const int* types, int co
 }
 
 // The rows in one band per thread.
-void Compute_group(const Kernels& kernels, Masks& masks, const int* types, int count) {
+void Compute_group(ModelState& state, const Kernels& kernels, Masks& masks, const int* types,
+                   int count) {
   const int nrows = state.nrows;
-  const int bands = Threads_for(static_cast<long>(nrows) * state.ncols / MIN_CELLS_PER_THREAD);
+  const int bands =
+      Threads_for(state.threads, static_cast<long>(nrows) * state.ncols / MIN_CELLS_PER_THREAD);
   const std::size_t band_sums = static_cast<std::size_t>(count + 1) * state.ncols;
   std::vector<float> sums(bands * band_sums);
   Parallel_for(bands, bands, [&](long b) {
-    Compute_rows(kernels, masks, types, count, static_cast<int>(b * nrows / bands),
+    Compute_rows(state, kernels, masks, types, count, static_cast<int>(b * nrows / bands),
                  static_cast<int>((b + 1) * nrows / bands), sums.data() + b * band_sums);
   });
 }
@@ -147,9 +150,9 @@ void Compute_group(const Kernels& kernels, Masks& masks, const int* types, int c
 // Each type's grid: the weighted share of the type in the window around a
 // cell, over the neighbours with data, divided by the type's share of the
 // whole map. Types with the same window are computed together.
-void Compute_grids(const Kernels& kernels) {
-  static Masks masks;
-  Build_masks(masks);
+void Compute_grids(ModelState& state, const Kernels& kernels) {
+  Masks masks;
+  Build_masks(state, masks);
   bool done[MAX_COVER] = {};
   for (int t = 0; t < state.n_cover; ++t) {
     if (done[t]) continue;
@@ -161,20 +164,20 @@ void Compute_grids(const Kernels& kernels) {
         done[u] = true;
       }
     }
-    Compute_group(kernels, masks, types, count);
+    Compute_group(state, kernels, masks, types, count);
   }
 }
 
 }  // namespace
 
-void Calc_neigh() {
-  // A fixed table, filled anew by every call.
-  static Kernels kernels;
-  Read_neighmat(kernels);
+void Calc_neigh(RunContext& run) {
+  // A table of fixed size (large for the stack), filled anew by every call.
+  const auto kernels = std::make_unique<Kernels>();
+  Read_neighmat(run, *kernels);
   try {
-    Compute_grids(kernels);
+    Compute_grids(run.state, *kernels);
   } catch (const std::bad_alloc&) {
-    Out_of_memory();
+    Out_of_memory(run.log);
   }
 }
 

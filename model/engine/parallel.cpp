@@ -2,10 +2,8 @@
 
 #include <omp.h>
 
-#include "state/state.h"
-
 namespace tervano {
 
-int Thread_count() { return state.threads > 0 ? state.threads : omp_get_num_procs(); }
+int Thread_count(int requested) { return requested > 0 ? requested : omp_get_num_procs(); }
 
 }  // namespace tervano

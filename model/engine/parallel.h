@@ -8,13 +8,13 @@
 
 namespace tervano {
 
-// The threads of the parallel steps: the run request's number, or one per
-// core.
-int Thread_count();
+// The threads of the parallel steps: the run request's number (requested),
+// or one per core when it is 0.
+int Thread_count(int requested);
 
 // The threads for n pieces of work: at most one per piece.
-inline int Threads_for(long n) {
-  const int threads = Thread_count();
+inline int Threads_for(int requested, long n) {
+  const int threads = Thread_count(requested);
   return n < threads ? static_cast<int>(n < 1 ? 1 : n) : threads;
 }
 
@@ -33,9 +33,9 @@ inline constexpr long MIN_CELLS_PER_THREAD = 16384;
 
 // Rows of a grid, spread over the threads.
 template <class Body>
-void Parallel_rows(int nrows, int ncols, Body body) {
+void Parallel_rows(int requested, int nrows, int ncols, Body body) {
   const long cells = static_cast<long>(nrows) * ncols;
-  const int threads = Threads_for(cells / MIN_CELLS_PER_THREAD);
+  const int threads = Threads_for(requested, cells / MIN_CELLS_PER_THREAD);
   Parallel_for(nrows, threads, [&](long row) { body(static_cast<int>(row)); });
 }
 

@@ -218,6 +218,8 @@ struct Avx512Form {
 bool Runs_here(PassKernel kernel) {
   __builtin_cpu_init();
   switch (kernel) {
+    case PassKernel::fastest:
+      return true;
     case PassKernel::avx512:
       return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
              __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
@@ -235,6 +237,7 @@ BestOfTotals Form_of(PassKernel kernel) {
       return Best_of_totals_avx512;
     case PassKernel::avx2:
       return Best_of_totals_avx2;
+    case PassKernel::fastest:
     case PassKernel::portable:
       break;
   }
@@ -248,25 +251,17 @@ BestOfTotals Fastest_here() {
   return Best_of_totals_portable;
 }
 
-BestOfTotals& Kernel_in_use() {
-  static BestOfTotals kernel = Fastest_here();
-  return kernel;
-}
-
 }  // namespace
 
 int Best_of_totals_portable(const OpenCells& cells) { return For_cover_count<PortableForm>(cells); }
 int Best_of_totals_avx2(const OpenCells& cells) { return For_cover_count<Avx2Form>(cells); }
 int Best_of_totals_avx512(const OpenCells& cells) { return For_cover_count<Avx512Form>(cells); }
 
-BestOfTotals Best_of_totals() { return Kernel_in_use(); }
-
-bool Use_pass_kernel(PassKernel kernel) {
-  if (!Runs_here(kernel)) return false;
-  Kernel_in_use() = Form_of(kernel);
-  return true;
+BestOfTotals Best_of_totals(PassKernel kernel) {
+  if (kernel == PassKernel::fastest || !Runs_here(kernel)) return Fastest_here();
+  return Form_of(kernel);
 }
 
-void Use_fastest_pass_kernel() { Kernel_in_use() = Fastest_here(); }
+bool Pass_kernel_runs_here(PassKernel kernel) { return Runs_here(kernel); }
 
 }  // namespace tervano

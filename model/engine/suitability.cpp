@@ -16,7 +16,8 @@ constexpr float PROB_CAP = 1.2f;
 
 // The linear predictor of one regression equation at one cell, rounded to
 // single precision after the constant and after every term.
-float Predictor(double constant, int n_terms, const float* coefs, const int* factors, int cell) {
+float Predictor(const ModelState& state, double constant, int n_terms, const float* coefs,
+                const int* factors, int cell) {
   float z = static_cast<float>(constant);
   for (int l = 0; l < n_terms; ++l) {
     const float v = state.grids[factors[l]].data()[cell];
@@ -33,13 +34,13 @@ double Logistic(float z) {
   return ez / (ez + 1.0);
 }
 
-float Cell_probability(int k, int c, int cell, int region) {
+float Cell_probability(const ModelState& state, int k, int c, int cell, int region) {
   const int r = state.region_switch >= 1 ? region : 0;
-  const float z_loc = Predictor(state.loc_const[r][c], state.loc_nterms[r][c],
+  const float z_loc = Predictor(state, state.loc_const[r][c], state.loc_nterms[r][c],
                                 state.loc_coef[r][c].data(), state.loc_factor[r][c].data(), cell);
   float prob;
   if (state.neigh_switch == 1) {
-    const float z_nbh = Predictor(state.nbh_const[r][c], state.nbh_nterms[r][c],
+    const float z_nbh = Predictor(state, state.nbh_const[r][c], state.nbh_nterms[r][c],
                                   state.nbh_coef[r][c].data(), state.nbh_factor[r][c].data(), cell);
     const double w = state.neigh_weight[k];
     prob = static_cast<float>(Logistic(z_loc) * (1.0 - w) + Logistic(z_nbh) * w);
@@ -47,7 +48,7 @@ float Cell_probability(int k, int c, int cell, int region) {
     prob = static_cast<float>(Logistic(z_loc));
   }
   if (state.locspec_switch > 0) {
-    const float g = state.grids[Locspec_slot(c)].data()[cell];
+    const float g = state.grids[Locspec_slot(state, c)].data()[cell];
     prob =
         static_cast<float>(static_cast<double>(prob) +
                            static_cast<double>(g) * static_cast<double>(state.locspec_weight[k]));
@@ -58,16 +59,16 @@ float Cell_probability(int k, int c, int cell, int region) {
 
 }  // namespace
 
-void Calc_prob() {
+void Calc_prob(ModelState& state) {
   const std::int32_t* region = state.region_map.data();
   const int ncols = state.ncols;
-  Parallel_rows(state.nrows, ncols, [&](int row) {
+  Parallel_rows(state.threads, state.nrows, ncols, [&](int row) {
     for (int k = 0; k < state.n_cover; ++k) {
       const int c = state.cover_codes[k];
       float* prob = state.prob_map[c].data();
       for (int col = 0; col < ncols; ++col) {
         const int cell = row * ncols + col;
-        prob[cell] = region[cell] < 0 ? NODATA : Cell_probability(k, c, cell, region[cell]);
+        prob[cell] = region[cell] < 0 ? NODATA : Cell_probability(state, k, c, cell, region[cell]);
       }
     }
   });

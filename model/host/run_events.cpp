@@ -2,29 +2,12 @@
 
 namespace tervano {
 
-namespace {
-
-RunEvents& Silent() {
-  static RunEvents silent;
-  return silent;
+void Report_progress(RunEvents& events, const std::string& text) {
+  events.Model_message({MessageKind::progress, text});
 }
 
-RunEvents* current_events = nullptr;
-
-}  // namespace
-
-RunEvents& Events() { return current_events != nullptr ? *current_events : Silent(); }
-
-ReportTo::ReportTo(RunEvents& events) : previous_(current_events) { current_events = &events; }
-
-ReportTo::~ReportTo() { current_events = previous_; }
-
-void Report_progress(const std::string& text) {
-  Events().Model_message({MessageKind::progress, text});
-}
-
-void Report_warning(const std::string& text) {
-  Events().Model_message({MessageKind::warning, text});
+void Report_warning(RunEvents& events, const std::string& text) {
+  events.Model_message({MessageKind::warning, text});
 }
 
 }  // namespace tervano

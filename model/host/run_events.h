@@ -12,8 +12,16 @@ namespace tervano {
 
 // One run as a front end asks for it.
 struct RunRequest {
+  // The demand scenario and the region map, in the study folder (a name
+  // with a directory part is taken from there).
   std::string demand_file;
   std::string region_file;
+  // The folder of the study area's inputs ("": the current directory), and
+  // the folder that the run writes everything into ("": the study folder),
+  // made when it is missing. Relative folders are taken from the current
+  // directory.
+  std::string study_folder;
+  std::string output_folder;
   // Write the first year's probability maps, make one pass and end.
   bool probability_maps_only = false;
   // Nobody watches the run: it ends the program at its end.
@@ -151,24 +159,8 @@ class RunEvents {
   virtual void Run_stopped(const RunStop&) {}
 };
 
-// The events of the run under way (a sink that shows nothing outside a
-// run). Model code reports through it.
-RunEvents& Events();
-
-// Reports the model's events to a sink for as long as it lives (the run
-// driver for a run, a test or a tool for steps made outside a run).
-class ReportTo {
- public:
-  explicit ReportTo(RunEvents& events);
-  ~ReportTo();
-  ReportTo(const ReportTo&) = delete;
-  ReportTo& operator=(const ReportTo&) = delete;
-
- private:
-  RunEvents* previous_;
-};
 // A line of the model, reported to the front end.
-void Report_progress(const std::string& text);
-void Report_warning(const std::string& text);
+void Report_progress(RunEvents& events, const std::string& text);
+void Report_warning(RunEvents& events, const std::string& text);
 
 }  // namespace tervano

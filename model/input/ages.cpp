@@ -7,10 +7,12 @@
 
 namespace tervano {
 
-void Read_initial_ages() {
-  TokenReader reader;
-  if (!Open_grid_file(reader, "age.0")) Fatal("no file: age.0");
-  Read_grid(reader, state.age_map);
+void Read_initial_ages(RunContext& run) {
+  ModelState& state = run.state;
+  RunLog& log = run.log;
+  TokenReader reader(log, run.folders.study);
+  if (!Open_grid_file(run, reader, "age.0")) Fatal(log, "no file: age.0");
+  Read_grid(state, reader, state.age_map);
 }
 
 }  // namespace tervano

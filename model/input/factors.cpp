@@ -14,54 +14,63 @@ namespace {
 
 std::string Standing_file_name(int factor) { return "sc1gr" + std::to_string(factor) + ".fil"; }
 
-std::string Year_file_name(int factor) {
+std::string Year_file_name(const ModelState& state, int factor) {
   return "sc1gr" + std::to_string(factor) + "." + std::to_string(state.year);
 }
 
 // What failed: the standing file's name, or the failure of its replacement
 // with the system's reason.
-[[noreturn]] void Fail_standing_file(const std::string& what) {
-  Fatal("\n\n\n\n\n ERROR: %s \n\n\n\n\n", what.c_str());
+[[noreturn]] void Fail_standing_file(RunLog& log, const std::string& what) {
+  Fatal(log, "\n\n\n\n\n ERROR: %s \n\n\n\n\n", what.c_str());
 }
 
 // The year file of a changing factor becomes its standing file for good
 // (a later run starts from it), and its values fill the factor's slot. The
 // standing file is replaced whole: a run killed or stopped by a full disk
 // here leaves the old one, which a later run can still read.
-void Update_driver(int factor) {
-  const std::string year_name = Year_file_name(factor);
+void Update_driver(RunContext& run, int factor) {
+  ModelState& state = run.state;
+  RunLog& log = run.log;
+  const std::string year_name = Year_file_name(state, factor);
   const std::string standing_name = Standing_file_name(factor);
   std::string bytes;
-  if (!Read_whole_file(year_name, bytes)) Fatal("\n\n\n\n NO NEW FILE %s \n\n", year_name.c_str());
-  const std::string failure = Replace_file_with(standing_name, bytes);
-  if (!failure.empty()) Fail_standing_file(failure);
-  TokenReader reader;
-  if (!Open_grid_file(reader, standing_name, year_name)) Fail_standing_file(standing_name);
-  Read_grid(reader, state.grids[factor]);
+  if (!Read_whole_file(run.folders.Study(year_name), bytes, year_name))
+    Fatal(log, "\n\n\n\n NO NEW FILE %s \n\n", year_name.c_str());
+  const std::string failure = Replace_file_with(run.folders.Output(standing_name), bytes);
+  if (!failure.empty()) Fail_standing_file(log, failure);
+  TokenReader reader(log, run.folders.output);
+  if (!Open_grid_file(run, reader, standing_name, year_name))
+    Fail_standing_file(log, standing_name);
+  Read_grid(state, reader, state.grids[factor]);
 }
 
 }  // namespace
 
-void Read_factors() {
-  Console("\r loading");
+void Read_factors(RunContext& run) {
+  ModelState& state = run.state;
+  RunLog& log = run.log;
+  Console(run.events, "\r loading");
   for (int i = 0; i < state.n_total_factors; ++i) {
-    TokenReader reader;
-    if (!Open_grid_file(reader, Standing_file_name(i))) Fatal(" sc1gr* file missing \n");
-    Read_grid(reader, state.grids[i]);
+    TokenReader reader(log, run.folders.study);
+    if (!Open_grid_file(run, reader, Standing_file_name(i))) Fatal(log, " sc1gr* file missing \n");
+    Read_grid(state, reader, state.grids[i]);
   }
 }
 
-void Update_drivers() {
-  for (int i = 0; i < state.n_changing; ++i) Update_driver(state.changing_drivers[i]);
+void Update_drivers(RunContext& run) {
+  const ModelState& state = run.state;
+  for (int i = 0; i < state.n_changing; ++i) Update_driver(run, state.changing_drivers[i]);
 }
 
-void Read_locspec() {
-  Console("\r loading location specific additions");
+void Read_locspec(RunContext& run) {
+  ModelState& state = run.state;
+  RunLog& log = run.log;
+  Console(run.events, "\r loading location specific additions");
   for (int t = 0; t < state.n_cover; ++t) {
-    TokenReader reader;
-    if (!Open_grid_file(reader, "locspec" + std::to_string(t) + ".fil"))
-      Fatal(" locspec* file missing \n");
-    Read_grid(reader, state.grids[Locspec_slot(t)]);
+    TokenReader reader(log, run.folders.study);
+    if (!Open_grid_file(run, reader, "locspec" + std::to_string(t) + ".fil"))
+      Fatal(log, " locspec* file missing \n");
+    Read_grid(state, reader, state.grids[Locspec_slot(state, t)]);
   }
 }
 

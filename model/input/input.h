@@ -1,18 +1,21 @@
-// Readers of the input files. Each works on the model state.
+// Readers of the input files. Each works on the run's record, reading from
+// its folders and logging to its log.
 #pragma once
+
+#include "run/run_context.h"
 
 namespace tervano {
 
-void Read_main();              // "main.1", once per run, echoed to the log
-void Read_initial_ages();      // "age.0" into the age map
-void Read_cover();             // "cov_all.%d" of year - 1, and the type shares
-void Read_factors();           // every "sc1gr%d.fil", once per run
-void Update_drivers();         // the changing factors' yearly files
-void Read_locspec();           // "locspec%d.fil"
-void Read_regression();        // "alloc1.reg"
-void Read_neigh_regression();  // "alloc2.reg"
-void Read_allow();             // "allow.txt"
-void Read_region();            // the chosen region file
-void Read_demand();            // the demand scenario and "demand.%d"
+void Read_main(RunContext& run);              // "main.1", once per run, echoed to the log
+void Read_initial_ages(RunContext& run);      // "age.0" into the age map
+void Read_cover(RunContext& run);             // "cov_all.%d" of year - 1, and the type shares
+void Read_factors(RunContext& run);           // every "sc1gr%d.fil", once per run
+void Update_drivers(RunContext& run);         // the changing factors' yearly files
+void Read_locspec(RunContext& run);           // "locspec%d.fil"
+void Read_regression(RunContext& run);        // "alloc1.reg"
+void Read_neigh_regression(RunContext& run);  // "alloc2.reg"
+void Read_allow(RunContext& run);             // "allow.txt"
+void Read_region(RunContext& run);            // the chosen region file
+void Read_demand(RunContext& run);            // the demand scenario and "demand.%d"
 
 }  // namespace tervano

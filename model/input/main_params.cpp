@@ -15,11 +15,11 @@ namespace tervano {
 
 namespace {
 
-void Write_start_line() {
+void Write_start_line(const ModelState& state, RunLog& log) {
   const TimeOfDay now = Time_of_day();
-  Log("-- Start of simulation at: %2d:%02d:%02d.%02d -- \n\n\n", now.hour, now.minute, now.second,
-      now.hundredths);
-  Log(" demand file used: %s\n region file used: %s\n", state.demand_file_name.c_str(),
+  Log(log, "-- Start of simulation at: %2d:%02d:%02d.%02d -- \n\n\n", now.hour, now.minute,
+      now.second, now.hundredths);
+  Log(log, " demand file used: %s\n region file used: %s\n", state.demand_file_name.c_str(),
       state.region_file_name.c_str());
 }
 
@@ -27,23 +27,27 @@ void Write_start_line() {
 // reseeds the generator as soon as it is read, a problem ends the run.
 class RunReport : public MainParametersReport {
  public:
+  explicit RunReport(RunContext& run) : run_(run) {}
   void Echo(std::string_view text) override {
-    Log("%.*s", static_cast<int>(text.size()), text.data());
+    Log(run_.log, "%.*s", static_cast<int>(text.size()), text.data());
   }
   void Value_read(const MainPlace& place, std::string_view) override {
     // Random ages that differ from run to run.
-    if (place.field == MainField::history_mode && state.history_mode == 2)
-      state.random.seed(static_cast<std::uint32_t>(std::time(nullptr)));
+    if (place.field == MainField::history_mode && run_.state.history_mode == 2)
+      run_.state.random.seed(static_cast<std::uint32_t>(std::time(nullptr)));
   }
   [[noreturn]] void Problem(const MainProblem& problem) override {
     const bool read_fault =
         problem.kind == MainProblemKind::missing || problem.kind == MainProblemKind::malformed;
-    throw Fatal_error("\n " + Run_message(problem) + (read_fault ? "\n" : ""));
+    throw Fatal_error(run_.log, "\n " + Run_message(problem) + (read_fault ? "\n" : ""));
   }
+
+ private:
+  RunContext& run_;
 };
 
 // The per-region tables for the run's regions.
-void Size_tables() {
+void Size_tables(ModelState& state) {
   const int regions = state.n_regions;
   for (auto* table : {&state.loc_const, &state.nbh_const}) table->Resize(regions);
   for (auto* table : {&state.loc_nterms, &state.nbh_nterms, &state.demand_direction})
@@ -58,13 +62,16 @@ void Size_tables() {
 
 }  // namespace
 
-void Read_main() {
-  Write_start_line();
-  TokenReader in;
-  if (!in.Open("main.1")) Fatal_without_log(Missing_file_reason("main.1", "main.1"));
-  RunReport report;
-  Read_main_parameters(in.text(), Run_capacities(), state, report);
-  Size_tables();
+void Read_main(RunContext& run) {
+  ModelState& state = run.state;
+  Write_start_line(state, run.log);
+  TokenReader in(run.log, run.folders.study);
+  if (!in.Open("main.1"))
+    Fatal_without_log(
+        Missing_file_reason("main.1", run.folders.Study("main.1"), run.folders.study));
+  RunReport report(run);
+  Read_main_parameters(in.text(), Run_capacities(state), state, report);
+  Size_tables(state);
 }
 
 }  // namespace tervano

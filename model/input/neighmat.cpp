@@ -8,29 +8,32 @@
 
 namespace tervano {
 
-void Read_neighmat(Kernels& kernels) {
-  TokenReader reader;
-  if (!reader.Open("neighmat.txt")) Fatal("no file: neighmat.txt");
-  Log("\n NEIGHBORHOOD CONFIGURATION\n");
-  Log("\n weights for neighborhood function: ");
+void Read_neighmat(RunContext& run, Kernels& kernels) {
+  ModelState& state = run.state;
+  RunLog& log = run.log;
+  TokenReader reader(log, run.folders.study);
+  if (!reader.Open("neighmat.txt")) Fatal(log, "no file: neighmat.txt");
+  Log(log, "\n NEIGHBORHOOD CONFIGURATION\n");
+  Log(log, "\n weights for neighborhood function: ");
   for (int t = 0; t < state.n_cover; ++t) {
     state.neigh_weight[t] = reader.Read_real();
-    Log(" %3.2f ", state.neigh_weight[t]);
+    Log(log, " %3.2f ", state.neigh_weight[t]);
   }
   for (int t = 0; t < state.n_cover; ++t) {
     const int s = reader.Read_int();
     if (s > MAX_HALF_WIDTH)
-      Fatal("\n ERROR in neighmat.txt: kernel size %d of land use %d is above 24 -- Exit\n", s, t);
+      Fatal(log, "\n ERROR in neighmat.txt: kernel size %d of land use %d is above 24 -- Exit\n", s,
+            t);
     kernels.half_width[t] = s;
-    Log("\n land use: %d\n kernel size: %d\n", t, s);
+    Log(log, "\n land use: %d\n kernel size: %d\n", t, s);
     // A negative half-width has no window and reads no weights.
     if (s < 0) continue;
     for (int i = 0; i <= 2 * s; ++i) {
       for (int j = 0; j <= 2 * s; ++j) {
         kernels.weight[t][i][j] = reader.Read_real();
-        Log("%3.2f ", kernels.weight[t][i][j]);
+        Log(log, "%3.2f ", kernels.weight[t][i][j]);
       }
-      Log("\n");
+      Log(log, "\n");
     }
   }
 }

@@ -2,6 +2,7 @@
 // square window of weights around a cell for each type.
 #pragma once
 
+#include "run/run_context.h"
 #include "state/state.h"
 
 namespace tervano {
@@ -17,6 +18,6 @@ struct Kernels {
 };
 
 // Reads and logs the file; the types' weights go to neigh_weight.
-void Read_neighmat(Kernels& kernels);
+void Read_neighmat(RunContext& run, Kernels& kernels);
 
 }  // namespace tervano

@@ -9,24 +9,24 @@ namespace tervano {
 
 namespace {
 
-bool Is_region_code(int value) {
+bool Is_region_code(ModelState& state, int value) {
   if (value == NODATA) return true;
   const int region = Region_of(value);
   return region >= 0 && region < state.n_regions;
 }
 
 // Every cell must hold a code the counters and the allocation can address.
-void Check_region_codes() {
+void Check_region_codes(ModelState& state, RunLog& log) {
   for (int r = 0; r < state.nrows; ++r)
     for (int c = 0; c < state.ncols; ++c) {
       const int value = state.region_map[r][c];
-      if (!Is_region_code(value))
-        Fatal("\n ERROR in %s: value %d at row %d, column %d is not a region code -- Exit\n",
+      if (!Is_region_code(state, value))
+        Fatal(log, "\n ERROR in %s: value %d at row %d, column %d is not a region code -- Exit\n",
               state.region_file_name.c_str(), value, r, c);
     }
 }
 
-void Count_region_cells() {
+void Count_region_cells(ModelState& state) {
   for (int r = 0; r < state.n_regions; ++r) state.cells_in_region[r] = 0;
   for (int r = 0; r < state.nrows; ++r)
     for (int c = 0; c < state.ncols; ++c) {
@@ -37,29 +37,32 @@ void Count_region_cells() {
 
 // Every cell that takes part must hold a cover type of this run in the
 // land-cover map the year started from.
-void Check_cover_types() {
+void Check_cover_types(ModelState& state, RunLog& log) {
   for (int r = 0; r < state.nrows; ++r)
     for (int c = 0; c < state.ncols; ++c) {
       if (state.region_map[r][c] == NODATA) continue;
       const int cover = state.cover_map[r][c];
       if (cover < 0 || cover >= state.n_cover)
-        Fatal("\n ERROR in cov_all.%d: value %d at row %d, column %d is not a cover type -- Exit\n",
+        Fatal(log,
+              "\n ERROR in cov_all.%d: value %d at row %d, column %d is not a cover type -- Exit\n",
               state.year - 1, cover, r, c);
     }
 }
 
 }  // namespace
 
-void Read_region() {
-  TokenReader reader;
-  if (!Open_grid_file(reader, state.region_file_name))
-    Fatal("no file: %s", state.region_file_name.c_str());
-  Read_grid(reader, state.region_map);
-  Check_region_codes();
-  Count_region_cells();
+void Read_region(RunContext& run) {
+  ModelState& state = run.state;
+  RunLog& log = run.log;
+  TokenReader reader(log, run.folders.study);
+  if (!Open_grid_file(run, reader, state.region_file_name))
+    Fatal(log, "no file: %s", state.region_file_name.c_str());
+  Read_grid(state, reader, state.region_map);
+  Check_region_codes(state, log);
+  Count_region_cells(state);
   for (int r = 0; r < state.n_regions; ++r)
-    Log("\n number of cells in region %d: %d", r, state.cells_in_region[r]);
-  Check_cover_types();
+    Log(log, "\n number of cells in region %d: %d", r, state.cells_in_region[r]);
+  Check_cover_types(state, log);
 }
 
 }  // namespace tervano

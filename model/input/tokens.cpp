@@ -90,9 +90,9 @@ bool Parse_decimal(std::string_view t, Real& value) {
 
 }  // namespace
 
-bool Read_whole_file(const std::string& file_name, std::string& bytes) {
+bool Read_whole_file(const std::string& path, std::string& bytes, const std::string& file_name) {
   bytes.clear();
-  const int fd = Open_regular_file(file_name);
+  const int fd = Open_regular_file(path);
   if (fd < 0) return false;
   // One read for the whole file when its size is known; more if it grows.
   struct stat info {};
@@ -117,7 +117,7 @@ bool Read_whole_file(const std::string& file_name, std::string& bytes) {
     close(fd);
     const std::size_t needed = size == 0 ? capacity : 2 * size;
     std::string().swap(bytes);
-    throw MemoryShortage("read " + file_name, needed);
+    throw MemoryShortage("read " + (file_name.empty() ? path : file_name), needed);
   }
   bytes.resize(size);
   close(fd);
@@ -128,7 +128,7 @@ bool TokenReader::Open(const std::string& file_name) {
   file_name_ = file_name;
   pos_ = 0;
   values_read_ = 0;
-  if (!Read_whole_file(file_name, text_)) return false;
+  if (!Read_whole_file(RunFolders::In(folder_, file_name), text_, file_name)) return false;
   // A byte order mark that a Windows editor put before the first value.
   if (text_.starts_with(UTF8_BYTE_ORDER_MARK)) pos_ = UTF8_BYTE_ORDER_MARK.size();
   return true;
@@ -138,7 +138,7 @@ void TokenReader::Skip_header() {
   int newlines = 0;
   while (newlines < 6) {
     if (pos_ >= text_.size())
-      Fatal("\n ERROR in %s: header has fewer than six lines -- Exit\n", file_name_.c_str());
+      Fatal(*log_, "\n ERROR in %s: header has fewer than six lines -- Exit\n", file_name_.c_str());
     if (text_[pos_++] == '\n') ++newlines;
   }
 }
@@ -158,12 +158,14 @@ bool TokenReader::Next_token(std::string_view& token) {
 }
 
 void TokenReader::Fail_missing() {
-  Fatal("\n ERROR in %s: value %ld is missing -- Exit\n", file_name_.c_str(), values_read_ + 1);
+  Fatal(*log_, "\n ERROR in %s: value %ld is missing -- Exit\n", file_name_.c_str(),
+        values_read_ + 1);
 }
 
 void TokenReader::Fail_malformed(std::string_view token, bool integer) {
   const std::string text(token);
-  Fatal(integer ? "\n ERROR in %s: value %ld \"%.40s\" is not an integer -- Exit\n"
+  Fatal(*log_,
+        integer ? "\n ERROR in %s: value %ld \"%.40s\" is not an integer -- Exit\n"
                 : "\n ERROR in %s: value %ld \"%.40s\" is not a number -- Exit\n",
         file_name_.c_str(), values_read_ + 1, text.c_str());
 }
@@ -220,32 +222,34 @@ double TokenReader::Read_double() {
   return value;
 }
 
-int Read_listed_cover_type(TokenReader& reader) {
+int Read_listed_cover_type(const ModelState& state, TokenReader& reader) {
   const int type = reader.Read_int();
   if (type < 0 || type >= state.n_cover)
-    Fatal("\n ERROR in %s: cover type %d is not listed in main.1 -- Exit\n",
+    Fatal(reader.log(), "\n ERROR in %s: cover type %d is not listed in main.1 -- Exit\n",
           reader.file_name().c_str(), type);
   return type;
 }
 
-void Read_grid(TokenReader& reader, IntGrid& grid) {
+void Read_grid(const ModelState& state, TokenReader& reader, IntGrid& grid) {
   for (int r = 0; r < state.nrows; ++r)
     for (int c = 0; c < state.ncols; ++c) grid[r][c] = reader.Read_int();
 }
 
-void Read_grid(TokenReader& reader, RealGrid& grid) {
+void Read_grid(const ModelState& state, TokenReader& reader, RealGrid& grid) {
   for (int r = 0; r < state.nrows; ++r)
     for (int c = 0; c < state.ncols; ++c) grid[r][c] = reader.Read_real();
 }
 
-bool Open_grid_file(TokenReader& reader, const std::string& file_name,
+bool Open_grid_file(RunContext& run, TokenReader& reader, const std::string& file_name,
                     const std::string& yearly_source) {
+  const ModelState& state = run.state;
   if (!reader.Open(file_name)) return false;
   if (state.year <= 1 || !yearly_source.empty()) {
     const std::string disagreement =
         Grid_shape_disagreement(reader.text(), state.nrows, state.ncols, state.output_switch > 0);
     if (!disagreement.empty())
-      Report_warning((yearly_source.empty() ? file_name : yearly_source) + ": " + disagreement);
+      Report_warning(run.events,
+                     (yearly_source.empty() ? file_name : yearly_source) + ": " + disagreement);
   }
   if (state.output_switch > 0) reader.Skip_header();
   return true;

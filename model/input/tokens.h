@@ -7,13 +7,19 @@
 #include <string>
 #include <string_view>
 
+#include "run/run_context.h"
 #include "state/state.h"
 
 namespace tervano {
 
 class TokenReader {
  public:
-  // Reads the whole file; false when it cannot be opened or read.
+  // A reader of files in the folder ("": the current directory) whose
+  // faults end the run with a message in the log.
+  TokenReader(RunLog& log, std::string folder) : log_(&log), folder_(std::move(folder)) {}
+
+  // Reads the whole file of this name in the folder; false when it cannot
+  // be opened or read. Messages name the file by this name.
   bool Open(const std::string& file_name);
 
   // Passes the six header lines by counting newline characters; a file
@@ -32,6 +38,7 @@ class TokenReader {
   static bool Parse_double(std::string_view token, double& value);
 
   const std::string& file_name() const { return file_name_; }
+  RunLog& log() const { return *log_; }
   // The whole text of the file.
   std::string_view text() const { return text_; }
   // Number of values read so far (header lines not counted).
@@ -44,6 +51,8 @@ class TokenReader {
   [[noreturn]] void Fail_missing();
   [[noreturn]] void Fail_malformed(std::string_view token, bool integer);
 
+  RunLog* log_;
+  std::string folder_;
   std::string file_name_;
   std::string text_;
   std::size_t pos_ = 0;
@@ -57,22 +66,24 @@ bool Next_token(std::string_view text, std::size_t& pos, std::string_view& token
 
 // A cover type number that decides where a block or line of values goes;
 // a number that main.1 does not list ends the run.
-int Read_listed_cover_type(TokenReader& reader);
+int Read_listed_cover_type(const ModelState& state, TokenReader& reader);
 
-// The whole content of a file; false when it cannot be opened or read.
-// Throws MemoryShortage (state/memory.h) when memory cannot hold it.
-bool Read_whole_file(const std::string& file_name, std::string& bytes);
+// The whole content of the file at `path`; false when it cannot be opened
+// or read. Throws MemoryShortage (state/memory.h) when memory cannot hold
+// it, naming the file by file_name (by its path when that is empty).
+bool Read_whole_file(const std::string& path, std::string& bytes,
+                     const std::string& file_name = "");
 
 // Grid bodies in row-major order over the used extent.
-void Read_grid(TokenReader& reader, IntGrid& grid);
-void Read_grid(TokenReader& reader, RealGrid& grid);
+void Read_grid(const ModelState& state, TokenReader& reader, IntGrid& grid);
+void Read_grid(const ModelState& state, TokenReader& reader, RealGrid& grid);
 
 // Opens a grid file and passes its header when output_switch > 0. A grid
 // whose header or length disagrees with main.1 is read all the same and
 // reported as a warning: in the first year, when the run reads the file
 // first, or every year for a file of the year (yearly_source, the name of
 // the file whose copy is read).
-bool Open_grid_file(TokenReader& reader, const std::string& file_name,
+bool Open_grid_file(RunContext& run, TokenReader& reader, const std::string& file_name,
                     const std::string& yearly_source = "");
 
 }  // namespace tervano

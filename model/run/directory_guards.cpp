@@ -46,12 +46,6 @@ bool Matches(std::string_view name, std::string_view pattern) {
   return name.empty();
 }
 
-// The directory is the current one, however it is spelt ("./", "../run",
-// a link).
-bool Is_current_directory(const std::filesystem::path& directory) {
-  return Same_file(".", directory.string());
-}
-
 // The inputs of a study area by the form of their names ('#' a decimal
 // number, '*' any text, '?' one character), with what each is.
 struct InputName {
@@ -120,10 +114,12 @@ bool Written_by_the_run(std::string_view file_name) {
   return false;
 }
 
-bool Would_be_overwritten_by_the_run(const std::string& name) {
+bool Would_be_overwritten_by_the_run(const std::string& name, const std::string& output_folder) {
   const std::filesystem::path path(name);
   if (!Written_by_the_run(path.filename().string())) return false;
-  return !path.has_parent_path() || Is_current_directory(path.parent_path());
+  const std::string folder = output_folder.empty() ? "." : output_folder;
+  if (!path.has_parent_path()) return Same_file(".", folder);
+  return Same_file(path.parent_path().string(), folder);
 }
 
 std::string Study_area_input_refusal(const std::string& output, const std::string& directory,
@@ -142,9 +138,9 @@ DirectoryLock::~DirectoryLock() {
   if (fd_ >= 0) close(fd_);
 }
 
-bool DirectoryLock::Take() {
+bool DirectoryLock::Take(const std::string& folder) {
   if (fd_ >= 0) return true;
-  const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return true;
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
     fd_ = fd;

@@ -15,9 +15,11 @@ namespace tervano {
 // zeros).
 bool Written_by_the_run(std::string_view file_name);
 
-// True when the name, with or without a directory part, names a file in
-// the current directory that the run writes or removes.
-bool Would_be_overwritten_by_the_run(const std::string& name);
+// True when the name, with or without a directory part (a name without one
+// is in the current directory), names a file in the output folder ("": the
+// current directory) that the run writes or removes.
+bool Would_be_overwritten_by_the_run(const std::string& name,
+                                     const std::string& output_folder = ".");
 
 // True when both names are the same file (the same inode on the same
 // device), however they are spelt ("./main.1", a link, a hard link).
@@ -39,7 +41,7 @@ std::string Study_area_input_at(const std::string& output, const std::string& di
 std::string Study_area_input_refusal(const std::string& output, const std::string& directory = ".",
                                      std::initializer_list<std::string_view> kinds_written = {});
 
-// An advisory lock on the current directory, held from Take to the end of
+// An advisory lock on a folder, held from Take to the end of
 // the object's life (or of the process). The lock is the directory's own
 // (flock on the directory), so no lock file is made or left behind.
 class DirectoryLock {
@@ -49,10 +51,10 @@ class DirectoryLock {
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
 
-  // False when another process holds the lock of the current directory. A
-  // directory that cannot be locked at all (unreadable, or on a file system
-  // without locks) is used unlocked, as before there was a lock.
-  bool Take();
+  // False when another run holds the lock of the folder ("": the current
+  // directory). A folder that cannot be locked at all (unreadable, or on a
+  // file system without locks) is used unlocked, as before there was a lock.
+  bool Take(const std::string& folder = ".");
 
  private:
   int fd_ = -1;

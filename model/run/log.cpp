@@ -11,37 +11,84 @@
 
 #include "host/run_events.h"
 #include "input/files.h"
-#include "state/state.h"
 
 namespace tervano {
 
-namespace {
-
-// The error of the first write to the open log that failed; 0 while every
-// write has reached the file (or its buffer).
-int log_error = 0;
-
-void Note_log_error() {
-  if (log_error == 0) log_error = errno != 0 ? errno : EIO;
-}
-
-}  // namespace
-
-std::string Current_directory() {
+std::string Folder_shown(const std::string& folder) {
   std::error_code error;
-  const std::filesystem::path directory = std::filesystem::current_path(error);
-  return error ? std::string(".") : directory.string();
+  const std::filesystem::path path = folder.empty() || folder == "."
+                                         ? std::filesystem::current_path(error)
+                                         : std::filesystem::absolute(folder, error);
+  return error ? std::string(".") : path.lexically_normal().string();
 }
 
-void Log(const char* format, ...) {
-  if (state.log_file == nullptr) return;
+void RunLog::Note_error() {
+  if (error_ == 0) error_ = errno != 0 ? errno : EIO;
+}
+
+bool RunLog::Open(const std::string& path, const std::string& folder) {
+  Close();
+  error_ = 0;
+  folder_ = folder;
+  const int fd = Open_regular_file_for_writing(path);
+  if (fd < 0) return false;
+  file_ = fdopen(fd, "w");
+  if (file_ == nullptr) close(fd);
+  return file_ != nullptr;
+}
+
+void RunLog::Print(const char* format, va_list args) {
+  if (file_ != nullptr && std::vfprintf(file_, format, args) < 0) Note_error();
+}
+
+bool RunLog::Put_now(const std::string& text) {
+  if (file_ == nullptr) return false;
+  if (std::fputs(text.c_str(), file_) < 0 || std::fflush(file_) != 0) Note_error();
+  return true;
+}
+
+void RunLog::Flush() {
+  if (file_ != nullptr) (void)std::fflush(file_);
+}
+
+std::string RunLog::Write_failure() {
+  if (error_ == 0 && file_ != nullptr && std::ferror(file_) != 0) error_ = EIO;
+  if (error_ == 0) return {};
+  return "cannot write log.fil in " + Folder_shown(folder_) + ": " +
+         std::error_code(error_, std::generic_category()).message();
+}
+
+std::string RunLog::Close_checked() {
+  if (file_ != nullptr) {
+    if (std::fflush(file_) != 0)
+      Note_error();
+    else if (std::ferror(file_) != 0 && error_ == 0)
+      error_ = EIO;
+    if (std::fclose(file_) != 0) Note_error();
+    file_ = nullptr;
+  }
+  std::string failure = Write_failure();
+  error_ = 0;
+  return failure;
+}
+
+void RunLog::Close() {
+  if (file_ != nullptr) {
+    (void)std::fclose(file_);  // a run's normal end uses Close_checked
+    file_ = nullptr;
+  }
+}
+
+void Log(RunLog& log, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  if (std::vfprintf(state.log_file, format, args) < 0) Note_log_error();
+  log.Print(format, args);
   va_end(args);
 }
 
-void Console(const char* text) { Report_progress(text[0] == '\r' ? text + 1 : text); }
+void Console(RunEvents& events, const char* text) {
+  Report_progress(events, text[0] == '\r' ? text + 1 : text);
+}
 
 TimeOfDay Time_of_day() {
   timespec now{};
@@ -51,49 +98,11 @@ TimeOfDay Time_of_day() {
   return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10000000)};
 }
 
-bool Open_log() {
-  Close_log();
-  log_error = 0;
-  const int fd = Open_regular_file_for_writing("log.fil");
-  if (fd < 0) return false;
-  state.log_file = fdopen(fd, "w");
-  if (state.log_file == nullptr) close(fd);
-  return state.log_file != nullptr;
-}
-
-std::string Log_write_failure() {
-  if (log_error == 0 && state.log_file != nullptr && std::ferror(state.log_file) != 0)
-    log_error = EIO;
-  if (log_error == 0) return {};
-  return "cannot write log.fil in " + Current_directory() + ": " +
-         std::error_code(log_error, std::generic_category()).message();
-}
-
-std::string Close_log_checked() {
-  if (state.log_file != nullptr) {
-    if (std::fflush(state.log_file) != 0)
-      Note_log_error();
-    else if (std::ferror(state.log_file) != 0 && log_error == 0)
-      log_error = EIO;
-    if (std::fclose(state.log_file) != 0) Note_log_error();
-    state.log_file = nullptr;
-  }
-  std::string failure = Log_write_failure();
-  log_error = 0;
-  return failure;
-}
-
-void Close_log() {
-  if (state.log_file != nullptr) {
-    (void)std::fclose(state.log_file);  // a run's normal end uses Close_log_checked
-    state.log_file = nullptr;
-  }
-}
-
-std::string Missing_file_reason(const std::string& what, const std::string& file_name) {
+std::string Missing_file_reason(const std::string& what, const std::string& path,
+                                const std::string& folder) {
   std::error_code error;
-  if (std::filesystem::exists(file_name, error)) return what + " cannot be read";
-  return what + " not found in " + Current_directory();
+  if (std::filesystem::exists(path, error)) return what + " cannot be read";
+  return what + " not found in " + Folder_shown(folder);
 }
 
 std::string Reason_of(std::string_view message) {
@@ -113,7 +122,7 @@ std::string Reason_of(std::string_view message) {
   return words;
 }
 
-void Fatal(const char* format, ...) {
+void Fatal(RunLog& log, const char* format, ...) {
   va_list args;
   va_start(args, format);
   va_list copy;
@@ -123,16 +132,12 @@ void Fatal(const char* format, ...) {
   std::string message(length > 0 ? length : 0, '\0');
   (void)std::vsnprintf(message.data(), message.size() + 1, format, args);
   va_end(args);
-  throw Fatal_error(message);
+  throw Fatal_error(log, message);
 }
 
-RunError Fatal_error(const std::string& message) {
-  const bool logged = state.log_file != nullptr;
-  if (logged) {
-    // On disk at once: the run closes the log only where it catches the error.
-    if (std::fputs(message.c_str(), state.log_file) < 0 || std::fflush(state.log_file) != 0)
-      Note_log_error();
-  }
+RunError Fatal_error(RunLog& log, const std::string& message) {
+  // On disk at once: the run closes the log only where it catches the error.
+  const bool logged = log.Put_now(message);
   return RunError(RunEnding::fatal_error, EXIT_FATAL, Reason_of(message), logged);
 }
 

@@ -2,9 +2,8 @@
 // the stop request.
 #pragma once
 
-#include <atomic>
-
 #include "host/run_events.h"
+#include "run/run_context.h"
 
 namespace tervano {
 
@@ -26,6 +25,8 @@ struct RunResult {
 // same process carries over.
 class Run {
  public:
+  // A run of the request: the study area in its study folder, everything
+  // written into its output folder (the study folder when it names none).
   Run(const RunRequest& request, RunEvents& events);
   ~Run();
   Run(const Run&) = delete;
@@ -42,11 +43,12 @@ class Run {
   bool Stop_requested() const;
 
   const RunRequest& Request() const { return request_; }
+  // The run's record, for a look after the run or between its events.
+  const ModelState& Record() const { return context_.state; }
 
  private:
   RunRequest request_;
-  RunEvents& events_;
-  std::atomic<bool> stop_requested_{false};
+  RunContext context_;
   bool executed_ = false;
 };
 
@@ -57,16 +59,16 @@ RunResult Execute_run(const RunRequest& request, RunEvents& events);
 // to set up a year as a run does): the preparation (main.1, the grids, the
 // initial ages and the location factors), and the reading of a year's
 // inputs up to the neighbourhood grids.
-void Prepare_run();
-void Read_year_inputs();
+void Prepare_run(RunContext& run);
+void Read_year_inputs(RunContext& run);
 // The age map at the start: read from "age.0", drawn at random, or (a
 // negative history mode) all 0.
-void Set_initial_ages();
+void Set_initial_ages(RunContext& run);
 // Writes the end time and removes the temporary yearly demand files.
-void End_run();
+void End_run(RunContext& run);
 
 // The average deviation of the last demand comparison, as the convergence
 // test takes it: total_dev over the number of types and regions.
-double Average_deviation();
+double Average_deviation(const ModelState& state);
 
 }  // namespace tervano

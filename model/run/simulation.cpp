@@ -2,6 +2,7 @@
 // one place where a run that cannot go on ends.
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <new>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "run/directory_guards.h"
 #include "run/log.h"
 #include "run/run.h"
+#include "run/run_context.h"
 #include "run/run_error.h"
 #include "state/memory.h"
 #include "state/numeric.h"
@@ -27,150 +29,145 @@ constexpr int ITERATION_LIMIT = 20000;
 // log and the status: one past the marker 20001 that once stood for it.
 constexpr int PROBABILITY_PASS = 20002;
 
-// The run under way (one at a time while the record is the process's).
-const Run* run_under_way = nullptr;
+int Years(const ModelState& state) { return state.end_year - state.start_year; }
 
-int Years() { return state.end_year - state.start_year; }
+void Open_run_log(RunContext& run) {
+  if (run.log.Open(run.folders.Output("log.fil"), run.folders.output)) return;
+  throw RunError(RunEnding::no_log, EXIT_FATAL,
+                 "cannot open log.fil in " + Folder_shown(run.folders.output), false);
+}
 
-// The run under way: its request, its events and its log, for as long as
-// it lasts, whichever way it ends.
-class RunScope {
- public:
-  RunScope(const Run& run, RunEvents& events) : events_(events) { run_under_way = &run; }
-  ~RunScope() {
-    Close_log();
-    state.prob_only = 0;
-    run_under_way = nullptr;
-  }
-  RunScope(const RunScope&) = delete;
-  RunScope& operator=(const RunScope&) = delete;
-
- private:
-  ReportTo events_;
-};
-
-void Open_run_log() {
-  if (Open_log()) return;
-  throw RunError(RunEnding::no_log, EXIT_FATAL, "cannot open log.fil in " + Current_directory(),
-                 false);
+// The output folder is made when it is missing (its parent must be there).
+void Make_output_folder(const RunFolders& folders) {
+  if (folders.output.empty()) return;
+  std::error_code error;
+  if (std::filesystem::is_directory(folders.output, error)) return;
+  std::filesystem::create_directory(folders.output, error);
+  if (error)
+    Fatal_without_log("cannot make the output folder " + folders.output + ": " + error.message());
 }
 
 // A demand or region file that the run's own files would overwrite or
 // remove ends the run before anything is written.
-void Refuse_names_of_run_files(const RunRequest& request) {
+void Refuse_names_of_run_files(const RunRequest& request, const RunFolders& folders) {
   for (const std::string* name : {&request.demand_file, &request.region_file})
-    if (Would_be_overwritten_by_the_run(*name))
+    if (Would_be_overwritten_by_the_run(folders.Study(*name), folders.output))
       Fatal_without_log(*name + " would be overwritten by the run's own files; rename it");
 }
 
-// Two runs in one directory would write into each other's files.
-void Lock_run_directory(DirectoryLock& lock) {
-  if (!lock.Take())
-    Fatal_without_log("another run is using this directory (" + Current_directory() + ")");
+// Two runs in one folder would write into each other's files.
+void Lock_output_folder(DirectoryLock& lock, const RunFolders& folders) {
+  if (!lock.Take(folders.output))
+    Fatal_without_log("another run is using this directory (" + Folder_shown(folders.output) + ")");
 }
 
-// The entry: the run's file names checked, the directory locked, the two
-// file names, the mode and the settings of the request (the capacities and
-// the threads), the log.
-void Enter_run(const RunRequest& request, DirectoryLock& lock) {
-  Refuse_names_of_run_files(request);
-  Lock_run_directory(lock);
+// The entry: the output folder made, the run's file names checked, the
+// folder locked, the two file names, the mode and the settings of the
+// request (the capacities and the threads), the log.
+void Enter_run(RunContext& run, const RunRequest& request, DirectoryLock& lock) {
+  Make_output_folder(run.folders);
+  Refuse_names_of_run_files(request, run.folders);
+  Lock_output_folder(lock, run.folders);
+  ModelState& state = run.state;
   state.demand_file_name = request.demand_file;
   state.region_file_name = request.region_file;
   state.prob_only = request.probability_maps_only ? 1 : 0;
   state.large = request.large;
   state.threads = request.threads;
-  Open_run_log();
-  Events().Log_opened();
+  Open_run_log(run);
+  run.events.Log_opened();
 }
 
-void Announce_run() {
-  Events().Run_started({state.demand_file_name, state.region_file_name, state.start_year,
-                        state.end_year, Years(), static_cast<const MainParameters&>(state)});
+void Announce_run(RunContext& run) {
+  const ModelState& state = run.state;
+  run.events.Run_started({state.demand_file_name, state.region_file_name, state.start_year,
+                          state.end_year, Years(state), static_cast<const MainParameters&>(state)});
 }
 
-std::string Year_of_run() {
-  return "year " + std::to_string(state.year) + " of " + std::to_string(Years());
+std::string Year_of_run(const ModelState& state) {
+  return "year " + std::to_string(state.year) + " of " + std::to_string(Years(state));
 }
 
 // A stop asked for between two years or after a pass ends the run by the
 // no-solution path.
-void End_without_solution(RunEnding ending, const std::string& reason) {
-  Log("\nERROR: no solution; program terminated");
+void End_without_solution(RunContext& run, RunEnding ending, const std::string& reason) {
+  Log(run.log, "\nERROR: no solution; program terminated");
   throw RunError(ending, EXIT_NO_SOLUTION, reason, true);
 }
 
-void Take_stop() {
-  if (run_under_way->Stop_requested())
-    End_without_solution(RunEnding::stopped, "stopped in " + Year_of_run());
+void Take_stop(RunContext& run) {
+  if (run.stop_requested.load(std::memory_order_relaxed))
+    End_without_solution(run, RunEnding::stopped, "stopped in " + Year_of_run(run.state));
 }
 
 // The influence-maps-only run ends after the first year's neighbourhood
 // grids are written.
-void End_with_influence_maps() {
-  Write_maps();
-  Log("\n influence calculations made");
+void End_with_influence_maps(RunContext& run) {
+  Write_maps(run);
+  Log(run.log, "\n influence calculations made");
   throw RunError(RunEnding::influence_maps, EXIT_COMPLETED, "influence maps written", true);
 }
 
 // The tolerance's place on the iteration bar.
-int Tolerance_bar() {
+int Tolerance_bar(const ModelState& state) {
   if (state.iteration_mode == 0)
     return Truncate_to_int(10.0 * std::log(100.0 * static_cast<double>(state.max_avg_diff)) - 11.0);
   return 1;
 }
 
-bool Tolerances_missed() {
-  return Average_deviation() > state.max_avg_diff || state.max_dev > state.max_ind_diff;
+bool Tolerances_missed(const ModelState& state) {
+  return Average_deviation(state) > state.max_avg_diff || state.max_dev > state.max_ind_diff;
 }
 
-void Make_pass() {
+void Make_pass(RunContext& run) {
+  ModelState& state = run.state;
   ++state.iteration;
-  Allocate();
-  Compare_demand();
-  const double average = Average_deviation();
-  Events().Pass_done({state.year, state.iteration, state.max_dev, average, state.iterbar_value,
-                      state.max_dev > state.max_ind_diff && average < state.max_avg_diff});
-  Take_stop();
+  Allocate(state, run.log);
+  Compare_demand(state, run.log);
+  const double average = Average_deviation(state);
+  run.events.Pass_done({state.year, state.iteration, state.max_dev, average, state.iterbar_value,
+                        state.max_dev > state.max_ind_diff && average < state.max_avg_diff});
+  Take_stop(run);
 }
 
 // Passes until both deviations are within their tolerances (a deviation
 // equal to its tolerance is met); the pass limit ends the run, also when
 // its last pass met them.
-void Iterate() {
+void Iterate(RunContext& run) {
   for (;;) {
-    Make_pass();
-    if (state.iteration == ITERATION_LIMIT)
-      End_without_solution(
-          RunEnding::no_solution,
-          "no solution within " + std::to_string(ITERATION_LIMIT) + " passes in " + Year_of_run());
-    if (!Tolerances_missed()) return;
+    Make_pass(run);
+    if (run.state.iteration == ITERATION_LIMIT)
+      End_without_solution(run, RunEnding::no_solution,
+                           "no solution within " + std::to_string(ITERATION_LIMIT) + " passes in " +
+                               Year_of_run(run.state));
+    if (!Tolerances_missed(run.state)) return;
   }
 }
 
 // A stop asked for between two years ends the run before it reads any
 // input of the year it has not begun.
-void Begin_year() {
-  Events().Year_started({state.year, Years()});
-  Take_stop();
-  Read_year_inputs();
-  if (state.neigh_switch == 2) End_with_influence_maps();
-  Reset_iteration();
-  Events().Iterations_started({state.year, Tolerance_bar()});
-  Calc_prob();
+void Begin_year(RunContext& run) {
+  ModelState& state = run.state;
+  run.events.Year_started({state.year, Years(state)});
+  Take_stop(run);
+  Read_year_inputs(run);
+  if (state.neigh_switch == 2) End_with_influence_maps(run);
+  Reset_iteration(state);
+  run.events.Iterations_started({state.year, Tolerance_bar(state)});
+  Calc_prob(state);
 }
 
-YearReport Year_report() {
+YearReport Year_report(const ModelState& state) {
   YearReport report{state.year,
-                    Years(),
+                    Years(state),
                     state.iteration,
-                    static_cast<int>(static_cast<long long>(state.year) * 100 / Years()),
+                    static_cast<int>(static_cast<long long>(state.year) * 100 / Years(state)),
                     {}};
   Areas areas;
-  Allocated_areas(areas);
+  Allocated_areas(state, areas);
   for (int k = 0; k < state.n_cover; ++k) {
     const int type = state.cover_codes[k];
-    for (int r = 0; r < Iteration_sets(); ++r)
+    for (int r = 0; r < Iteration_sets(state); ++r)
       report.areas.push_back({type, r, areas[r][type], state.demand[r][type]});
   }
   return report;
@@ -183,41 +180,42 @@ void End_if_log_failed(const std::string& failure) {
 }
 
 // The year after its allocation met the demand: the ages and the maps.
-void Close_year() {
-  Events().Year_solved(Year_report());
-  Advance_ages();
-  Write_maps();
-  End_if_log_failed(Log_write_failure());
-  Events().Year_ended(state.year);
+void Close_year(RunContext& run) {
+  run.events.Year_solved(Year_report(run.state));
+  Advance_ages(run.state);
+  Write_maps(run);
+  End_if_log_failed(run.log.Write_failure());
+  run.events.Year_ended(run.state.year);
 }
 
 // The probability-maps-only run: the first year's probability maps, then
 // one pass.
-void Make_probability_maps() {
-  Write_maps();
-  state.iteration = PROBABILITY_PASS - 1;
-  Make_pass();
-  Events().Year_ended(state.year);
+void Make_probability_maps(RunContext& run) {
+  Write_maps(run);
+  run.state.iteration = PROBABILITY_PASS - 1;
+  Make_pass(run);
+  run.events.Year_ended(run.state.year);
 }
 
-RunEnd Simulate_years() {
-  for (state.year = 1; state.year <= Years(); ++state.year) {
-    Begin_year();
+RunEnd Simulate_years(RunContext& run) {
+  ModelState& state = run.state;
+  for (state.year = 1; state.year <= Years(state); ++state.year) {
+    Begin_year(run);
     if (state.prob_only == 1) {
-      Make_probability_maps();
+      Make_probability_maps(run);
       return {Completion::probability_maps, 0};
     }
-    Iterate();
-    Close_year();
+    Iterate(run);
+    Close_year(run);
   }
-  return {Completion::all_years, Years() > 0 ? Years() : 0};
+  return {Completion::all_years, Years(state) > 0 ? Years(state) : 0};
 }
 
-void Finish_run(const RunEnd& end) {
-  End_run();
-  Free_mat();
-  End_if_log_failed(Close_log_checked());
-  Events().Run_finished(end);
+void Finish_run(RunContext& run, const RunEnd& end) {
+  End_run(run);
+  Free_mat(run.state);
+  End_if_log_failed(run.log.Close_checked());
+  run.events.Run_finished(end);
 }
 
 Failure Failure_of(RunEnding ending) {
@@ -233,35 +231,35 @@ Failure Failure_of(RunEnding ending) {
 
 // A run whose log failed ends with status 1 whatever else ended it; the
 // reason of a fatal error is kept, as the log does not hold it.
-RunResult End_with_log_failure(const RunError& error, const std::string& failure) {
+RunResult End_with_log_failure(RunContext& run, const RunError& error, const std::string& failure) {
   const bool fatal = error.ending == RunEnding::fatal_error;
-  Events().Run_failed({Failure::fatal_error, EXIT_FATAL,
-                       fatal ? std::string(error.what()) + "; " + failure : failure, false});
+  run.events.Run_failed({Failure::fatal_error, EXIT_FATAL,
+                         fatal ? std::string(error.what()) + "; " + failure : failure, false});
   return {EXIT_FATAL, true};
 }
 
 // An allocation that failed where no step caught it: what it was for, or
 // at least the year.
-std::string Memory_shortage(const std::bad_alloc& shortage) {
+std::string Memory_shortage(const ModelState& state, const std::bad_alloc& shortage) {
   if (dynamic_cast<const MemoryShortage*>(&shortage) != nullptr) return shortage.what();
   if (state.year < 1) return "not enough memory to prepare the run";
-  return "not enough memory in " + Year_of_run();
+  return "not enough memory in " + Year_of_run(state);
 }
 
 // The one place where a run that cannot go on ends.
-RunResult End_early(const RunError& error) {
-  const std::string log_failure = Close_log_checked();
+RunResult End_early(RunContext& run, const RunError& error) {
+  const std::string log_failure = run.log.Close_checked();
   if (!log_failure.empty() && error.ending != RunEnding::log_failed)
-    return End_with_log_failure(error, log_failure);
+    return End_with_log_failure(run, error, log_failure);
   switch (error.ending) {
     case RunEnding::stopped:
-      Events().Run_stopped({error.status, error.what(), state.year, Years()});
+      run.events.Run_stopped({error.status, error.what(), run.state.year, Years(run.state)});
       break;
     case RunEnding::influence_maps:
-      Events().Run_finished({Completion::influence_maps, 0});
+      run.events.Run_finished({Completion::influence_maps, 0});
       break;
     default:
-      Events().Run_failed({Failure_of(error.ending), error.status, error.what(), error.logged});
+      run.events.Run_failed({Failure_of(error.ending), error.status, error.what(), error.logged});
       break;
   }
   return {error.status, true};
@@ -269,70 +267,77 @@ RunResult End_early(const RunError& error) {
 
 }  // namespace
 
-void Prepare_run() {
+void Prepare_run(RunContext& run) {
+  ModelState& state = run.state;
   state.year = 0;
-  Read_main();
-  Announce_run();
-  Make_mat();
-  Set_initial_ages();
-  Read_factors();
+  Read_main(run);
+  Announce_run(run);
+  Make_mat(state, run.log);
+  Set_initial_ages(run);
+  Read_factors(run);
   state.year = 1;
 }
 
-void Set_initial_ages() {
-  if (state.history_mode == 0)
-    Read_initial_ages();
-  else if (state.history_mode > 0)
-    Draw_initial_ages();
+void Set_initial_ages(RunContext& run) {
+  if (run.state.history_mode == 0)
+    Read_initial_ages(run);
+  else if (run.state.history_mode > 0)
+    Draw_initial_ages(run.state);
   // A negative mode keeps the zeros of the fresh grid.
 }
 
-void Read_year_inputs() {
-  Read_cover();
-  Log("\n\n\n__++__   simulation for year %d  __+__ \n", state.year);
-  Read_regression();
-  if (state.neigh_switch > 0) Read_neigh_regression();
-  if (state.locspec_switch > 0) Read_locspec();
-  Read_allow();
-  Update_drivers();
-  Read_region();
-  Read_demand();
-  if (state.neigh_switch > 0) Calc_neigh();
+void Read_year_inputs(RunContext& run) {
+  ModelState& state = run.state;
+  Read_cover(run);
+  Log(run.log, "\n\n\n__++__   simulation for year %d  __+__ \n", state.year);
+  Read_regression(run);
+  if (state.neigh_switch > 0) Read_neigh_regression(run);
+  if (state.locspec_switch > 0) Read_locspec(run);
+  Read_allow(run);
+  Update_drivers(run);
+  Read_region(run);
+  Read_demand(run);
+  if (state.neigh_switch > 0) Calc_neigh(run);
 }
 
-double Average_deviation() {
+double Average_deviation(const ModelState& state) {
   const int types_and_regions = state.n_cover * state.n_regions;
   return static_cast<double>(state.total_dev) / types_and_regions;
 }
 
-Run::Run(const RunRequest& request, RunEvents& events) : request_(request), events_(events) {}
+Run::Run(const RunRequest& request, RunEvents& events)
+    : request_(request), context_(events, Folders_of(request)) {}
 
 Run::~Run() = default;
 
 RunResult Run::Execute() {
-  if (executed_ || run_under_way != nullptr) return {EXIT_COMPLETED, false};
+  if (executed_) return {EXIT_COMPLETED, false};
   executed_ = true;
-  stop_requested_.store(false, std::memory_order_relaxed);
-  Reset_state();
-  // Released after the scope has closed the log.
+  context_.stop_requested.store(false, std::memory_order_relaxed);
+  // Released after the log has been closed, whichever way the run ends.
   DirectoryLock lock;
-  RunScope scope(*this, events_);
+  struct LogCloser {
+    RunLog& log;
+    ~LogCloser() { log.Close(); }
+  } closer{context_.log};
   try {
-    Enter_run(request_, lock);
-    Prepare_run();
-    const RunEnd end = Simulate_years();
-    Finish_run(end);
+    Enter_run(context_, request_, lock);
+    Prepare_run(context_);
+    const RunEnd end = Simulate_years(context_);
+    Finish_run(context_, end);
     return {EXIT_COMPLETED, false};
   } catch (const RunError& error) {
-    return End_early(error);
+    return End_early(context_, error);
   } catch (const std::bad_alloc& shortage) {
-    return End_early(Fatal_error("\n " + Memory_shortage(shortage) + "\n"));
+    return End_early(
+        context_,
+        Fatal_error(context_.log, "\n " + Memory_shortage(context_.state, shortage) + "\n"));
   }
 }
 
-void Run::Request_stop() { stop_requested_.store(true, std::memory_order_relaxed); }
+void Run::Request_stop() { context_.stop_requested.store(true, std::memory_order_relaxed); }
 
-bool Run::Stop_requested() const { return stop_requested_.load(std::memory_order_relaxed); }
+bool Run::Stop_requested() const { return context_.stop_requested.load(std::memory_order_relaxed); }
 
 RunResult Execute_run(const RunRequest& request, RunEvents& events) {
   Run run(request, events);

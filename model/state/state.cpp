@@ -6,12 +6,10 @@
 
 namespace tervano {
 
-ModelState state;
-
 namespace {
 
 template <class Visit>
-void For_each_grid(Visit visit) {
+void For_each_grid(ModelState& state, Visit visit) {
   for (auto& g : state.grids) visit(g);
   for (auto& g : state.prob_map) visit(g);
   for (auto& g : state.alloc_map) visit(g);
@@ -22,36 +20,29 @@ void For_each_grid(Visit visit) {
 
 }  // namespace
 
-const Capacities& Run_capacities() { return state.large ? LARGE_CAPACITIES : CLASSIC_CAPACITIES; }
+void Out_of_memory(RunLog& log) { Fatal(log, "Make_mat out of memory\n"); }
 
-void Reset_state() {
-  Close_log();
-  state = ModelState{};
-}
-
-void Out_of_memory() { Fatal("Make_mat out of memory\n"); }
-
-void Make_mat() {
+void Make_mat(ModelState& state, RunLog& log) {
   try {
-    Free_mat();
-    state.grids.resize(Slots_in_use());
+    Free_mat(state);
+    state.grids.resize(Slots_in_use(state));
     state.prob_map.resize(state.n_cover);
     state.alloc_map.resize(state.n_cover);
-    For_each_grid([](auto& grid) { grid.allocate(state.nrows, state.ncols); });
+    For_each_grid(state, [&](auto& grid) { grid.allocate(state.nrows, state.ncols); });
   } catch (const std::bad_alloc&) {
     // The bytes of every grid, as the step needs them all.
     long long grids = 0;
-    For_each_grid([&](auto&) { ++grids; });
+    For_each_grid(state, [&](auto&) { ++grids; });
     const long long bytes =
         grids * state.nrows * state.ncols * static_cast<long long>(sizeof(float));
-    Free_mat();
-    Fatal("Make_mat out of memory (%lld bytes for %lld grids of %d x %d cells)\n", bytes, grids,
-          state.nrows, state.ncols);
+    Free_mat(state);
+    Fatal(log, "Make_mat out of memory (%lld bytes for %lld grids of %d x %d cells)\n", bytes,
+          grids, state.nrows, state.ncols);
   }
 }
 
-void Free_mat() {
-  For_each_grid([](auto& grid) { grid.release(); });
+void Free_mat(ModelState& state) {
+  For_each_grid(state, [](auto& grid) { grid.release(); });
   state.grids.clear();
   state.prob_map.clear();
   state.alloc_map.clear();

@@ -1,4 +1,4 @@
-// The one process-wide record of a simulation run and its grids.
+// The record of a simulation run and its grids: one per run.
 #pragma once
 
 #include <cstddef>
@@ -41,9 +41,6 @@ inline constexpr Capacities CLASSIC_CAPACITIES = {5,   1,           12, 16, 16, 
                                                   128, 108LL * 128, 12, 12, 100};
 inline constexpr Capacities LARGE_CAPACITIES = {64, 98,         1024, 1024, 0,   0,
                                                 0,  2147483647, 1024, 1024, 1000};
-
-// The capacities of the run under way.
-const Capacities& Run_capacities();
 
 // Cell codes shared by every grid and the region map.
 inline constexpr int NODATA = -9999;
@@ -130,6 +127,10 @@ using IntGrid = Grid<std::int32_t>;
 // The allocation pass as prepared for a year's inputs (model/engine).
 struct AllocationPlan;
 
+// The form of the pass's inner loop: the fastest this processor runs, or
+// one of the others, which give the same bits.
+enum class PassKernel { fastest, portable, avx2, avx512 };
+
 // The main parameters are its own: Read_main sets them.
 struct ModelState : MainParameters {
   // Settings of the run request: the large study area capacities, and the
@@ -167,7 +168,6 @@ struct ModelState : MainParameters {
   int iterbar_value = 0;
   int year_percent = 0;
   int prob_only = 0;
-  std::FILE* log_file = nullptr;
   std::string region_file_name;
   std::string demand_file_name;
 
@@ -188,36 +188,43 @@ struct ModelState : MainParameters {
   // The allocation pass prepared at the first pass of a year, with the
   // cell counts of its last pass; dropped with the record.
   std::shared_ptr<AllocationPlan> allocation_plan;
+  PassKernel pass_kernel = PassKernel::fastest;
 };
 
-// The one instance, alive for the whole process.
-extern ModelState state;
+// The capacities of the run of this record.
+inline const Capacities& Run_capacities(const ModelState& state) {
+  return state.large ? LARGE_CAPACITIES : CLASSIC_CAPACITIES;
+}
 
 // The slot plan of the general grids: the location factors first, then the
 // neighbourhood grid of each type while the neighbourhood functions are on,
 // then the location-specific addition of each type.
-inline int Neighbourhood_slot(int type) { return state.n_total_factors + type; }
-inline int Locspec_slot(int type) {
-  return (state.neigh_switch > 0 ? Neighbourhood_slot(state.n_cover) : state.n_total_factors) +
+inline int Neighbourhood_slot(const ModelState& state, int type) {
+  return state.n_total_factors + type;
+}
+inline int Locspec_slot(const ModelState& state, int type) {
+  return (state.neigh_switch > 0 ? Neighbourhood_slot(state, state.n_cover)
+                                 : state.n_total_factors) +
          type;
 }
 
 // The general grid slots the run uses.
-inline int Slots_in_use() {
+inline int Slots_in_use(const ModelState& state) {
   return state.n_total_factors + (state.neigh_switch > 0 ? state.n_cover : 0) +
          (state.locspec_switch > 0 ? state.n_cover : 0);
 }
 
 // Number of iteration sets (regions taken apart) of the demand comparison.
-inline int Iteration_sets() { return state.region_switch == 1 ? state.n_regions : 1; }
+inline int Iteration_sets(const ModelState& state) {
+  return state.region_switch == 1 ? state.n_regions : 1;
+}
 
-// A fresh record, as at process start (for tests that run many runs).
-void Reset_state();
+class RunLog;
 
 // The grids for the run's counts, every cell 0. Memory that runs out ends
 // the run with "Make_mat out of memory".
-void Make_mat();
-[[noreturn]] void Out_of_memory();
-void Free_mat();
+void Make_mat(ModelState& state, RunLog& log);
+[[noreturn]] void Out_of_memory(RunLog& log);
+void Free_mat(ModelState& state);
 
 }  // namespace tervano

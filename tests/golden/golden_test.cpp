@@ -21,11 +21,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -145,8 +147,11 @@ void Copy_folder(const fs::path& from, const fs::path& to) {
     fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing);
 }
 
-int Run_batch(const CaseSettings& settings, const fs::path& dir) {
+// The case run by the batch program in dir, writing into output when one
+// is given (relative to dir).
+int Run_batch(const CaseSettings& settings, const fs::path& dir, const fs::path& output = {}) {
   ProgramCall call{TERVANO_BATCH, {"-C", dir.string()}};
+  if (!output.empty()) call.arguments.insert(call.arguments.end(), {"--out", output.string()});
   call.arguments.insert(call.arguments.end(), settings.options.begin(), settings.options.end());
   call.arguments.insert(call.arguments.end(), settings.args.begin(), settings.args.end());
   return Run_program(call, 600).status;
@@ -173,21 +178,32 @@ class StoppingEvents : public RunEvents {
   Run* run_ = nullptr;
 };
 
-int Run_in_process(const CaseSettings& settings, const fs::path& dir) {
-  const fs::path previous = fs::current_path();
-  fs::current_path(dir);
-  StoppingEvents events(settings.stop);
+// The request of the batch program for the case in the study folder,
+// writing into the output folder ("": the study folder).
+RunRequest Request_of(const CaseSettings& settings, const fs::path& study,
+                      const fs::path& output = {}) {
   RunRequest request;
   request.demand_file = settings.args.at(0);
   request.region_file = settings.args.at(1);
+  request.study_folder = study.string();
+  request.output_folder = output.string();
   request.unattended = true;
-  Run run(request, events);
+  for (const std::string& option : settings.options) {
+    if (option == "--large") request.large = true;
+    if (option == "--prob-only") request.probability_maps_only = true;
+  }
+  return request;
+}
+
+// The case run in this process, without changing the current directory.
+int Run_in_process(const CaseSettings& settings, const fs::path& study,
+                   const fs::path& output = {}) {
+  StoppingEvents events(settings.stop);
+  Run run(Request_of(settings, study, output), events);
   events.Stop(run);
   // A stop asked for at the entry, before the run begins.
   if (events.Stops_at("entry")) run.Request_stop();
-  const int status = run.Execute().status;
-  fs::current_path(previous);
-  return status;
+  return run.Execute().status;
 }
 
 class GoldenRun : public TempDirTest, public ::testing::WithParamInterface<std::string> {};
@@ -224,6 +240,44 @@ TEST_P(GoldenRun, MatchesReviewedOutputs) {
   for (const auto& problem : Compare(expected, dir_ / "run", inputs)) ADD_FAILURE() << problem;
 }
 
+// The case run as the golden run makes it, writing into output when one
+// is given (relative to the study folder, as the batch program takes it).
+int Run_case(const CaseSettings& settings, const fs::path& study, const fs::path& output = {}) {
+  if (settings.stop.empty()) return Run_batch(settings, study, output);
+  return Run_in_process(settings, study, output.empty() ? output : study / output);
+}
+
+// With an output folder the run leaves its study folder byte for byte as it
+// was and writes there exactly what it writes in place: the outputs and
+// the inputs it replaces (the standing copies of the changing factors). An
+// output folder that is the study folder, however named, is a run in place.
+TEST_P(GoldenRun, WritesTheSameFilesIntoAnOutputFolder) {
+  const fs::path case_dir = fs::path(TERVANO_CASES) / GetParam();
+  const CaseSettings settings = Read_case(case_dir / "case.txt");
+  const fs::path input = case_dir / settings.input;
+  for (const char* folder : {"in-place", "study", "same"}) Copy_folder(input, dir_ / folder);
+  ASSERT_EQ(Run_case(settings, dir_ / "in-place"), settings.status);
+  // A relative output folder is taken from the study folder; it is made.
+  EXPECT_EQ(Run_case(settings, dir_ / "study", "../out"), settings.status);
+  EXPECT_EQ(Run_case(settings, dir_ / "same", fs::absolute(dir_ / "same")), settings.status);
+
+  Expect_same_files(input, dir_ / "study");
+  Expect_same_files(dir_ / "in-place", dir_ / "same");
+  const auto inputs = Folder_files(input), in_place = Folder_files(dir_ / "in-place"),
+             out = Folder_files(dir_ / "out");
+  for (const auto& [name, text] : in_place) {
+    const auto input_file = inputs.find(name);
+    const bool unchanged_input = input_file != inputs.end() && input_file->second == text;
+    const auto written = out.find(name);
+    if (written == out.end())
+      EXPECT_TRUE(unchanged_input) << name << " not written into the output folder";
+    else
+      EXPECT_TRUE(written->second == text) << name << " differs from the in-place run's";
+  }
+  for (const auto& [name, text] : out)
+    EXPECT_TRUE(in_place.count(name)) << name << " written only into the output folder";
+}
+
 std::vector<std::string> Case_names() {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(TERVANO_CASES))
@@ -252,6 +306,59 @@ TEST_F(RunsInOneProcess, EachStartsAfresh) {
     ASSERT_EQ(Run_batch(settings, dir_ / name / "process"), settings.status) << name;
     for (const char* run : {"first", "second"})
       Expect_same_files(dir_ / name / "process", dir_ / name / run);
+  }
+}
+
+// Events that hold a run at its start until the other run has started too,
+// so that the two runs go on at the same time.
+class MeetingEvents : public StoppingEvents {
+ public:
+  MeetingEvents(std::vector<std::string> stop, std::latch& both_started)
+      : StoppingEvents(std::move(stop)), both_started_(both_started) {}
+  void Run_started(const RunStart&) override { both_started_.arrive_and_wait(); }
+
+ private:
+  std::latch& both_started_;
+};
+
+// Two different study areas run at once in two threads of this process
+// write what each writes in a process of its own; a stop asked of one run
+// (after a pass of its first year) leaves the other to its end.
+TEST_F(RunsInOneProcess, TwoAtOnceWriteWhatSeparateProcessesWrite) {
+  const std::string names[2] = {"olinda", "two_regions_apart"};
+  for (const bool stop_the_first : {false, true}) {
+    SCOPED_TRACE(stop_the_first ? "the first stopped" : "both to their end");
+    const fs::path root = dir_ / (stop_the_first ? "stopped" : "whole");
+    CaseSettings settings[2];
+    std::latch both_started(2);
+    std::thread threads[2];
+    int statuses[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      const fs::path case_dir = fs::path(TERVANO_CASES) / names[i];
+      settings[i] = Read_case(case_dir / "case.txt");
+      if (i == 0 && stop_the_first) settings[i].stop = {"after_pass", "1", "3"};
+      Copy_folder(case_dir / settings[i].input, root / names[i] / "thread");
+      Copy_folder(case_dir / settings[i].input, root / names[i] / "process");
+    }
+    for (int i = 0; i < 2; ++i) {
+      threads[i] = std::thread([&, i] {
+        MeetingEvents events(settings[i].stop, both_started);
+        tervano::Run run(Request_of(settings[i], root / names[i] / "thread"), events);
+        events.Stop(run);
+        statuses[i] = run.Execute().status;
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(statuses[0], stop_the_first ? EXIT_NO_SOLUTION : settings[0].status);
+    EXPECT_EQ(statuses[1], settings[1].status);
+    for (int i = 0; i < 2; ++i) {
+      if (i == 0 && stop_the_first) {
+        ASSERT_EQ(Run_in_process(settings[i], root / names[i] / "process"), EXIT_NO_SOLUTION);
+      } else {
+        ASSERT_EQ(Run_batch(settings[i], root / names[i] / "process"), settings[i].status);
+      }
+      Expect_same_files(root / names[i] / "process", root / names[i] / "thread");
+    }
   }
 }
 

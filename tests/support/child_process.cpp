@@ -14,7 +14,7 @@
 
 #include "files.h"
 #include "recording_events.h"
-#include "state/state.h"
+#include "run/log.h"
 
 namespace tervano::testing {
 
@@ -55,11 +55,11 @@ ChildEnd Run_in_child(const std::function<int()>& body, int limit_seconds) {
   return end;
 }
 
-ChildEnd Run_step_in_child(const std::function<void()>& step, int limit_seconds) {
+ChildEnd Run_step_in_child(const std::function<void()>& step, RunLog& log, int limit_seconds) {
   return Run_in_child(
       [&] {
         const int status = Exit_status_of(step);
-        if (state.log_file != nullptr) std::fflush(state.log_file);
+        log.Flush();
         return status == NOT_ENDED ? 0 : status;
       },
       limit_seconds);

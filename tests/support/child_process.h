@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "run/log.h"
+
 // AddressSanitizer reserves terabytes of address space for its shadow
 // memory, so a sanitized child cannot start under an address-space limit;
 // there the sanitizer's own allocation limit stands in for it.
@@ -45,8 +47,8 @@ ChildEnd Run_in_child(const std::function<int()>& body, int limit_seconds = 30);
 
 // Runs a step of a run in a child with its own recording host: the exit
 // status the run ended with (the status of End_process), or 0 when the
-// step returned.
-ChildEnd Run_step_in_child(const std::function<void()>& step, int limit_seconds = 30);
+// step returned. The step's log is flushed before the child ends.
+ChildEnd Run_step_in_child(const std::function<void()>& step, RunLog& log, int limit_seconds = 30);
 
 // A program started with fork and exec: no shell between, so an argument
 // is passed as it is, without quoting.

@@ -74,8 +74,6 @@ TEST_F(LargeStudyAreaTest, BoxStateReachesTheRunRequest) {
     form_->LargeBox->setChecked(ticked);
     Run_with(form_->RunButton);
     EXPECT_EQ(form_->Worker().Request().large, ticked);
-    // The capacities the run took (its thread has ended).
-    EXPECT_EQ(&Run_capacities() == &LARGE_CAPACITIES, ticked);
   }
   // A classic study area gives the same maps either way; both runs completed.
   EXPECT_EQ(closer_->seen.size(), 2u);

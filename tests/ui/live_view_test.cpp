@@ -166,9 +166,6 @@ TEST_F(LiveViewTest, RunWithTheLiveViewWritesTheSameFilesAsOneWithout) {
       std::filesystem::copy_file(entry.path(), dir_ / run / entry.path().filename());
   }
   auto run_in = [this](const char* run, bool live) {
-    // Each run as the first of its program (the model's random numbers
-    // start afresh).
-    Reset_state();
     std::filesystem::current_path(dir_ / run);
     Open_window();
     form_->Set_live_view(live);

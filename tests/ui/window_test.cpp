@@ -314,7 +314,6 @@ TEST_F(WindowStateTest, CheckBoxShowsAndHidesTheNeighbourhoodButtons) {
     EXPECT_EQ(form_->influencebutton->isVisible(), checked);
     EXPECT_EQ(form_->alloc2button->isVisible(), checked);
   }
-  EXPECT_EQ(state.neigh_switch, 0);
 }
 
 // ---- The parameter file editor --------------------------------------------

@@ -29,9 +29,9 @@ struct Cell {
 
 struct AllocCase {
   const char* name;
-  std::function<void()> rules;  // changes to the base rules
-  std::vector<Cell> cells;      // one row
-  std::vector<int> expected;    // allocated position per cell, or KEEPS
+  std::function<void(ModelState&)> rules;  // changes to the base rules
+  std::vector<Cell> cells;                 // one row
+  std::vector<int> expected;               // allocated position per cell, or KEEPS
 };
 
 void PrintTo(const AllocCase& c, std::ostream* os) { *os << c.name; }
@@ -39,13 +39,14 @@ void PrintTo(const AllocCase& c, std::ostream* os) { *os << c.name; }
 // Base rules: three types, every conversion allowed, staticity 2 (no
 // bonus), iteration variables 0 (totals equal probabilities), every demand
 // rising.
-void Set_up_pass(const AllocCase& c) {
+void Set_up_pass(RunContext& run, const AllocCase& c) {
+  ModelState& state = run.state;
   state.n_cover = 3;
   state.n_regions = 1;
   state.n_total_factors = MASK_SLOT + 1;
   state.nrows = 1;
   state.ncols = static_cast<int>(c.cells.size());
-  Make_mat();
+  Make_mat(run.state, run.log);
   for (int k = 0; k < 3; ++k) {
     state.cover_codes[k] = k;
     state.staticity[k] = 2;
@@ -63,15 +64,15 @@ void Set_up_pass(const AllocCase& c) {
       state.alloc_map[k][0][col] = MARKER;
     }
   }
-  if (c.rules) c.rules();
+  if (c.rules) c.rules(state);
 }
 
 class AllocationTest : public TempDirTest, public ::testing::WithParamInterface<AllocCase> {};
 
 TEST_P(AllocationTest, AllocatesEveryCellByTheRules) {
   const AllocCase& c = GetParam();
-  Set_up_pass(c);
-  Allocate();
+  Set_up_pass(run_, c);
+  Allocate(run_.state, run_.log);
   for (int col = 0; col < state.ncols; ++col) {
     for (int k = 0; k < 3; ++k) {
       const int want = c.expected[col] == KEEPS ? MARKER : (c.expected[col] == k ? 1 : 0);
@@ -84,93 +85,95 @@ const Cell STAYS_OR_GOES_TO_1 = {{0.2f, 0.9f, 0}};
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, AllocationTest,
-    ::testing::Values(
-        AllocCase{"HighestTotalWins", {}, {{{0.2f, 0.6f, 0.4f}}}, {1}},
-        AllocCase{"IterationVariableIsSubtracted",
-                  [] { state.iter[0][1] = 0.3f; },
-                  {{{0.2f, 0.6f, 0.4f}}},
-                  {2}},
-        AllocCase{"StaticityBelowOneIsAddedToStaying",
-                  [] { state.staticity[0] = 0.5f; },
-                  {{{0.2f, 0.6f, 0}}, {{0.2f, 0.75f, 0}}, {{0.3f, 0.2f, 0}, 1}},
-                  {0, 1, 0}},
-        AllocCase{"StaticityOneKeepsTypeWhileDemandRises",
-                  [] { state.staticity[0] = 1; },
-                  {STAYS_OR_GOES_TO_1},
-                  {0}},
-        AllocCase{"StaticityOneKeepsTypeWhileDemandHolds",
-                  [] {
-                    state.staticity[0] = 1;
-                    state.demand_direction[0][0] = 0;
-                  },
-                  {STAYS_OR_GOES_TO_1},
-                  {0}},
-        AllocCase{"StaticityOneWithFallingDemandCompetesAndTakesNoCells",
-                  [] {
-                    state.staticity[0] = 1;
-                    state.demand_direction[0][0] = -1;
-                  },
-                  {{{0.5f, 0.6f, 0}}, {{0.7f, 0.6f, 0}}, {{0.9f, 0.2f, 0.1f}, 1}},
-                  {1, 0, 1}},
-        AllocCase{"StaticityOneKeepsTypeWhenNoCandidateIsAdmitted",
-                  [] {
-                    state.staticity[0] = 1;
-                    for (int k = 0; k < 3; ++k) state.allow[0][k] = 0;
-                  },
-                  {STAYS_OR_GOES_TO_1},
-                  {0}},
-        AllocCase{"TiesGoToTheLowestPosition",
-                  {},
-                  {{{0.4f, 0.4f, 0.4f}, 2}, {{0.1f, 0.4f, 0.4f}}},
-                  {0, 1}},
-        AllocCase{"ConversionZeroBarsTheType",
-                  [] { state.allow[0][1] = 0; },
-                  {{{0.2f, 0.9f, 0.5f}}},
-                  {2}},
-        AllocCase{"DiagonalZeroForcesTheCellOut",
-                  [] { state.allow[0][0] = 0; },
-                  {{{0.9f, 0.2f, 0.1f}}},
-                  {1}},
-        AllocCase{"MinimumAge",
-                  [] { state.allow[0][1] = 105; },
-                  {{{0.2f, 0.9f, 0}, 0, 0, 3}, {{0.2f, 0.9f, 0}, 0, 0, 4}},
-                  {0, 1}},
-        AllocCase{"MaximumAge",
-                  [] { state.allow[0][1] = -105; },
-                  {{{0.2f, 0.9f, 0}, 0, 0, 4}, {{0.2f, 0.9f, 0}, 0, 0, 5}},
-                  {1, 0}},
-        AllocCase{"MinimumAgeZero", [] { state.allow[0][1] = 101; }, {STAYS_OR_GOES_TO_1}, {1}},
-        AllocCase{"ValuesWithoutRestriction",
-                  [] {
-                    state.allow[0][1] = 100;
-                    state.allow[1][2] = -50;
-                    state.allow[2][0] = -100;
-                  },
-                  {{{0.2f, 0.9f, 0}, 0, 0, 1000},
-                   {{0, 0.2f, 0.9f}, 1, 0, 1000},
-                   {{0.9f, 0, 0.2f}, 2, 0, 1000}},
-                  {1, 2, 0}},
-        AllocCase{"MaskSlot",
-                  [] { state.allow[0][1] = MASK_SLOT; },
-                  {{{0.2f, 0.9f, 0}, 0, 0, 0, 0}, {{0.2f, 0.9f, 0}, 0, 0, 0, 0.5f}},
-                  {0, 1}},
-        AllocCase{"YearWithoutDemandChangeKeepsEveryType",
-                  [] { state.n_unchanged[0] = 3; },
-                  {STAYS_OR_GOES_TO_1, {{0.9f, 0, 0}, 2}},
-                  {0, 2}},
-        AllocCase{"ProtectedCellsKeepTheirTypeOtherCodesAreUntouched",
-                  {},
-                  {{{0.9f, 0, 0}, 1, PROTECTED_BASE},
-                   {{0.9f, 0, 0}, 2, PROTECTED_LIMIT - 1},
-                   {{0.9f, 0, 0}, 2, PROTECTED_LIMIT},
-                   {{0.9f, 0, 0}, 2, NODATA},
-                   {{0.9f, 0, 0}, 2, NODATA - 1}},
-                  {1, 2, KEEPS, KEEPS, KEEPS}}),
+    ::testing::Values(AllocCase{"HighestTotalWins", {}, {{{0.2f, 0.6f, 0.4f}}}, {1}},
+                      AllocCase{"IterationVariableIsSubtracted",
+                                [](ModelState& state) { state.iter[0][1] = 0.3f; },
+                                {{{0.2f, 0.6f, 0.4f}}},
+                                {2}},
+                      AllocCase{"StaticityBelowOneIsAddedToStaying",
+                                [](ModelState& state) { state.staticity[0] = 0.5f; },
+                                {{{0.2f, 0.6f, 0}}, {{0.2f, 0.75f, 0}}, {{0.3f, 0.2f, 0}, 1}},
+                                {0, 1, 0}},
+                      AllocCase{"StaticityOneKeepsTypeWhileDemandRises",
+                                [](ModelState& state) { state.staticity[0] = 1; },
+                                {STAYS_OR_GOES_TO_1},
+                                {0}},
+                      AllocCase{"StaticityOneKeepsTypeWhileDemandHolds",
+                                [](ModelState& state) {
+                                  state.staticity[0] = 1;
+                                  state.demand_direction[0][0] = 0;
+                                },
+                                {STAYS_OR_GOES_TO_1},
+                                {0}},
+                      AllocCase{"StaticityOneWithFallingDemandCompetesAndTakesNoCells",
+                                [](ModelState& state) {
+                                  state.staticity[0] = 1;
+                                  state.demand_direction[0][0] = -1;
+                                },
+                                {{{0.5f, 0.6f, 0}}, {{0.7f, 0.6f, 0}}, {{0.9f, 0.2f, 0.1f}, 1}},
+                                {1, 0, 1}},
+                      AllocCase{"StaticityOneKeepsTypeWhenNoCandidateIsAdmitted",
+                                [](ModelState& state) {
+                                  state.staticity[0] = 1;
+                                  for (int k = 0; k < 3; ++k) state.allow[0][k] = 0;
+                                },
+                                {STAYS_OR_GOES_TO_1},
+                                {0}},
+                      AllocCase{"TiesGoToTheLowestPosition",
+                                {},
+                                {{{0.4f, 0.4f, 0.4f}, 2}, {{0.1f, 0.4f, 0.4f}}},
+                                {0, 1}},
+                      AllocCase{"ConversionZeroBarsTheType",
+                                [](ModelState& state) { state.allow[0][1] = 0; },
+                                {{{0.2f, 0.9f, 0.5f}}},
+                                {2}},
+                      AllocCase{"DiagonalZeroForcesTheCellOut",
+                                [](ModelState& state) { state.allow[0][0] = 0; },
+                                {{{0.9f, 0.2f, 0.1f}}},
+                                {1}},
+                      AllocCase{"MinimumAge",
+                                [](ModelState& state) { state.allow[0][1] = 105; },
+                                {{{0.2f, 0.9f, 0}, 0, 0, 3}, {{0.2f, 0.9f, 0}, 0, 0, 4}},
+                                {0, 1}},
+                      AllocCase{"MaximumAge",
+                                [](ModelState& state) { state.allow[0][1] = -105; },
+                                {{{0.2f, 0.9f, 0}, 0, 0, 4}, {{0.2f, 0.9f, 0}, 0, 0, 5}},
+                                {1, 0}},
+                      AllocCase{"MinimumAgeZero",
+                                [](ModelState& state) { state.allow[0][1] = 101; },
+                                {STAYS_OR_GOES_TO_1},
+                                {1}},
+                      AllocCase{"ValuesWithoutRestriction",
+                                [](ModelState& state) {
+                                  state.allow[0][1] = 100;
+                                  state.allow[1][2] = -50;
+                                  state.allow[2][0] = -100;
+                                },
+                                {{{0.2f, 0.9f, 0}, 0, 0, 1000},
+                                 {{0, 0.2f, 0.9f}, 1, 0, 1000},
+                                 {{0.9f, 0, 0.2f}, 2, 0, 1000}},
+                                {1, 2, 0}},
+                      AllocCase{"MaskSlot",
+                                [](ModelState& state) { state.allow[0][1] = MASK_SLOT; },
+                                {{{0.2f, 0.9f, 0}, 0, 0, 0, 0}, {{0.2f, 0.9f, 0}, 0, 0, 0, 0.5f}},
+                                {0, 1}},
+                      AllocCase{"YearWithoutDemandChangeKeepsEveryType",
+                                [](ModelState& state) { state.n_unchanged[0] = 3; },
+                                {STAYS_OR_GOES_TO_1, {{0.9f, 0, 0}, 2}},
+                                {0, 2}},
+                      AllocCase{"ProtectedCellsKeepTheirTypeOtherCodesAreUntouched",
+                                {},
+                                {{{0.9f, 0, 0}, 1, PROTECTED_BASE},
+                                 {{0.9f, 0, 0}, 2, PROTECTED_LIMIT - 1},
+                                 {{0.9f, 0, 0}, 2, PROTECTED_LIMIT},
+                                 {{0.9f, 0, 0}, 2, NODATA},
+                                 {{0.9f, 0, 0}, 2, NODATA - 1}},
+                                {1, 2, KEEPS, KEEPS, KEEPS}}),
     [](const ::testing::TestParamInfo<AllocCase>& info) { return std::string(info.param.name); });
 
 struct FailCase {
   const char* name;
-  std::function<void()> rules;
+  std::function<void(ModelState&)> rules;
 };
 
 void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
@@ -178,13 +181,13 @@ void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
 class AllocationFailureTest : public TempDirTest, public ::testing::WithParamInterface<FailCase> {};
 
 TEST_P(AllocationFailureTest, CellWithoutAdmittedTypeEndsTheRun) {
-  Set_up_pass({"", GetParam().rules, {{{0, 0.5f, 0.5f}}}, {}});
-  state.log_file = std::fopen("log.fil", "w");
-  EXPECT_EQ(Exit_status_of([] { Allocate(); }), 1);
+  Set_up_pass(run_, {"", GetParam().rules, {{{0, 0.5f, 0.5f}}}, {}});
+  run_.log.Open("log.fil", ".");
+  EXPECT_EQ(Exit_status_of([&] { Allocate(run_.state, run_.log); }), 1);
   EXPECT_EQ(Read_file("log.fil"), "\n too many constraints defined  \n");
 }
 
-void Bar_all_conversions_of_type_0() {
+void Bar_all_conversions_of_type_0(ModelState& state) {
   for (int k = 0; k < 3; ++k) state.allow[0][k] = 0;
 }
 
@@ -192,17 +195,17 @@ INSTANTIATE_TEST_SUITE_P(
     Constraints, AllocationFailureTest,
     ::testing::Values(FailCase{"NothingAdmitted", Bar_all_conversions_of_type_0},
                       FailCase{"NothingAdmittedInYearWithoutDemandChange",
-                               [] {
-                                 Bar_all_conversions_of_type_0();
+                               [](ModelState& state) {
+                                 Bar_all_conversions_of_type_0(state);
                                  state.n_unchanged[0] = 3;
                                }},
                       FailCase{"OnlyATotalOfMinusThree",
-                               [] {
+                               [](ModelState& state) {
                                  state.allow[0][1] = state.allow[0][2] = 0;
                                  state.iter[0][0] = 3;  // 0 - 3 = -3
                                }},
                       FailCase{"OtherTypesFallingWithStaticityOne",
-                               [] {
+                               [](ModelState& state) {
                                  state.allow[0][0] = 0;
                                  for (int k = 1; k < 3; ++k) {
                                    state.staticity[k] = 1;
@@ -230,10 +233,10 @@ TEST_F(TempDirTest, ProbabilityThatIsNoProbabilityIsNamed) {
        "in neighmat.txt -- Exit\n"},
   };
   for (const auto& c : cases) {
-    Set_up_pass({"", {}, {{{0.5f, 0.5f, 0.5f}}, {{c.prob[0], c.prob[1], c.prob[2]}}}, {}});
+    Set_up_pass(run_, {"", {}, {{{0.5f, 0.5f, 0.5f}}, {{c.prob[0], c.prob[1], c.prob[2]}}}, {}});
     state.neigh_switch = c.neigh_switch;
-    state.log_file = std::fopen("log.fil", "w");
-    EXPECT_EQ(Exit_status_of([] { Allocate(); }), 1);
+    run_.log.Open("log.fil", ".");
+    EXPECT_EQ(Exit_status_of([&] { Allocate(run_.state, run_.log); }), 1);
     EXPECT_EQ(Read_file("log.fil"), c.log);
     state.neigh_switch = 0;
   }

@@ -15,7 +15,7 @@ TEST_F(AllowTest, MatrixIsStoredAndEchoedRowByRow) {
   state.n_total_factors = 6;
   // A fourth row is never read.
   Write_file("allow.txt", "1 1 0\n0 1 5\n110 0 1\n7 7 7\n");
-  Read_allow();
+  Read_allow(run_);
   EXPECT_EQ(Log_text(), "\n allowed changes matrix\n1 1 0 \n0 1 5 \n110 0 1 \n");
   EXPECT_EQ(state.allow[1][2], 5);
   EXPECT_EQ(state.allow[2][0], 110);
@@ -42,10 +42,10 @@ TEST_P(AllowMaskTest, MaskEntryMustNameAFilledSlot) {
   state.locspec_switch = c.locspec_switch;
   Write_file("allow.txt", "1 1 1\n1 1 " + std::to_string(c.entry) + "\n1 1 1\n");
   if (c.names_a_map) {
-    Read_allow();
+    Read_allow(run_);
     EXPECT_EQ(state.allow[1][2], c.entry);
   } else {
-    EXPECT_EQ(Log_of_fatal([] { Read_allow(); }),
+    EXPECT_EQ(Log_of_fatal([&] { Read_allow(run_); }),
               "\n allowed changes matrix\n1 1 1 \n1 1 \n ERROR in allow.txt: entry " +
                   std::to_string(c.entry) + " (row 1, column 2) names no map -- Exit\n");
   }

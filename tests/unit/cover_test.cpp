@@ -35,8 +35,8 @@ class ReadCoverTest : public TempDirTest, public ::testing::WithParamInterface<C
     TempDirTest::SetUp();
     state.nrows = 2;
     state.ncols = 3;
-    Make_mat();
-    state.log_file = std::fopen("log.fil", "w");
+    Make_mat(run_.state, run_.log);
+    run_.log.Open("log.fil", ".");
   }
 };
 
@@ -46,8 +46,8 @@ TEST_P(ReadCoverTest, LoadsMapAndLogsShares) {
   state.output_switch = c.output_switch;
   state.year = c.year;
   Write_file(c.file, c.content);
-  const int status = Exit_status_of([] { Read_cover(); });
-  Close_log();
+  const int status = Exit_status_of([&] { Read_cover(run_); });
+  run_.log.Close();
   EXPECT_EQ(Read_file("log.fil"), c.log);
   if (c.cells.empty()) {
     EXPECT_EQ(status, EXIT_FATAL);

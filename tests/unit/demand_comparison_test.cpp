@@ -16,7 +16,7 @@ namespace {
 // One row of cells in region 0, one iteration set with scale 1.
 class DemandComparisonTest : public TempDirTest {
  protected:
-  static void Set_up(int n_cover, int ncols, float cellsize, int iteration_mode) {
+  void Set_up(int n_cover, int ncols, float cellsize, int iteration_mode) {
     state.n_cover = n_cover;
     state.n_regions = 1;
     state.nrows = 1;
@@ -25,7 +25,7 @@ class DemandComparisonTest : public TempDirTest {
     state.iteration_mode = iteration_mode;
     state.output_switch = 2;  // quiet unless a test wants the log line
     state.cells_in_region[0] = ncols;
-    Make_mat();
+    Make_mat(run_.state, run_.log);
     for (int k = 0; k < n_cover; ++k) {
       state.cover_codes[k] = k;
       state.demand_scale[0][k] = 1;
@@ -33,7 +33,7 @@ class DemandComparisonTest : public TempDirTest {
     }
   }
   // Allocates cells [first, first + count) to a type.
-  static void Allocate_cells(int type, int first, int count) {
+  void Allocate_cells(int type, int first, int count) {
     for (int col = first; col < first + count; ++col) state.alloc_map[type][0][col] = 1;
   }
 };
@@ -42,7 +42,7 @@ TEST_F(DemandComparisonTest, ResetSetsEveryVariableToOneHalf) {
   Set_up(3, 1, 1, 0);
   state.iter[0][1] = -0.3f;
   state.iteration = 812;
-  Reset_iteration();
+  Reset_iteration(run_.state);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(state.iter[0][k], 0.5f);
   EXPECT_EQ(state.iteration, 0);
 }
@@ -55,7 +55,7 @@ TEST_F(DemandComparisonTest, AreaIsSummedInFloatCellByCell) {
   state.region_map[0][3] = PROTECTED_BASE;
   state.region_map[0][7] = NODATA;
   state.demand[0][0] = 1.0;
-  Compare_demand();
+  Compare_demand(run_.state, run_.log);
   EXPECT_EQ(state.max_dev, 0x1p-23f);
   EXPECT_EQ(state.total_dev, 0x1p-23f);
 }
@@ -70,15 +70,15 @@ TEST_F(DemandComparisonTest, LargeStudyAreaMeasuresWholeCellsTimesTheCellArea) {
   for (int i = 0; i < CELLS; ++i) sum += cell;
   ASSERT_GT(exact - sum, 2.0);
   for (const bool large : {false, true}) {
-    Reset_state();
+    run_.state = ModelState{};
     Set_up(1, CELLS, cell, 1);
     state.large = large;
     state.output_switch = 0;
-    state.log_file = std::fopen("log.fil", "w");
+    run_.log.Open("log.fil", ".");
     Allocate_cells(0, 0, CELLS);
     state.demand[0][0] = exact;
-    Compare_demand();
-    Close_log();
+    Compare_demand(run_.state, run_.log);
+    run_.log.Close();
     const double area = large ? exact : sum;
     EXPECT_EQ(state.max_dev, static_cast<float>(exact - area)) << large;
     char logged[32];
@@ -98,7 +98,7 @@ TEST_F(DemandComparisonTest, StepUsesOneDrawPerTypeInOrder) {
   std::mt19937 draws(42);
   const int n0 = static_cast<int>(draws() % 101) + 1;
   const int n1 = static_cast<int>(draws() % 101) + 1;
-  Compare_demand();
+  Compare_demand(run_.state, run_.log);
   EXPECT_EQ(state.iter[0][0], static_cast<float>(0.5 + 1.0 / (n0 * 100.0)));
   EXPECT_EQ(state.iter[0][1], static_cast<float>(0.5 - 2.0 / (n1 * 50.0)));
   EXPECT_EQ(state.random, draws);
@@ -116,13 +116,13 @@ TEST_F(DemandComparisonTest, BoundsOfTheIterationVariable) {
       {0, 1 - 1e-6, 0.01f}, {0, 1 + 1e-6, -0.01f},
   };
   for (const auto& c : cases) {
-    Reset_state();
+    run_.state = ModelState{};
     Set_up(1, 1, 1, 1);
     state.cells_in_region[0] = 1000000;  // steps of at most 1e-12
     Allocate_cells(0, 0, 1);
     state.iter[0][0] = c.start;
     state.demand[0][0] = c.demand;
-    Compare_demand();
+    Compare_demand(run_.state, run_.log);
     EXPECT_EQ(state.iter[0][0], c.expected) << c.start << " " << c.demand;
   }
 }
@@ -134,7 +134,7 @@ TEST_F(DemandComparisonTest, SetWithoutCellsKeepsItsVariablesButDrawsAndMeasures
   Allocate_cells(1, 0, 1);     // type 1: 10 against 0
   std::mt19937 draws = state.random;
   draws.discard(2);
-  Compare_demand();
+  Compare_demand(run_.state, run_.log);
   EXPECT_EQ(state.iter[0][0], 0.0005f);
   EXPECT_EQ(state.iter[0][1], 0.5f);
   EXPECT_EQ(state.random, draws);
@@ -158,13 +158,13 @@ TEST_F(DemandComparisonTest, DeviationAndIterationBarInBothModes) {
       {0, 1, 0, 100, 82},    // nothing demanded, something allocated
   };
   for (const auto& c : cases) {
-    Reset_state();
+    run_.state = ModelState{};
     Set_up(1, 21, 10, c.mode);
     state.max_avg_diff = 0.5f;
     state.iterbar_value = -1;
     Allocate_cells(0, 0, c.cells);
     state.demand[0][0] = c.demand;
-    Compare_demand();
+    Compare_demand(run_.state, run_.log);
     EXPECT_FLOAT_EQ(state.max_dev, c.dev) << c.mode << " " << c.demand;
     EXPECT_FLOAT_EQ(state.total_dev, c.dev) << c.mode << " " << c.demand;
     EXPECT_EQ(state.iterbar_value, c.iterbar) << c.mode << " " << c.demand;
@@ -180,8 +180,8 @@ struct LineRun {
 class IterationLineTest : public DemandComparisonTest {
  protected:
   // Three types, absolute mode: type 1 is 0.105 short, the others are met.
-  static LineRun Run_line_case(int output_switch) {
-    Reset_state();
+  LineRun Run_line_case(int output_switch) {
+    run_.state = ModelState{};
     state.n_cover = 3;
     state.n_regions = 1;
     state.nrows = 1;
@@ -191,7 +191,7 @@ class IterationLineTest : public DemandComparisonTest {
     state.output_switch = output_switch;
     state.cells_in_region[0] = 1000000;
     state.iteration = 7;
-    Make_mat();
+    Make_mat(run_.state, run_.log);
     for (int k = 0; k < 3; ++k) {
       state.cover_codes[k] = k;
       state.demand_scale[0][k] = 1;
@@ -202,9 +202,9 @@ class IterationLineTest : public DemandComparisonTest {
     state.demand[0][0] = 2;
     state.demand[0][1] = 0.105;
     state.demand[0][2] = 1;
-    state.log_file = std::fopen("log.fil", "w");
-    Compare_demand();
-    Close_log();
+    run_.log.Open("log.fil", ".");
+    Compare_demand(run_.state, run_.log);
+    run_.log.Close();
     return {Read_file("log.fil"),
             {state.iter[0][0], state.iter[0][1], state.iter[0][2]},
             state.max_dev,

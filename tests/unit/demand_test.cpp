@@ -33,7 +33,7 @@ TEST_F(DemandTest, FirstYearSplitsTheScenarioIntoExactYearlyFiles) {
   Write_file("demand.1", "stale");
   Write_file("demand.7", "from an earlier run");
   state.year = 1;
-  Read_demand();
+  Read_demand(run_);
   EXPECT_EQ(Read_file("demand.0"), "0 100.000000\t\n1 200.500000\t\n");
   EXPECT_EQ(Read_file("demand.1"), "0 1234567.750000\t\n1 0.000000\t\n");
   EXPECT_EQ(Read_file("demand.2"), "0 5.000000\t\n1 5.000000\t\n");
@@ -55,7 +55,7 @@ TEST_F(DemandTest, LaterYearsCompareTheYearlyFilesAsTheyAreOnDisk) {
   state.year = 2;  // no split: the scenario file does not even exist
   Write_file("demand.2", "0 120\n1 50\n2 10\n");
   Write_file("demand.1", "2 10.5\n0 100\n1 50\n");  // types in any order
-  Read_demand();
+  Read_demand(run_);
   EXPECT_EQ(state.demand_direction[0][0], 1);
   EXPECT_EQ(state.demand_direction[0][1], 0);
   EXPECT_EQ(state.demand_direction[0][2], -1);
@@ -72,7 +72,7 @@ TEST_F(DemandTest, LaterYearsCompareTheYearlyFilesAsTheyAreOnDisk) {
   // Every type keeps its demand: the count is rebuilt, not added to.
   state.year = 3;
   Write_file("demand.3", "0 120\n1 50\n2 10\n");
-  Read_demand();
+  Read_demand(run_);
   EXPECT_EQ(state.n_unchanged[0], 3);
   EXPECT_EQ(state.demand_direction[0][2], 0);
 }
@@ -87,11 +87,11 @@ TEST_F(DemandTest, YearPastTheScenarioHasNoFileWhateverIsOnDisk) {
   Write_file("demand.3", "0 99\n");
   for (int year = 1; year <= 2; ++year) {
     state.year = year;
-    Read_demand();
+    Read_demand(run_);
   }
   EXPECT_EQ(state.demand[0][0], 7.0);
   state.year = 3;
-  EXPECT_TRUE(Ends_with(Log_of_fatal([] { Read_demand(); }), "\n no file: demand.3 \n"));
+  EXPECT_TRUE(Ends_with(Log_of_fatal([&] { Read_demand(run_); }), "\n no file: demand.3 \n"));
   EXPECT_EQ(Read_file("demand.3"), "0 99\n");
 }
 
@@ -103,12 +103,14 @@ TEST_F(DemandTest, YearlyFileThatCannotBeWrittenEndsTheRunWithItsReason) {
   state.year = 1;
   Write_file("demand.in1", "0\n123456789 123456789 123456789 123456789 123456789\n");
   Write_file("demand.0", "old\n");
-  const ChildEnd end = Run_step_in_child([] {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{64, 64};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    Read_demand();
-  });
+  const ChildEnd end = Run_step_in_child(
+      [&] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64, 64};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        Read_demand(run_);
+      },
+      run_.log);
   EXPECT_EQ(end.status, 1) << end.Describe();
   EXPECT_EQ(Log_text(), "\n cannot write demand.0: File too large\n");
   EXPECT_EQ(Read_file("demand.0"), "old\n");
@@ -123,7 +125,7 @@ TEST_F(DemandTest, YearlyFileThatCannotBeWrittenEndsTheRunWithItsReason) {
 TEST_F(DemandTest, ScenarioThatCannotBeOpenedLeavesALogLine) {
   state.n_cover = 1;
   state.year = 1;
-  const std::string log = Log_of_fatal([] { Read_demand(); });
+  const std::string log = Log_of_fatal([&] { Read_demand(run_); });
   EXPECT_TRUE(log.starts_with("\n demand file demand.in1 not found in ")) << log;
   EXPECT_TRUE(Ends_with(log, "\n")) << log;
 }
@@ -137,7 +139,7 @@ TEST_F(DemandTest, LinkAtAYearlyFileIsReplacedNeverItsTarget) {
   Write_file("outside", "kept\n");
   std::filesystem::create_symlink("outside", "demand.1");
   std::filesystem::create_symlink("/dev/full", "demand.0");
-  Read_demand();
+  Read_demand(run_);
   EXPECT_EQ(Read_file("demand.0"), "0 5.000000\t\n");
   EXPECT_EQ(Read_file("demand.1"), "0 6.000000\t\n");
   EXPECT_FALSE(std::filesystem::is_symlink("demand.1"));
@@ -162,7 +164,7 @@ TEST_P(DemandScaleTest, SmallShareOfTheRegionHalvesTheStep) {
   state.year = 2;
   Write_file("demand.1", "0 0");
   Write_file("demand.2", std::string("0 ") + c.demand);
-  Read_demand();
+  Read_demand(run_);
   EXPECT_EQ(state.demand_scale[0][0], c.scale);
 }
 

@@ -38,7 +38,6 @@ TEST_F(RunTest, MissingMain1EndsWithItsReason) {
   EXPECT_TRUE(result.ends_program);
   EXPECT_EQ(events_.calls, (Calls{"run_failed fatal_error 1: main.1 not found in " +
                                   std::filesystem::current_path().string()}));
-  EXPECT_EQ(state.log_file, nullptr) << "the run closes its log";
   EXPECT_EQ(Mask_times(Read_file("log.fil")),
             "-- Start of simulation at: HH:MM:SS.hh -- \n\n\n demand file used: demand.in1\n"
             " region file used: region1\n");
@@ -69,9 +68,9 @@ TEST_F(RunTest, EndRunRemovesEveryYearsDemandFile) {
   state.start_year = 2000;
   state.end_year = 2003;
   for (const char* name : {"demand.0", "demand.1", "demand.3", "demand.4"}) Write_file(name, "1");
-  state.log_file = std::fopen("log.fil", "w");
-  End_run();
-  Close_log();
+  run_.log.Open("log.fil", ".");
+  End_run(run_);
+  run_.log.Close();
   EXPECT_EQ(Mask_times(Read_file("log.fil")),
             "\n-- End of simulation at: HH:MM:SS.hh --\n..\ncould not remove file: demand.2.");
   EXPECT_FALSE(File_exists("demand.0"));
@@ -118,8 +117,6 @@ TEST_P(WholeRun, LogsParametersAndEnd) {
   EXPECT_FALSE(result.ends_program);
   EXPECT_EQ(events_.calls, (Calls{"run_started demand.in1 region1 0 years", "progress  loading",
                                   "run_finished all_years 0"}));
-  EXPECT_EQ(state.log_file, nullptr);
-  EXPECT_FALSE(state.cover_map.allocated());
   EXPECT_EQ(Mask_times(Read_file("log.fil")),
             "-- Start of simulation at: HH:MM:SS.hh -- \n\n\n"
             " demand file used: demand.in1\n region file used: region1\n"

@@ -28,7 +28,7 @@ class FactorsTest : public ReaderTest {
   }
 
   // The six cells of a slot, row by row.
-  static std::vector<float> Cells(int slot) {
+  std::vector<float> Cells(int slot) {
     std::vector<float> cells;
     for (int r = 0; r < 2; ++r)
       for (int c = 0; c < 3; ++c) cells.push_back(state.grids[slot][r][c]);
@@ -41,10 +41,8 @@ TEST_F(FactorsTest, EveryFactorFillsItsSlotBehindTheHeader) {
   state.output_switch = 1;
   Write_file("sc1gr0.fil", kHeader + "1 2 3\n4 5 6\n");
   Write_file("sc1gr1.fil", kHeader + " 0.5\n -1.25\n 7\n 8\n 9\n -9999\n");
-  RecordingEvents events;
-  const ReportTo report(events);
-  Read_factors();
-  EXPECT_EQ(events.calls, std::vector<std::string>{"progress  loading"});
+  Read_factors(run_);
+  EXPECT_EQ(events_.calls, std::vector<std::string>{"progress  loading"});
   EXPECT_EQ(Cells(0), (std::vector<float>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(Cells(1), (std::vector<float>{0.5f, -1.25f, 7, 8, 9, -9999}));
   EXPECT_EQ(Cells(2), (std::vector<float>(6, 0.0f)));
@@ -64,7 +62,7 @@ TEST_F(FactorsTest, YearFileBecomesTheStandingFileEveryYear) {
   }
   for (int year = 1; year <= 4; ++year) {
     state.year = year;
-    Update_drivers();
+    Update_drivers(run_);
     EXPECT_EQ(Read_file("sc1gr3.fil"), Read_file("sc1gr3." + std::to_string(year)));
     EXPECT_EQ(Cells(3), (std::vector<float>{float(year), 1, 2, 3, 4, 5.5f}));
   }
@@ -78,9 +76,9 @@ TEST_F(FactorsTest, MissingYearFileEndsTheRunAndLeavesTheStandingFile) {
   Write_file("sc1gr0.fil", "9 9 9 9 9 9\n");
   Write_file("sc1gr0.1", "1 1 1 1 1 1\n");
   state.year = 1;
-  Update_drivers();
+  Update_drivers(run_);
   state.year = 2;
-  EXPECT_EQ(Log_of_fatal([] { Update_drivers(); }), "\n\n\n\n NO NEW FILE sc1gr0.2 \n\n");
+  EXPECT_EQ(Log_of_fatal([&] { Update_drivers(run_); }), "\n\n\n\n NO NEW FILE sc1gr0.2 \n\n");
   EXPECT_EQ(Read_file("sc1gr0.fil"), "1 1 1 1 1 1\n");
 }
 
@@ -97,7 +95,7 @@ TEST_F(FactorsTest, LinkAtTheStandingFileIsReplacedNeverItsTarget) {
     Write_file("outside", "0 0 0 0 0 0\n");
     std::filesystem::create_symlink(target, "sc1gr0.fil");
     Write_file("sc1gr0.1", "1 2 3 4 5 6\n");
-    Update_drivers();
+    Update_drivers(run_);
     EXPECT_FALSE(std::filesystem::is_symlink("sc1gr0.fil")) << target;
     EXPECT_EQ(Read_file("sc1gr0.fil"), "1 2 3 4 5 6\n") << target;
     EXPECT_EQ(Read_file("outside"), "0 0 0 0 0 0\n") << target;
@@ -125,16 +123,18 @@ class InterruptedReplacementTest : public FactorsTest {
     Write_file("sc1gr0.1", "1 2 3 4 5 6\n" + std::string(30000, ' '));
   }
 
-  static ChildEnd Replace_under_size_limit(bool signal_ignored) {
-    return Run_step_in_child([signal_ignored] {
-      if (signal_ignored) signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{kSizeLimit, kSizeLimit};
-      setrlimit(RLIMIT_FSIZE, &limit);
-      Update_drivers();
-    });
+  ChildEnd Replace_under_size_limit(bool signal_ignored) {
+    return Run_step_in_child(
+        [&] {
+          if (signal_ignored) signal(SIGXFSZ, SIG_IGN);
+          const rlimit limit{kSizeLimit, kSizeLimit};
+          setrlimit(RLIMIT_FSIZE, &limit);
+          Update_drivers(run_);
+        },
+        run_.log);
   }
 
-  static std::vector<std::string> Files() {
+  std::vector<std::string> Files() {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator("."))
       names.push_back(entry.path().filename().string());
@@ -175,7 +175,7 @@ TEST_F(FactorsTest, KillAtAnyMomentLeavesAWholeStandingFile) {
     if (child == 0) {
       for (int i = 0;; ++i) {
         state.year = 1 + i % 2;
-        Update_drivers();
+        Update_drivers(run_);
       }
     }
     ASSERT_GT(child, 0);
@@ -201,7 +201,7 @@ TEST_F(FactorsTest, ReplacedStandingFileKeepsItsPermissionsAndALinkGivesWay) {
   std::filesystem::create_symlink("shared/factor1", "sc1gr1.fil");
   Write_file("sc1gr0.1", "1 2 3 4 5 6\n");
   Write_file("sc1gr1.1", "6 5 4 3 2 1\n");
-  Update_drivers();
+  Update_drivers(run_);
   struct stat info {};
   ASSERT_EQ(stat("sc1gr0.fil", &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -226,10 +226,8 @@ TEST_P(LocspecSlotTest, AdditionsLieBehindTheNeighbourhoodGridsWhenThoseAreOn) {
   state.neigh_switch = c.neigh_switch;
   Write_file("locspec0.fil", "1 2 3 4 5 6");
   Write_file("locspec1.fil", "-1 -2 -3 -4 -5 -6");
-  RecordingEvents events;
-  const ReportTo report(events);
-  Read_locspec();
-  EXPECT_EQ(events.calls,
+  Read_locspec(run_);
+  EXPECT_EQ(events_.calls,
             std::vector<std::string>{"progress  loading location specific additions"});
   for (int slot = 0; slot < static_cast<int>(state.grids.size()); ++slot) {
     std::vector<float> expected(6, 0.0f);

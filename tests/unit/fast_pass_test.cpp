@@ -92,7 +92,8 @@ int Draw_region(std::mt19937& gen, const InputCase& c) {
   return region;
 }
 
-void Set_parameters(const InputCase& c) {
+void Set_parameters(RunContext& run, const InputCase& c) {
+  ModelState& state = run.state;
   state.n_cover = c.n_cover;
   state.n_regions = c.n_regions;
   for (auto* table : {&state.iter, &state.demand_scale}) table->Resize(c.n_regions);
@@ -121,7 +122,8 @@ void Set_parameters(const InputCase& c) {
   for (int r = 0; r < c.n_regions; ++r) state.n_unchanged[r] = c.demand_unchanged ? c.n_cover : 0;
 }
 
-void Draw_conversions(std::mt19937& gen, int n_cover) {
+void Draw_conversions(RunContext& run, std::mt19937& gen, int n_cover) {
+  ModelState& state = run.state;
   for (int f = 0; f < n_cover; ++f) {
     for (int k = 0; k < n_cover; ++k) {
       state.allow[f][k] = f == k ? 1 : CONVERSIONS[gen() % std::size(CONVERSIONS)];
@@ -131,7 +133,8 @@ void Draw_conversions(std::mt19937& gen, int n_cover) {
 
 // Every cell of the grid; at first also what the allocation grids held
 // before.
-void Draw_cells(std::mt19937& gen, const InputCase& c, bool first) {
+void Draw_cells(RunContext& run, std::mt19937& gen, const InputCase& c, bool first) {
+  ModelState& state = run.state;
   for (int row = 0; row < c.nrows; ++row) {
     for (int col = 0; col < c.ncols; ++col) {
       const int region = Draw_region(gen, c);
@@ -155,7 +158,8 @@ void Draw_cells(std::mt19937& gen, const InputCase& c, bool first) {
 // The present type's total is single(p - 0.5 + staticity) with p small, so
 // that p - 0.5 alone is not exact in float; the rival's probability puts
 // its total on that value or one step beside it.
-void Craft_near_ties(std::mt19937& gen, const InputCase& c) {
+void Craft_near_ties(RunContext& run, std::mt19937& gen, const InputCase& c) {
+  ModelState& state = run.state;
   for (int row = 0; row < c.nrows; ++row) {
     for (int col = 0; col < c.ncols; ++col) {
       const int f = state.cover_map[row][col];
@@ -174,7 +178,8 @@ void Craft_near_ties(std::mt19937& gen, const InputCase& c) {
   }
 }
 
-void Place_doomed_cell(const InputCase& c) {
+void Place_doomed_cell(RunContext& run, const InputCase& c) {
+  ModelState& state = run.state;
   state.region_map[DOOMED_ROW][DOOMED_COL] = 0;
   state.cover_map[DOOMED_ROW][DOOMED_COL] = 0;  // staticity 0.3: not kept
   for (int k = 0; k < c.n_cover; ++k) state.prob_map[c.codes[k]][DOOMED_ROW][DOOMED_COL] = -2.45f;
@@ -182,7 +187,8 @@ void Place_doomed_cell(const InputCase& c) {
 
 // Demands near the present areas, so that the cells keep moving; with the
 // doomed cell, half of them, so that every iteration variable rises.
-void Set_demands(const InputCase& c) {
+void Set_demands(RunContext& run, const InputCase& c) {
+  ModelState& state = run.state;
   int present[MAX_REGIONS][MAX_COVER] = {};
   for (int r = 0; r < c.n_regions; ++r) state.cells_in_region[r] = 0;
   for (int row = 0; row < c.nrows; ++row) {
@@ -205,12 +211,13 @@ void Set_demands(const InputCase& c) {
 }
 
 // The inputs of a year.
-void Draw_year(std::mt19937& gen, const InputCase& c, bool first) {
-  Draw_conversions(gen, c.n_cover);
-  Draw_cells(gen, c, first);
-  if (c.near_ties) Craft_near_ties(gen, c);
-  if (c.doomed_cell) Place_doomed_cell(c);
-  Set_demands(c);
+void Draw_year(RunContext& run, std::mt19937& gen, const InputCase& c, bool first) {
+  ModelState& state = run.state;
+  Draw_conversions(run, gen, c.n_cover);
+  Draw_cells(run, gen, c, first);
+  if (c.near_ties) Craft_near_ties(run, gen, c);
+  if (c.doomed_cell) Place_doomed_cell(run, c);
+  Set_demands(run, c);
   // A step too small to move a variable off 0.5.
   if (c.near_ties) {
     for (int r = 0; r < c.n_regions; ++r)
@@ -226,10 +233,11 @@ struct Side {
   float total_dev = 0;
   int iterbar_value = 0;
   std::mt19937 random;
-  std::FILE* log = nullptr;
+  RunLog log;  // the side's own, never exchanged
 };
 
-void Copy_state_to(Side& side, const char* log_name) {
+void Copy_state_to(RunContext& run, Side& side, const char* log_name) {
+  ModelState& state = run.state;
   side.alloc.resize(state.alloc_map.size());
   for (std::size_t c = 0; c < side.alloc.size(); ++c) {
     side.alloc[c].allocate(state.nrows, state.ncols);
@@ -241,24 +249,26 @@ void Copy_state_to(Side& side, const char* log_name) {
   side.total_dev = state.total_dev;
   side.iterbar_value = state.iterbar_value;
   side.random = state.random;
-  side.log = std::fopen(log_name, "w");
+  side.log.Open(log_name, ".");
 }
 
-void Exchange(Side& side) {
+void Exchange(RunContext& run, Side& side) {
+  ModelState& state = run.state;
   std::swap(state.alloc_map, side.alloc);
   std::swap(state.iter, side.iter);
   std::swap(state.max_dev, side.max_dev);
   std::swap(state.total_dev, side.total_dev);
   std::swap(state.iterbar_value, side.iterbar_value);
   std::swap(state.random, side.random);
-  std::swap(state.log_file, side.log);
 }
 
+using Step = void (*)(ModelState&, RunLog&);
+
 // The exit status when the pass ended the run.
-std::optional<int> Pass(void (*allocate)(), void (*compare)()) {
+std::optional<int> Pass(ModelState& state, RunLog& log, Step allocate, Step compare) {
   const int status = Exit_status_of([&] {
-    allocate();
-    compare();
+    allocate(state, log);
+    compare(state, log);
   });
   if (status == NOT_ENDED) return std::nullopt;
   return status;
@@ -270,7 +280,8 @@ bool Same_bits(const void* a, const void* b, std::size_t size) {
 
 // The first cell where the allocation grids of the state and the side
 // differ, or "".
-std::string First_difference(const Side& side) {
+std::string First_difference(RunContext& run, const Side& side) {
+  ModelState& state = run.state;
   for (std::size_t c = 0; c < side.alloc.size(); ++c) {
     for (std::size_t cell = 0; cell < side.alloc[c].size(); ++cell) {
       if (state.alloc_map[c].data()[cell] != side.alloc[c].data()[cell]) {
@@ -282,9 +293,10 @@ std::string First_difference(const Side& side) {
   return "";
 }
 
-void Expect_same_results(const Side& prepared, int year, int pass) {
+void Expect_same_results(RunContext& run, const Side& prepared, int year, int pass) {
+  ModelState& state = run.state;
   const std::string when = "year " + std::to_string(year) + ", pass " + std::to_string(pass);
-  EXPECT_EQ(First_difference(prepared), "") << "allocation grids, " << when;
+  EXPECT_EQ(First_difference(run, prepared), "") << "allocation grids, " << when;
   EXPECT_TRUE(Same_bits(state.iter[0], prepared.iter[0],
                         sizeof(float) * MAX_COVER * prepared.iter.regions()))
       << when;
@@ -295,6 +307,8 @@ void Expect_same_results(const Side& prepared, int year, int pass) {
 
 std::string Kernel_name(PassKernel kernel) {
   switch (kernel) {
+    case PassKernel::fastest:
+      return "Fastest";
     case PassKernel::portable:
       return "Portable";
     case PassKernel::avx2:
@@ -306,45 +320,42 @@ std::string Kernel_name(PassKernel kernel) {
 }
 
 class FastPassTest : public TempDirTest,
-                     public ::testing::WithParamInterface<std::tuple<InputCase, PassKernel>> {
- protected:
-  void TearDown() override {
-    Use_fastest_pass_kernel();
-    TempDirTest::TearDown();
-  }
-};
+                     public ::testing::WithParamInterface<std::tuple<InputCase, PassKernel>> {};
 
 TEST_P(FastPassTest, GivesThePlainPassResultsToTheBit) {
   const auto& [c, kernel] = GetParam();
-  if (!Use_pass_kernel(kernel)) GTEST_SKIP() << "this processor lacks " << Kernel_name(kernel);
-  Set_parameters(c);
-  Make_mat();
+  if (!Pass_kernel_runs_here(kernel))
+    GTEST_SKIP() << "this processor lacks " << Kernel_name(kernel);
+  state.pass_kernel = kernel;
+  Set_parameters(run_, c);
+  Make_mat(run_.state, run_.log);
   std::mt19937 gen(c.seed);
-  Draw_year(gen, c, true);
-  Reset_iteration();
+  Draw_year(run_, gen, c, true);
+  Reset_iteration(run_.state);
   state.random.seed(c.seed);
-  state.log_file = std::fopen("plain.fil", "w");
+  run_.log.Open("plain.fil", ".");
   Side prepared;
-  Copy_state_to(prepared, "prepared.fil");
+  Copy_state_to(run_, prepared, "prepared.fil");
 
   int ended_at = 0;  // pass of the first year that ended the run
   for (int year = 1; year <= YEARS && ended_at == 0; ++year) {
     if (year > 1) {
       // A new year: new inputs, and the variables back to 0.5 on both sides.
-      Draw_year(gen, c, false);
-      Reset_iteration();
-      Exchange(prepared);
-      Reset_iteration();
-      Exchange(prepared);
+      Draw_year(run_, gen, c, false);
+      Reset_iteration(run_.state);
+      Exchange(run_, prepared);
+      Reset_iteration(run_.state);
+      Exchange(run_, prepared);
     }
     for (int pass = 1; pass <= PASSES && ended_at == 0; ++pass) {
       ++state.iteration;
-      const std::optional<int> plain_end = Pass(Allocate_reference, Compare_demand_reference);
-      Exchange(prepared);
-      const std::optional<int> prepared_end = Pass(Allocate, Compare_demand);
-      Exchange(prepared);
+      const std::optional<int> plain_end =
+          Pass(state, run_.log, Allocate_reference, Compare_demand_reference);
+      Exchange(run_, prepared);
+      const std::optional<int> prepared_end = Pass(state, prepared.log, Allocate, Compare_demand);
+      Exchange(run_, prepared);
       ASSERT_EQ(plain_end, prepared_end) << "year " << year << ", pass " << pass;
-      Expect_same_results(prepared, year, pass);
+      Expect_same_results(run_, prepared, year, pass);
       if (HasFailure()) return;
       if (plain_end) ended_at = pass;
     }
@@ -354,8 +365,8 @@ TEST_P(FastPassTest, GivesThePlainPassResultsToTheBit) {
     ASSERT_TRUE(state.allocation_plan && state.allocation_plan->applies);
   }
   EXPECT_EQ(ended_at > 1, c.doomed_cell) << "ended at pass " << ended_at;
-  Close_log();
-  if (prepared.log != nullptr) std::fclose(prepared.log);
+  run_.log.Close();
+  prepared.log.Close();
   EXPECT_EQ(Read_file("plain.fil"), Read_file("prepared.fil"));
   EXPECT_TRUE(state.random == prepared.random);
 }

@@ -23,10 +23,10 @@ class AgeTest : public TempDirTest {
     state.ncols = 3;
     state.n_cover = 2;
     state.cover_codes[1] = 1;
-    Make_mat();
+    Make_mat(run_.state, run_.log);
   }
 
-  static std::vector<int> Ages() {
+  std::vector<int> Ages() {
     std::vector<int> ages;
     for (int r = 0; r < state.nrows; ++r)
       for (int c = 0; c < state.ncols; ++c) ages.push_back(state.age_map[r][c]);
@@ -47,17 +47,17 @@ TEST_F(AgeTest, InitialAgesAreReadFromAge0WithOrWithoutHeader) {
   for (const auto& c : cases) {
     state.output_switch = c.output_switch;
     Write_file("age.0", c.file);
-    Set_initial_ages();
+    Set_initial_ages(run_);
     EXPECT_EQ(Ages(), (std::vector<int>{4, 0, -9999, 7, 12, 3})) << c.file;
   }
 }
 
 TEST_F(AgeTest, MissingAge0EndsTheRunOnlyInFileMode) {
-  state.log_file = std::fopen("log.fil", "w");
+  run_.log.Open("log.fil", ".");
   state.history_mode = 1;
-  Set_initial_ages();  // random ages need no file
+  Set_initial_ages(run_);  // random ages need no file
   state.history_mode = 0;
-  EXPECT_EQ(Exit_status_of([] { Set_initial_ages(); }), 1);
+  EXPECT_EQ(Exit_status_of([&] { Set_initial_ages(run_); }), 1);
   EXPECT_EQ(Read_file("log.fil"), "no file: age.0");
 }
 
@@ -70,7 +70,7 @@ TEST_F(AgeTest, RandomAgesTakeOneDrawPerCellInRowMajorOrder) {
     state.history_mode = c.history_mode;
     state.max_age = c.max_age;
     state.random.seed(77);
-    Set_initial_ages();
+    Set_initial_ages(run_);
     std::mt19937 replay(77);
     std::vector<int> expected;
     for (int i = 0; i < 6; ++i) expected.push_back(static_cast<int>(replay() % (c.max_age + 1)));
@@ -86,7 +86,7 @@ TEST_F(AgeTest, RandomAgesTakeOneDrawPerCellInRowMajorOrder) {
 TEST_F(AgeTest, NegativeHistoryModeKeepsZerosAndDrawsNothing) {
   state.history_mode = -1;
   state.max_age = 5;
-  Set_initial_ages();
+  Set_initial_ages(run_);
   EXPECT_EQ(Ages(), std::vector<int>(6, 0));
   EXPECT_EQ(state.random(), std::mt19937()());
 }
@@ -112,7 +112,7 @@ TEST_F(AgeTest, YearlyUpdateAgesKeptCellsAndRestartsChangedOnes) {
     if (cells[i].allocated_type >= 0) state.alloc_map[cells[i].allocated_type][r][c] = 1;
     state.age_map[r][c] = cells[i].age;
   }
-  Advance_ages();
+  Advance_ages(run_.state);
   std::vector<int> expected;
   for (const auto& cell : cells) expected.push_back(cell.expected);
   EXPECT_EQ(Ages(), expected);
@@ -121,9 +121,9 @@ TEST_F(AgeTest, YearlyUpdateAgesKeptCellsAndRestartsChangedOnes) {
   // cell counts from 0, the others stay without age.
   state.cover_map[0][1] = 0;
   state.year = 2;
-  Advance_ages();
+  Advance_ages(run_.state);
   state.year = 3;
-  Advance_ages();
+  Advance_ages(run_.state);
   EXPECT_EQ(Ages(), (std::vector<int>{8, 2, -9999, -9999, -9999, 0}));
 }
 
@@ -141,7 +141,7 @@ TEST_F(AgeTest, AgesStopAtTheLargestInt) {
   }
   for (int year = 1; year <= 2; ++year) {
     state.year = year;
-    Advance_ages();
+    Advance_ages(run_.state);
   }
   EXPECT_EQ(Ages(), (std::vector<int>{oldest, oldest, 0, oldest, 2, oldest}));
 }

@@ -37,11 +37,11 @@ TEST_F(IterationBarTest, OverflowedDeviationGivesTheTopValue) {
   state.cells_in_region[0] = 1;
   state.demand_scale[0][0] = 1;
   state.demand[0][0] = 1e-300;
-  Make_mat();
+  Make_mat(run_.state, run_.log);
   state.alloc_map[0][0][0] = 1;
-  Reset_iteration();
+  Reset_iteration(run_.state);
   state.iteration = 1;
-  Compare_demand();
+  Compare_demand(run_.state, run_.log);
   EXPECT_TRUE(std::isinf(state.total_dev));
   EXPECT_EQ(state.iterbar_value, INT_MAX);
 }

@@ -67,9 +67,9 @@ class ReadMainTest : public TempDirTest {
   int Read_present_files() {
     state.demand_file_name = "demand.in1";
     state.region_file_name = "region.fil";
-    state.log_file = std::fopen("log.fil", "w");
-    const int status = Exit_status_of([] { Read_main(); });
-    Close_log();
+    run_.log.Open("log.fil", ".");
+    const int status = Exit_status_of([&] { Read_main(run_); });
+    run_.log.Close();
     return status;
   }
   std::string Log_text() { return Mask_times(Read_file("log.fil")); }
@@ -179,7 +179,7 @@ TEST_F(ReadMainTest, MissingFileEndsWithoutLogLineAndLeavesLogOpen) {
 // to the end of the file); echo_part: an extra piece of the echo to find.
 struct CheckCase {
   const char* name;
-  std::function<void(Main1&)> edit;
+  std::function<void(Main1&, ModelState&)> edit;
   std::string message;
   std::string echo_part = "";
   std::string echo_end = " location specific addition: off";
@@ -192,7 +192,7 @@ class MainChecks : public ReadMainTest, public ::testing::WithParamInterface<Che
 TEST_P(MainChecks, RefuseOnlyAfterTheWholeEcho) {
   const CheckCase& c = GetParam();
   Main1 m;
-  c.edit(m);
+  c.edit(m, state);
   const int status = Read(m.Text());
   const std::string log = Log_text();
   if (!c.echo_part.empty()) {
@@ -222,10 +222,10 @@ const std::string INVALID_YEARS =
 INSTANTIATE_TEST_SUITE_P(
     Cases, MainChecks,
     ::testing::Values(
-        CheckCase{"LargestGrid", [](Main1& m) { m[GRID] = "108 128"; }, ""},
-        CheckCase{"SixteenFactorsWithFeaturesOff", [](Main1& m) { m[COUNTS] = "3 1 12 16"; }, ""},
+        CheckCase{"LargestGrid", [](Main1& m, ModelState&) { m[GRID] = "108 128"; }, ""},
+        CheckCase{"SixteenFactorsWithFeaturesOff", [](Main1& m, ModelState&) { m[COUNTS] = "3 1 12 16"; }, ""},
         CheckCase{"NeighbourhoodFillsTheLastSlot",
-                  [](Main1& m) {
+                  [](Main1& m, ModelState&) {
                     m[COUNTS] = "4 1 12 12";
                     m[CODES] = "0 1 2 3";
                     m[STATICITY] = "1 1 1 1";
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "", " neighborhood functions: on\n"},
         CheckCase{"BothFeaturesFillAllSlots",
-                  [](Main1& m) {
+                  [](Main1& m, ModelState&) {
                     m[COUNTS] = "4 1 8 8";
                     m[CODES] = "0 1 2 3";
                     m[STATICITY] = "1 1 1 1";
@@ -242,17 +242,17 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "", "", " on, weights: 1.00 1.00 1.00 1.00 "},
         CheckCase{"OtherSwitchValues",
-                  [](Main1& m) {
+                  [](Main1& m, ModelState&) {
                     m[ITERATION] = "1 1 1";
                     m[HISTORY] = "-1";
                     m[CHANGING] = "0";
                   },
                   "", " iteration mode: absolute"},
-        CheckCase{"MaximumAgeZero", [](Main1& m) { m[HISTORY] = "1 0"; }, ""},
-        CheckCase{"TooManyRows", [](Main1& m) { m[GRID] = "109 128"; }, CAPACITY_MESSAGE},
-        CheckCase{"TooManyColumns", [](Main1& m) { m[GRID] = "108 129"; }, CAPACITY_MESSAGE},
+        CheckCase{"MaximumAgeZero", [](Main1& m, ModelState&) { m[HISTORY] = "1 0"; }, ""},
+        CheckCase{"TooManyRows", [](Main1& m, ModelState&) { m[GRID] = "109 128"; }, CAPACITY_MESSAGE},
+        CheckCase{"TooManyColumns", [](Main1& m, ModelState&) { m[GRID] = "108 129"; }, CAPACITY_MESSAGE},
         CheckCase{"SixCoverTypes",
-                  [](Main1& m) {
+                  [](Main1& m, ModelState&) {
                     m[COUNTS] = "6 1 2 2";
                     m[CODES] = "0 1 2 3 4 5";
                     m[STATICITY] = "1 1 1 1 1 0.5";
@@ -262,85 +262,85 @@ INSTANTIATE_TEST_SUITE_P(
                   " list of cover types: 0 1 2 3 4 5 \n staticity of land use types: "
                   "1.00 1.00 1.00 1.00 1.00 0.50 \n",
                   " on, weights: 1.00 1.00 1.00 1.00 1.00 0.25 "},
-        CheckCase{"TwoRegions", [](Main1& m) { m[COUNTS] = "3 2 2 2"; }, CAPACITY_MESSAGE},
-        CheckCase{"ThirteenFactors", [](Main1& m) { m[COUNTS] = "3 1 13 2"; }, CAPACITY_MESSAGE},
-        CheckCase{"SeventeenSlots", [](Main1& m) { m[COUNTS] = "3 1 2 17"; }, CAPACITY_MESSAGE},
+        CheckCase{"TwoRegions", [](Main1& m, ModelState&) { m[COUNTS] = "3 2 2 2"; }, CAPACITY_MESSAGE},
+        CheckCase{"ThirteenFactors", [](Main1& m, ModelState&) { m[COUNTS] = "3 1 13 2"; }, CAPACITY_MESSAGE},
+        CheckCase{"SeventeenSlots", [](Main1& m, ModelState&) { m[COUNTS] = "3 1 2 17"; }, CAPACITY_MESSAGE},
         CheckCase{"ThirteenChangingDrivers",
-                  [](Main1& m) { m[CHANGING] = "13 1 1 1 1 1 1 1 1 1 1 1 1 1"; }, CAPACITY_MESSAGE,
+                  [](Main1& m, ModelState&) { m[CHANGING] = "13 1 1 1 1 1 1 1 1 1 1 1 1 1"; }, CAPACITY_MESSAGE,
                   " changing driver numbers: 1 1 1 1 1 1 1 1 1 1 1 1 1 \n output switch"},
         CheckCase{"NeighbourhoodSlotsExceeded",
-                  [](Main1& m) {
+                  [](Main1& m, ModelState&) {
                     m[COUNTS] = "3 1 12 14";
                     m[NEIGH] = "1";
                   },
                   CAPACITY_MESSAGE},
         CheckCase{"LocationSpecificSlotsExceeded",
-                  [](Main1& m) {
+                  [](Main1& m, ModelState&) {
                     m[COUNTS] = "3 1 12 14";
                     m[LOCSPEC] = "1 0.5 0.5 0.5";
                   },
                   CAPACITY_MESSAGE, "", " on, weights: 0.50 0.50 0.50 "},
         CheckCase{"BothFeaturesExceedSlots",
-                  [](Main1& m) {
+                  [](Main1& m, ModelState&) {
                     m[COUNTS] = "3 1 12 12";
                     m[NEIGH] = "1";
                     m[LOCSPEC] = "1 0.5 0.5 0.5";
                   },
                   CAPACITY_MESSAGE, "", " on, weights: 0.50 0.50 0.50 "},
         CheckCase{"SlotSumsBeyondInt",
-                  [](Main1& m) {
+                  [](Main1& m, ModelState&) {
                     m[COUNTS] = "3 1 2 2147483647";
                     m[NEIGH] = "1";
                     m[LOCSPEC] = "1 0.5 0.5 0.5";
                   },
                   CAPACITY_MESSAGE, "", " on, weights: 0.50 0.50 0.50 "},
-        CheckCase{"CapacityMessageBeforeValidity", [](Main1& m) { m[GRID] = "0 129"; },
+        CheckCase{"CapacityMessageBeforeValidity", [](Main1& m, ModelState&) { m[GRID] = "0 129"; },
                   CAPACITY_MESSAGE},
         CheckCase{"NoCoverTypes",
-                  [](Main1& m) {
+                  [](Main1& m, ModelState&) {
                     m[COUNTS] = "0 1 2 2";
                     m[CODES] = "";
                     m[STATICITY] = "";
                   },
                   INVALID_COUNTS,
                   " list of cover types: \n staticity of land use types: \n iteration mode"},
-        CheckCase{"NoRegions", [](Main1& m) { m[COUNTS] = "3 0 2 2"; }, INVALID_COUNTS},
-        CheckCase{"NoRows", [](Main1& m) { m[GRID] = "0 12"; }, INVALID_COUNTS},
-        CheckCase{"NegativeColumns", [](Main1& m) { m[GRID] = "10 -1"; }, INVALID_COUNTS},
-        CheckCase{"NegativeFactors", [](Main1& m) { m[COUNTS] = "3 1 -1 2"; }, INVALID_FACTORS},
-        CheckCase{"NegativeTotalFactors", [](Main1& m) { m[COUNTS] = "3 1 2 -1"; },
+        CheckCase{"NoRegions", [](Main1& m, ModelState&) { m[COUNTS] = "3 0 2 2"; }, INVALID_COUNTS},
+        CheckCase{"NoRows", [](Main1& m, ModelState&) { m[GRID] = "0 12"; }, INVALID_COUNTS},
+        CheckCase{"NegativeColumns", [](Main1& m, ModelState&) { m[GRID] = "10 -1"; }, INVALID_COUNTS},
+        CheckCase{"NegativeFactors", [](Main1& m, ModelState&) { m[COUNTS] = "3 1 -1 2"; }, INVALID_FACTORS},
+        CheckCase{"NegativeTotalFactors", [](Main1& m, ModelState&) { m[COUNTS] = "3 1 2 -1"; },
                   INVALID_FACTORS},
-        CheckCase{"ZeroCellsize", [](Main1& m) { m[CELLSIZE] = "0"; }, INVALID_CELLSIZE},
+        CheckCase{"ZeroCellsize", [](Main1& m, ModelState&) { m[CELLSIZE] = "0"; }, INVALID_CELLSIZE},
         CheckCase{"CellsizeBeforeIterationMode",
-                  [](Main1& m) {
+                  [](Main1& m, ModelState&) {
                     m[CELLSIZE] = "-1";
                     m[ITERATION] = "2 1 1";
                   },
                   INVALID_CELLSIZE},
-        CheckCase{"CodesOutOfOrder", [](Main1& m) { m[CODES] = "0 2 1"; }, INVALID_CODES},
-        CheckCase{"CodeOutsideTheTables", [](Main1& m) { m[CODES] = "0 1 7"; }, INVALID_CODES},
-        CheckCase{"DriverPastTheFactors", [](Main1& m) { m[CHANGING] = "3 0 2 -1"; },
+        CheckCase{"CodesOutOfOrder", [](Main1& m, ModelState&) { m[CODES] = "0 2 1"; }, INVALID_CODES},
+        CheckCase{"CodeOutsideTheTables", [](Main1& m, ModelState&) { m[CODES] = "0 1 7"; }, INVALID_CODES},
+        CheckCase{"DriverPastTheFactors", [](Main1& m, ModelState&) { m[CHANGING] = "3 0 2 -1"; },
                   "\n INVALID main.1: changing driver 2 is not a location factor number -- Exit"},
-        CheckCase{"NegativeDriver", [](Main1& m) { m[CHANGING] = "2 1 -1"; },
+        CheckCase{"NegativeDriver", [](Main1& m, ModelState&) { m[CHANGING] = "2 1 -1"; },
                   "\n INVALID main.1: changing driver -1 is not a location factor number -- Exit"},
-        CheckCase{"IterationModeTwo", [](Main1& m) { m[ITERATION] = "2 1 1"; }, INVALID_MODE,
+        CheckCase{"IterationModeTwo", [](Main1& m, ModelState&) { m[ITERATION] = "2 1 1"; }, INVALID_MODE,
                   " iteration mode: absolute"},
-        CheckCase{"NegativeMaximumAge", [](Main1& m) { m[HISTORY] = "1 -1"; }, INVALID_AGE},
-        CheckCase{"HundredYears", [](Main1& m) { m[YEARS] = "1950 2050"; }, ""},
-        CheckCase{"HundredAndOneYears", [](Main1& m) { m[YEARS] = "1950 2051"; }, INVALID_YEARS},
-        CheckCase{"EndBeforeStart", [](Main1& m) { m[YEARS] = "2000 1999"; }, INVALID_YEARS},
-        CheckCase{"SpanBeyondInt", [](Main1& m) { m[YEARS] = "-2147483648 2147483647"; },
+        CheckCase{"NegativeMaximumAge", [](Main1& m, ModelState&) { m[HISTORY] = "1 -1"; }, INVALID_AGE},
+        CheckCase{"HundredYears", [](Main1& m, ModelState&) { m[YEARS] = "1950 2050"; }, ""},
+        CheckCase{"HundredAndOneYears", [](Main1& m, ModelState&) { m[YEARS] = "1950 2051"; }, INVALID_YEARS},
+        CheckCase{"EndBeforeStart", [](Main1& m, ModelState&) { m[YEARS] = "2000 1999"; }, INVALID_YEARS},
+        CheckCase{"SpanBeyondInt", [](Main1& m, ModelState&) { m[YEARS] = "-2147483648 2147483647"; },
                   INVALID_YEARS},
-        CheckCase{"SpanBelowInt", [](Main1& m) { m[YEARS] = "2147483647 -2147483648"; },
+        CheckCase{"SpanBelowInt", [](Main1& m, ModelState&) { m[YEARS] = "2147483647 -2147483648"; },
                   INVALID_YEARS},
         CheckCase{"AgeBeforeYears",
-                  [](Main1& m) {
+                  [](Main1& m, ModelState&) {
                     m[HISTORY] = "1 -1";
                     m[YEARS] = "2000 20000000";
                   },
                   INVALID_AGE},
         CheckCase{"NegativeAgeUnreadWithHistoryOff",
-                  [](Main1& m) {
+                  [](Main1& m, ModelState& state) {
                     state.max_age = -5;
                     m[HISTORY] = "0";
                   },

@@ -39,7 +39,7 @@ class MapsTest : public TempDirTest {
     state.year = 1;
     // Grids with the neighbourhood slots, which the influence maps show.
     state.neigh_switch = 1;
-    Make_mat();
+    Make_mat(run_.state, run_.log);
     state.neigh_switch = 0;
     state.region_map[0][1] = -9999;
     const int allocated[] = {2, -1, 0, 1, 1, 0};
@@ -48,13 +48,13 @@ class MapsTest : public TempDirTest {
   }
 
   // Runs Write_maps expecting a fatal error; returns the log.
-  static std::string Fail() {
-    state.log_file = std::fopen("log.fil", "w");
-    EXPECT_EQ(Exit_status_of([] { Write_maps(); }), 1);
+  std::string Fail() {
+    run_.log.Open("log.fil", ".");
+    EXPECT_EQ(Exit_status_of([&] { Write_maps(run_); }), 1);
     return Read_file("log.fil");
   }
 
-  static std::vector<std::string> Files_written() {
+  std::vector<std::string> Files_written() {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator("."))
       if (entry.path().filename() != "log.fil") names.push_back(entry.path().filename());
@@ -64,20 +64,16 @@ class MapsTest : public TempDirTest {
 };
 
 TEST_F(MapsTest, LandCoverMapHoldsOneValuePerCell) {
-  RecordingEvents events;
-  {
-    const ReportTo report(events);
-    Write_maps();
-  }
-  EXPECT_EQ(events.calls, (std::vector<std::string>{"progress   ...writing files",
-                                                    "maps_written 1 cov_all.1 age.1"}));
+  { Write_maps(run_); }
+  EXPECT_EQ(events_.calls, (std::vector<std::string>{"progress   ...writing files",
+                                                     "maps_written 1 cov_all.1 age.1"}));
   EXPECT_EQ(Read_file("cov_all.1"), "2\n -9999\n 0\n 1\n 1\n 0\n ");
   EXPECT_EQ(Read_file("age.1"), "0\n 0\n 0\n 0\n 0\n 0\n ");
 
   // A cell of a region that holds no allocated type gets -9999 too.
   state.alloc_map[1][1][1] = 0;
   state.year = 2;
-  Write_maps();
+  Write_maps(run_);
   EXPECT_EQ(Read_file("cov_all.2"), "2\n -9999\n 0\n 1\n -9999\n 0\n ");
 }
 
@@ -90,7 +86,7 @@ TEST_F(MapsTest, ValueFormatsOfProbabilityAgeAndInfluenceMaps) {
     state.grids[2 + 1][i / 3][i % 3] = values[i];
     state.age_map[i / 3][i % 3] = i == 2 ? -9999 : i * 7;
   }
-  Write_maps();
+  Write_maps(run_);
   EXPECT_EQ(
       Read_file("prob1_1.1"),
       "   0.500000\n    1.200000\n -9999.000000\n    0.000000\n 1234.567871\n    0.000000\n ");
@@ -107,13 +103,13 @@ TEST_F(MapsTest, HeaderOnlyWhenOutputSwitchIsPositive) {
     state.output_switch = output_switch;
     state.prob_only = 1;
     state.neigh_switch = 3;
-    Write_maps();
+    Write_maps(run_);
     const std::string expected_header = output_switch > 0 ? header : "";
     EXPECT_EQ(Read_file("age.1"), expected_header + body) << output_switch;
     EXPECT_EQ(Read_file("prob1_2.1").substr(0, expected_header.size()), expected_header);
     EXPECT_EQ(Read_file("infl_0.0").substr(0, expected_header.size()), expected_header);
     state.prob_only = 0;
-    Write_maps();
+    Write_maps(run_);
     EXPECT_EQ(Read_file("cov_all.1"), expected_header + "2\n -9999\n 0\n 1\n 1\n 0\n ");
   }
 }
@@ -141,7 +137,7 @@ TEST_F(MapsTest, FilesAreWrittenInOrderAndAFailedOpenEndsTheRun) {
     state.prob_only = c.prob_only;
     state.neigh_switch = c.neigh_switch;
     state.year = c.year;
-    Write_maps();
+    Write_maps(run_);
     std::vector<std::string> sorted = c.files;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(Files_written(), sorted);
@@ -166,13 +162,15 @@ TEST_F(MapsTest, FilesAreWrittenInOrderAndAFailedOpenEndsTheRun) {
 TEST_F(MapsTest, AFailedWriteEndsTheRunAndLeavesTheOldMap) {
   state.output_switch = 1;  // the maps' header makes them larger than the limit
   Write_file("cov_all.1", "old map\n");
-  const ChildEnd end = Run_step_in_child([] {
-    state.log_file = std::fopen("log.fil", "w");
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{100, 100};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    Write_maps();
-  });
+  const ChildEnd end = Run_step_in_child(
+      [&] {
+        run_.log.Open("log.fil", ".");
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100, 100};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        Write_maps(run_);
+      },
+      run_.log);
   EXPECT_EQ(end.status, 1) << end.Describe();
   EXPECT_EQ(Read_file("log.fil"), "\n not able to write file cov_all.1: File too large\n");
   EXPECT_EQ(Read_file("cov_all.1"), "old map\n");
@@ -189,12 +187,12 @@ TEST_F(MapsTest, ALinkOrAFifoAtAMapsNameIsReplacedByTheMap) {
   fs::create_symlink("outside/kept", "cov_all.2");
   fs::create_symlink("/dev/full", "age.2");
   const ChildEnd end = Run_step_in_child(
-      [] {
-        Write_maps();
+      [&] {
+        Write_maps(run_);
         state.year = 2;
-        Write_maps();
+        Write_maps(run_);
       },
-      10);
+      run_.log, 10);
   ASSERT_EQ(end.status, 0) << end.Describe();
   const std::string cover = "2\n -9999\n 0\n 1\n 1\n 0\n ";
   const std::string ages = "0\n 0\n 0\n 0\n 0\n 0\n ";

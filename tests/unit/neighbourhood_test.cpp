@@ -32,28 +32,28 @@ class NeighbourhoodTest : public TempDirTest {
     state.neigh_switch = 1;
     state.fraction[0] = 1;
     state.fraction[1] = 1;
-    Make_mat();
+    Make_mat(run_.state, run_.log);
     for (int i = 0; i < rows * cols; ++i) state.cover_map[i / cols][i % cols] = cover[i];
   }
 
   // Runs Calc_neigh with this "neighmat.txt" and returns the log.
   std::string Run(const std::string& neighmat) {
     Write_file("neighmat.txt", neighmat);
-    state.log_file = std::fopen("log.fil", "w");
-    Calc_neigh();
-    Close_log();
+    run_.log.Open("log.fil", ".");
+    Calc_neigh(run_);
+    run_.log.Close();
     return Read_file("log.fil");
   }
 
   // Runs Calc_neigh expecting a fatal error; returns the log.
   std::string Fail(const std::string* neighmat) {
     if (neighmat != nullptr) Write_file("neighmat.txt", *neighmat);
-    state.log_file = std::fopen("log.fil", "w");
-    EXPECT_EQ(Exit_status_of([] { Calc_neigh(); }), 1);
+    run_.log.Open("log.fil", ".");
+    EXPECT_EQ(Exit_status_of([&] { Calc_neigh(run_); }), 1);
     return Read_file("log.fil");
   }
 
-  static std::vector<float> Grid_of(int t) {
+  std::vector<float> Grid_of(int t) {
     std::vector<float> cells;
     const RealGrid& grid = state.grids[state.n_total_factors + t];
     for (int r = 0; r < state.nrows; ++r)
@@ -184,8 +184,8 @@ TEST_F(NeighbourhoodTest, HalfWidth24FitsTheTable) {
 // The plain cell-at-a-time computation of one cell of type t's grid,
 // written straight from the rules: the reference for the computation over
 // many cells at once.
-float Plain_enrichment(const std::vector<std::vector<float>>& kernel, int s, int t, int row,
-                       int col) {
+float Plain_enrichment(const ModelState& state, const std::vector<std::vector<float>>& kernel,
+                       int s, int t, int row, int col) {
   if (state.region_map[row][col] == -9999) return -9999;
   float total = 0;
   float part = 0;
@@ -281,7 +281,7 @@ TEST_F(NeighbourhoodTest, GridsMatchThePlainCellByCellComputationToTheBit) {
       const RealGrid& grid = state.grids[state.n_total_factors + t];
       for (int r = 0; r < state.nrows; ++r) {
         for (int c = 0; c < state.ncols; ++c) {
-          const float expected = Plain_enrichment(kernels[t], sizes[t], t, r, c);
+          const float expected = Plain_enrichment(state, kernels[t], sizes[t], t, r, c);
           ASSERT_EQ(std::bit_cast<std::uint32_t>(grid[r][c]),
                     std::bit_cast<std::uint32_t>(expected))
               << "round " << round << " type " << t << " size " << sizes[t] << " cell " << r << ","

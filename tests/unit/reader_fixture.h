@@ -19,7 +19,7 @@ namespace tervano::testing {
 // The grids of the largest classic study area (108 x 128 cells, 16 general
 // slots, 5 types), made before a test sets its own counts; the readers
 // address the cells by row and column, so a smaller area fits in them.
-inline void Make_classic_full_size_grids() {
+inline void Make_classic_full_size_grids(ModelState& state, RunLog& log) {
   const struct {
     int nrows, ncols, n_cover, n_total_factors;
   } counts = {state.nrows, state.ncols, state.n_cover, state.n_total_factors};
@@ -27,7 +27,7 @@ inline void Make_classic_full_size_grids() {
   state.ncols = CLASSIC_CAPACITIES.cols;
   state.n_cover = CLASSIC_CAPACITIES.cover;
   state.n_total_factors = CLASSIC_CAPACITIES.grid_slots;
-  Make_mat();
+  Make_mat(state, log);
   state.nrows = counts.nrows;
   state.ncols = counts.ncols;
   state.n_cover = counts.n_cover;
@@ -38,14 +38,13 @@ class ReaderTest : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    Make_classic_full_size_grids();
-    state.log_file = std::fopen("log.fil", "w");
-    ASSERT_NE(state.log_file, nullptr);
+    Make_classic_full_size_grids(state, run_.log);
+    ASSERT_TRUE(run_.log.Open("log.fil", "."));
   }
 
   // The log as written so far (the log may be closed already).
-  static std::string Log_text() {
-    if (state.log_file != nullptr) std::fflush(state.log_file);
+  std::string Log_text() {
+    run_.log.Flush();
     return Read_file("log.fil");
   }
 

@@ -34,7 +34,7 @@ TEST_P(RegionTest, CountsRegionAndProtectedCellsAfreshEveryYear) {
   const std::string line = "\n number of cells in region 0: " + std::to_string(c.cells);
   for (int year = 1; year <= 2; ++year) {
     state.year = year;
-    Read_region();
+    Read_region(run_);
   }
   EXPECT_EQ(Log_text(), line + line);
   EXPECT_EQ(state.cells_in_region[0], c.cells);

@@ -29,7 +29,7 @@ TEST_F(RegressionTest, ConstantsOfTheFirstYearHoldWhileTermsFollowTheFile) {
              "2 4 1 -1 2\n"
              "4 0.000001 3 1 0\n 2 1\n 3 2\n");
   state.year = 1;
-  Read_regression();
+  Read_regression(run_);
   EXPECT_EQ(Log_text(),
             "\n regression parameters: \n"
             "loc:  3  -3.500000  2 \n"
@@ -54,7 +54,7 @@ TEST_F(RegressionTest, ConstantsOfTheFirstYearHoldWhileTermsFollowTheFile) {
              "4 7 0\n");
   const std::size_t year_1_log = Log_text().size();
   state.year = 2;
-  Read_regression();
+  Read_regression(run_);
   EXPECT_EQ(Log_text().substr(year_1_log),
             "\n regression parameters: \n"
             "loc:  0  1.123457  0 \n"
@@ -79,7 +79,7 @@ TEST_F(RegressionTest, NeighbourhoodTermsNameSlotsBehindTheFactorsEveryYear) {
       "nbh:  0  -1.000000  1  \n";
   for (int year = 1; year <= 2; ++year) {
     state.year = year;
-    Read_neigh_regression();
+    Read_neigh_regression(run_);
     EXPECT_EQ(Factors(state.nbh_factor[0][1], 2), (std::vector<int>{7, 6})) << "year " << year;
     EXPECT_EQ(Factors(state.nbh_factor[0][0], 1), (std::vector<int>{7})) << "year " << year;
   }

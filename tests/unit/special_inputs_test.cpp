@@ -28,7 +28,7 @@ namespace {
 struct InputCase {
   const char* file;  // the input put in place
   std::function<void()> prepare;
-  std::function<void()> step;
+  std::function<void(RunContext&)> step;
 };
 
 enum class Kind { missing, fifo, directory, zero_device, null_device };
@@ -73,7 +73,7 @@ class SpecialInputTest : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    Make_mat();
+    Make_mat(run_.state, run_.log);
     state.n_cover = 2;
     state.n_regions = 1;
     state.n_total_factors = 1;
@@ -91,41 +91,41 @@ class SpecialInputTest : public TempDirTest {
     ChildEnd end;
     std::string log;
   };
-  static Ending Run(const std::function<void()>& step) {
+  Ending Run(const std::function<void()>& step) {
     const ChildEnd end = Run_step_in_child(
         [&] {
           // The readers' progress lines would only clutter the test output.
           const int null = open("/dev/null", O_WRONLY);
           dup2(null, STDOUT_FILENO);
-          state.log_file = std::fopen("log.fil", "w");
+          run_.log.Open("log.fil", ".");
           step();
         },
-        20);
+        run_.log, 20);
     return {end, Mask_times(Read_file("log.fil"))};
   }
 };
 
 const InputCase kInputs[] = {
-    {"main.1", [] {}, [] { Read_main(); }},
-    {"cov_all.0", [] {}, [] { Read_cover(); }},
-    {"sc1gr0.fil", [] {}, [] { Read_factors(); }},
-    {"sc1gr0.1", [] {}, [] { Update_drivers(); }},
-    {"locspec0.fil", [] {}, [] { Read_locspec(); }},
-    {"alloc1.reg", [] {}, [] { Read_regression(); }},
-    {"alloc2.reg", [] {}, [] { Read_neigh_regression(); }},
-    {"allow.txt", [] {}, [] { Read_allow(); }},
-    {"region.fil", [] {}, [] { Read_region(); }},
-    {"demand.in1", [] {}, [] { Read_demand(); }},
+    {"main.1", [] {}, [](RunContext& run) { Read_main(run); }},
+    {"cov_all.0", [] {}, [](RunContext& run) { Read_cover(run); }},
+    {"sc1gr0.fil", [] {}, [](RunContext& run) { Read_factors(run); }},
+    {"sc1gr0.1", [] {}, [](RunContext& run) { Update_drivers(run); }},
+    {"locspec0.fil", [] {}, [](RunContext& run) { Read_locspec(run); }},
+    {"alloc1.reg", [] {}, [](RunContext& run) { Read_regression(run); }},
+    {"alloc2.reg", [] {}, [](RunContext& run) { Read_neigh_regression(run); }},
+    {"allow.txt", [] {}, [](RunContext& run) { Read_allow(run); }},
+    {"region.fil", [] {}, [](RunContext& run) { Read_region(run); }},
+    {"demand.in1", [] {}, [](RunContext& run) { Read_demand(run); }},
     {"demand.1", [] { std::ofstream("demand.2") << "0 1.0\n1 1.0\n"; },
-     [] {
-       state.year = 2;
-       Read_demand();
+     [](RunContext& run) {
+       run.state.year = 2;
+       Read_demand(run);
      }},
-    {"neighmat.txt", [] {}, [] { Calc_neigh(); }},
+    {"neighmat.txt", [] {}, [](RunContext& run) { Calc_neigh(run); }},
     {"age.0", [] {},
-     [] {
-       state.year = 0;
-       Set_initial_ages();
+     [](RunContext& run) {
+       run.state.year = 0;
+       Set_initial_ages(run);
      }},
 };
 
@@ -133,11 +133,11 @@ TEST_F(SpecialInputTest, EndsAsAMissingFileWithoutBlocking) {
   for (const auto& input : kInputs) {
     input.prepare();
     Put_in_place(Kind::missing, input.file);
-    const Ending missing = Run(input.step);
+    const Ending missing = Run([&] { input.step(run_); });
     ASSERT_EQ(missing.end.status, 1) << input.file << ": " << missing.end.Describe();
     for (const Kind kind : {Kind::fifo, Kind::directory, Kind::zero_device, Kind::null_device}) {
       Put_in_place(kind, input.file);
-      const Ending special = Run(input.step);
+      const Ending special = Run([&] { input.step(run_); });
       EXPECT_EQ(special.end.status, 1)
           << input.file << " as " << Kind_name(kind) << ": " << special.end.Describe();
       // A reason that tells a missing file from one that cannot be read.

@@ -23,10 +23,10 @@ class SuitabilityTest : public TempDirTest {
     state.cover_codes[1] = 1;
     // Grids with the slots of both features, which the tests switch on.
     state.neigh_switch = state.locspec_switch = 1;
-    Make_mat();
+    Make_mat(run_.state, run_.log);
     state.neigh_switch = state.locspec_switch = 0;
   }
-  static float Prob(int c, int col) { return state.prob_map[c][0][col]; }
+  float Prob(int c, int col) { return state.prob_map[c][0][col]; }
 };
 
 TEST_F(SuitabilityTest, ConstantGivesItsLogisticAndNegativeRegionsGetNoData) {
@@ -37,7 +37,7 @@ TEST_F(SuitabilityTest, ConstantGivesItsLogisticAndNegativeRegionsGetNoData) {
     state.region_map[0][col] = regions[col];
     state.grids[0][0][col] = 123;  // no term reads it
   }
-  Calc_prob();
+  Calc_prob(run_.state);
   EXPECT_EQ(Prob(0, 0), 0.5f);
   EXPECT_EQ(Prob(1, 0), 0.75f);
   for (int col = 1; col < 4; ++col) {
@@ -59,7 +59,7 @@ TEST_F(SuitabilityTest, PredictorIsRoundedToFloatAfterEveryTerm) {
     state.loc_factor[0][0][l] = 0;
   }
   state.grids[0][0][0] = 1;
-  Calc_prob();
+  Calc_prob(run_.state);
   EXPECT_EQ(Prob(0, 0), 0.5f);
 }
 
@@ -71,7 +71,7 @@ TEST_F(SuitabilityTest, ExtremePredictorsGiveZeroAndOne) {
   const Case cases[] = {{1000, 1.0f}, {700, 1.0f}, {-1000, 0.0f}};
   for (const auto& c : cases) {
     state.loc_const[0][0] = c.constant;
-    Calc_prob();
+    Calc_prob(run_.state);
     EXPECT_EQ(Prob(0, 0), c.expected) << c.constant;
   }
 }
@@ -88,7 +88,7 @@ TEST_F(SuitabilityTest, NeighbourhoodWeightMixesTheTwoProbabilities) {
   const Case cases[] = {{0, 0.5f, 0.5f}, {1, 0, 1}, {0.25f, 0.375f, 0.625f}};
   for (const auto& c : cases) {
     state.neigh_weight[0] = state.neigh_weight[1] = c.weight;
-    Calc_prob();
+    Calc_prob(run_.state);
     EXPECT_EQ(Prob(0, 0), c.expected0) << c.weight;
     EXPECT_EQ(Prob(1, 0), c.expected1) << c.weight;
   }
@@ -104,7 +104,7 @@ TEST_F(SuitabilityTest, LocationSpecificAdditionIsCappedOnlyFromAbove) {
   // Base probability 0.5 (constant 0); slot 1 holds type 0's grid.
   const Case cases[] = {{1.0f, 1.2f}, {1.2f - 0.5f, 1.2f}, {0.5f, 1.0f}, {-2.0f, -1.5f}};
   for (int col = 0; col < 4; ++col) state.grids[1][0][col] = cases[col].g;
-  Calc_prob();
+  Calc_prob(run_.state);
   for (int col = 0; col < 4; ++col) EXPECT_EQ(Prob(0, col), cases[col].expected) << cases[col].g;
 }
 
@@ -122,7 +122,7 @@ TEST_F(SuitabilityTest, LocationSpecificGridFollowsTheNeighbourhoodGrids) {
   const Case cases[] = {{0, 0.75f}, {1, 1.0f}, {3, 1.0f}};
   for (const auto& c : cases) {
     state.neigh_switch = c.neigh_switch;
-    Calc_prob();
+    Calc_prob(run_.state);
     EXPECT_EQ(Prob(1, 0), c.expected) << c.neigh_switch;
   }
 }

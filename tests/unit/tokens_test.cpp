@@ -130,8 +130,8 @@ class TokenReaderTest : public TempDirTest {
   template <class Read>
   std::string Fail_log(const std::string& content, Read read) {
     Write_file("f.txt", content);
-    state.log_file = std::fopen("log.fil", "w");
-    TokenReader reader;
+    run_.log.Open("log.fil", ".");
+    TokenReader reader(run_.log, "");
     EXPECT_TRUE(reader.Open("f.txt"));
     EXPECT_EQ(Exit_status_of([&] { read(reader); }), 1);
     return Read_file("log.fil");
@@ -158,7 +158,7 @@ TEST_F(TokenReaderTest, MessagesNameFileAndPosition) {
 
 TEST_F(TokenReaderTest, HeaderLinesAreNotCountedAndMayHoldAnything) {
   Write_file("g.txt", "x\ny y\n\n\n1,5\nz\n7 8");
-  TokenReader reader;
+  TokenReader reader(run_.log, "");
   ASSERT_TRUE(reader.Open("g.txt"));
   reader.Skip_header();
   EXPECT_EQ(reader.Read_int(), 7);
@@ -170,7 +170,7 @@ TEST_F(TokenReaderTest, HeaderLinesAreNotCountedAndMayHoldAnything) {
 TEST_F(TokenReaderTest, ByteOrderMarkAtTheStartIsSkipped) {
   const std::string mark = "\xEF\xBB\xBF";
   Write_file("plain.txt", mark + "5 -2.5\r\n");
-  TokenReader reader;
+  TokenReader reader(run_.log, "");
   ASSERT_TRUE(reader.Open("plain.txt"));
   EXPECT_EQ(reader.Read_int(), 5);
   EXPECT_EQ(reader.Read_real(), -2.5f);

@@ -1,0 +1,17 @@
+#include "run/run_context.h"
+
+#include <filesystem>
+
+namespace tervano {
+
+std::string RunFolders::In(const std::string& folder, const std::string& name) {
+  if (folder.empty() || folder == ".") return name;
+  return (std::filesystem::path(folder) / name).string();
+}
+
+RunFolders Folders_of(const RunRequest& request) {
+  return {request.study_folder,
+          request.output_folder.empty() ? request.study_folder : request.output_folder};
+}
+
+}  // namespace tervano
