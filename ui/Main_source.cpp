@@ -206,6 +206,11 @@ void TForm1::Create_controls() {
   setStatusBar(bbar);
   TimeLeft = new Time_left_field(bbar);
   bbar->addPermanentWidget(TimeLeft);
+  OutputLabel = new QLabel(bbar);
+  OutputLabel->setObjectName("OutputLabel");
+  OutputLabel->setTextFormat(Qt::PlainText);
+  OutputLabel->hide();
+  bbar->addPermanentWidget(OutputLabel);
 
   Image1 = new QLabel(client);
   Image1->setObjectName("Image1");
@@ -296,6 +301,11 @@ void TForm1::Create_menu() {
   File1->setObjectName("File1");
   OpenFolder1 = File1->addAction("Open study area folder...");
   OpenFolder1->setObjectName("OpenFolder1");
+  OutputFolder1 = File1->addAction("Output folder...");
+  OutputFolder1->setObjectName("OutputFolder1");
+  StudyFolderOutput1 = File1->addAction("Output into the study folder");
+  StudyFolderOutput1->setObjectName("StudyFolderOutput1");
+  StudyFolderOutput1->setEnabled(false);
   Edit1 = MainMenu1->addMenu("Edit");
   Edit1->setObjectName("Edit1");
   Undo1 = Edit1->addAction("Undo");
@@ -357,6 +367,9 @@ void TForm1::Connect_handlers() {
   connect(About1, &QAction::triggered, this, [this] { Run_handler([this] { About1Click(); }); });
   connect(OpenFolder1, &QAction::triggered, this,
           [this] { Run_handler([this] { OpenFolder1Click(); }); });
+  connect(OutputFolder1, &QAction::triggered, this,
+          [this] { Run_handler([this] { OutputFolder1Click(); }); });
+  connect(StudyFolderOutput1, &QAction::triggered, this, [this] { Set_output_folder({}); });
   connect(RichEdit1, &QPlainTextEdit::textChanged, this, [this] {
     if (MainForm->isVisible()) MainForm->Show_text(RichEdit1->toPlainText());
   });
@@ -459,6 +472,7 @@ void TForm1::Start_run() {
   request.probability_maps_only = probability_maps_only_;
   request.unattended = Unattended();
   request.large = LargeBox->isChecked();
+  request.output_folder = output_.For_the_request();
   Set_year_bar(0);
   Enable_run_requests(false);
   worker_->Start(request);
@@ -478,7 +492,8 @@ void TForm1::Enable_run_requests(bool enabled) {
   for (QWidget* control :
        std::initializer_list<QWidget*>{RunButton, calcprob, checkbutton, LargeBox})
     control->setEnabled(enabled);
-  OpenFolder1->setEnabled(enabled);
+  for (QAction* action : {OpenFolder1, OutputFolder1}) action->setEnabled(enabled);
+  StudyFolderOutput1->setEnabled(enabled && !output_.Is_the_study_folder());
 }
 
 // After a run that failed or was stopped in the window: the run's buttons
@@ -486,7 +501,7 @@ void TForm1::Enable_run_requests(bool enabled) {
 void TForm1::Ready_for_next_run() {
   probability_maps_only_ = false;
   calcprob->show();
-  LogButton->setVisible(QFile::exists("log.fil"));
+  LogButton->setVisible(QFile::exists(output_.File("log.fil")));
   StopButton->hide();
   maxdevlabel->hide();
 }
@@ -550,8 +565,8 @@ void TForm1::alloc2buttonClick() { Open_parameter_file("alloc2.reg"); }
 void TForm1::Button4Click() {
   if (!Edits_may_go()) return;
   RichEdit1->show();
-  RichEdit1->Load_from_file("log.fil");
-  edit_file_name_ = "log.fil";
+  RichEdit1->Load_from_file(output_.File("log.fil"));
+  edit_file_name_ = QFile::encodeName(output_.File("log.fil")).toStdString();
   CancelButton->show();
   Show_form_view();
 }
@@ -608,9 +623,29 @@ bool TForm1::Open_folder(const QString& directory) {
   FileListBox1->Refill();
   FileListBox2->Refill();
   Reset_run_state();
-  Results->Show_run(".");
+  // A new study area's runs write into it until another folder is chosen.
+  Set_output_folder({});
   bbar->Set_simple_text("Study area: " + QDir::toNativeSeparators(QDir::currentPath()));
   return true;
+}
+
+// The run state starts afresh, as for another study area: the results shown
+// are the chosen folder's, and the study area's files stay chosen.
+void TForm1::Set_output_folder(const QString& folder) {
+  output_.Choose(folder);
+  OutputLabel->setText(output_.Description());
+  OutputLabel->setVisible(!output_.Is_the_study_folder());
+  StudyFolderOutput1->setEnabled(!output_.Is_the_study_folder());
+  LogButton->hide();
+  Set_year_bar(0);
+  Iterbar->setValue(0);
+  Iterbar->Set_sel_end(0);
+  Results->Show_run(".", output_.Folder());
+}
+
+void TForm1::OutputFolder1Click() {
+  const QString folder = QFileDialog::getExistingDirectory(this, "Output folder", output_.Path());
+  if (!folder.isEmpty()) Set_output_folder(folder);
 }
 
 // A folder's run state starts afresh: nothing of the last folder's run

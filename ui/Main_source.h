@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 
+#include "output_folder.h"
 #include "run_worker.h"
 
 class QAction;
@@ -87,6 +88,11 @@ class TForm1 : public QMainWindow, public Run_watcher {
   // (maps, charts, validation) and the form view of "main.1".
   QMenu* File1;
   QAction* OpenFolder1;
+  // Beyond the original form: where a run writes (the study folder unless
+  // another is chosen), and the status bar's field that names another.
+  QAction* OutputFolder1;
+  QAction* StudyFolderOutput1;
+  QLabel* OutputLabel;
   // The editor's undo and redo, with the desktop's shortcuts.
   QMenu* Edit1;
   QAction* Undo1;
@@ -98,6 +104,11 @@ class TForm1 : public QMainWindow, public Run_watcher {
   // follow it. Refused during a run (the run works in the current
   // directory); false when it cannot be entered.
   bool Open_folder(const QString& directory);
+  // The folder the next run writes into and the results views read ("" or
+  // the study folder: the study folder).
+  void Set_output_folder(const QString& folder);
+  const Output_folder& Output() const { return output_; }
+  void OutputFolder1Click();
   void OpenFolder1Click();
   // Whether the map and the charts follow a run as it goes (on by default).
   void Set_live_view(bool live) { live_view_ = live; }
@@ -210,6 +221,7 @@ class TForm1 : public QMainWindow, public Run_watcher {
   std::string edit_file_name_;
   bool probability_maps_only_ = false;
   std::unique_ptr<Run_worker> worker_;
+  Output_folder output_;
   bool activated_before_ = false;
   bool shown_before_ = false;
 };

@@ -302,8 +302,8 @@ int Map_view::Year() const {
   return at >= 0 && at < static_cast<int>(years.size()) ? years[at] : -1;
 }
 
-void Map_view::Show_run(const QString& directory) {
-  run_ = std::make_unique<Run_directory>(directory);
+void Map_view::Show_run(const QString& directory, const QString& outputs) {
+  run_ = std::make_unique<Run_directory>(directory, outputs);
   filling_ = true;
   // A probability-maps-only run's one result is its probability maps.
   const bool probability_only =

@@ -87,8 +87,9 @@ class Map_view : public QWidget {
   // `empty_state` is shown while the directory has no map to show.
   Map_view(QLabel* empty_state, QWidget* parent = nullptr);
 
-  // Reads the directory afresh and shows its last land-cover map.
-  void Show_run(const QString& directory);
+  // Reads the directory afresh and shows its last land-cover map; the run's
+  // outputs are in `outputs` when it names a folder of their own.
+  void Show_run(const QString& directory, const QString& outputs = {});
   // Reads the directory afresh (its maps may have changed), keeping the
   // choice; `follow` moves to the last year.
   void Refresh(bool follow);

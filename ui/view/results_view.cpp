@@ -27,12 +27,14 @@ void Results_view::Set_follow_interval(int milliseconds) {
   charts_->Set_flush_interval(milliseconds);
 }
 
-void Results_view::Show_run(const QString& directory) {
+void Results_view::Show_run(const QString& directory, const QString& outputs) {
+  directory_ = directory;
+  outputs_ = outputs;
   maps_pending_ = false;
-  maps_->Show_run(directory);
+  maps_->Show_run(directory, outputs);
   charts_->Show_run(maps_->Run());
-  setTabEnabled(validation_tab_, validation_->Show_run(directory));
-  comparison_->Show_run(directory);
+  setTabEnabled(validation_tab_, validation_->Show_run(maps_->Run().Outputs()));
+  comparison_->Show_run(directory, outputs);
 }
 
 void Results_view::Run_started(const RunStart& start) {
@@ -84,7 +86,7 @@ void Results_view::Maps_written(const std::vector<std::string>& files) {
 void Results_view::Run_ended() {
   charts_->Flush();
   // The log is complete now: the charts take its figures.
-  Show_run(".");
+  Show_run(directory_, outputs_);
 }
 
 }  // namespace tervano

@@ -21,8 +21,9 @@ class Results_view : public QTabWidget {
   // `empty_state` is the map view's picture while there is no map.
   explicit Results_view(QLabel* empty_state, QWidget* parent = nullptr);
 
-  // Shows the run directory's files afresh.
-  void Show_run(const QString& directory);
+  // Shows the run directory's files afresh; the run's outputs are in
+  // `outputs` when it names a folder of their own.
+  void Show_run(const QString& directory, const QString& outputs = {});
 
   // A run under way, as its events tell it. The years are calendar years.
   void Run_started(const RunStart& start);
@@ -54,6 +55,8 @@ class Results_view : public QTabWidget {
   QElapsedTimer since_follow_;
   bool maps_pending_ = false;
   int first_year_ = 0;
+  QString directory_ = ".";  // the study area folder shown
+  QString outputs_;          // and its run's own output folder, if any
   std::vector<Cover_class> run_classes_;
 };
 

@@ -13,7 +13,8 @@
 // swipe, and their change; views joined by "+", such as "main+charts",
 // together; "running": the window while the run works, a third of its
 // years done, with "Large study area" ticked, after which the run is
-// stopped) at the window's own size or WIDTHxHEIGHT, and saves what the
+// stopped; "output": the run written into RUN_DIR/scenario, the window's
+// output folder) at the window's own size or WIDTHxHEIGHT, and saves what the
 // screen shows of the window.
 // Run it under an X server (Xvfb) for a real screen picture; elsewhere the
 // window is drawn into the picture.
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
   const QStringList views = view.split('+');
   const bool running = views.contains("running");
   if (running) window->LargeBox->setChecked(true);
+  if (views.contains("output")) window->Set_output_folder("scenario");
   QEventLoop run;
   QObject::connect(&window->Worker(), &Run_worker::Ended, &run, &QEventLoop::quit);
   QTimer year_watch;
