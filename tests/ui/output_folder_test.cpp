@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -36,8 +37,17 @@ TEST_F(OutputFolderTest, RunWritesIntoTheChosenFolderAndTheWindowReadsItThere) {
   EXPECT_TRUE(form_->OutputLabel->isVisible());
   EXPECT_EQ(form_->OutputLabel->text(), "Output: " + out);
 
+  // While the second year iterates the live map shows the first, read there.
+  form_->Results->Set_follow_interval(0);
+  std::string shown_in_year_2;
+  form_->at_messages = [&](int) {
+    if (std::count(form_->statuses.begin(), form_->statuses.end(), "Loading...") == 3 &&
+        form_->statuses.back() != "Loading..." && shown_in_year_2.empty())
+      shown_in_year_2 = form_->Results->Maps()->Shown().title.toStdString();
+  };
   Run_with(form_->RunButton);
   ASSERT_EQ(closer_->seen, std::vector<std::string>{"Finished | " + form_->statuses.back()});
+  EXPECT_EQ(shown_in_year_2, "Land cover 2001");
   auto study_area_after = Files_in(".");
   study_area_after.erase("dialogs.seen");  // the test's own note of the dialogs
   EXPECT_EQ(study_area_after, study_area) << "the study folder is never written";
