@@ -42,7 +42,11 @@ void Write_stderr(std::string_view text) {
   std::fflush(stderr);
 }
 
-std::string Log_path() { return (std::filesystem::current_path() / "log.fil").string(); }
+// The run's log, where the run writes it: in its output folder.
+std::string Log_path(const RunRequest& request) {
+  const std::filesystem::path log = Folders_of(request).Output("log.fil");
+  return std::filesystem::absolute(log).lexically_normal().string();
+}
 
 // The names the desktop program lists as demand scenarios and region maps.
 bool Named_like(const std::string& name, const char* mask) {
@@ -144,14 +148,14 @@ void ConsoleHost::Run_finished(const RunEnd& end) {
   }
   if (end.completion != Completion::influence_maps) Beep();
   Keep_progress();
-  Print_line("Finished: " + done + "; log in " + Log_path());
+  Print_line("Finished: " + done + "; log in " + Log_path(request_));
 }
 
 void ConsoleHost::Run_failed(const RunFailure& failure) {
   Keep_progress();
   std::string line = failure.reason.starts_with("ERROR ") ? "Error" + failure.reason.substr(5)
                                                           : "Error: " + failure.reason;
-  if (failure.logged) line += " (see " + Log_path() + ")";
+  if (failure.logged) line += " (see " + Log_path(request_) + ")";
   Print_line(line);
   if (failure.failure == Failure::fatal_error && Arguments_look_swapped())
     Print_line(
@@ -164,7 +168,7 @@ void ConsoleHost::Run_stopped(const RunStop& stop) {
   Print_line(Format("Run stopped in year %d of %d; the maps of the years before are written; "
                     "log in ",
                     stop.year, stop.years) +
-             Log_path());
+             Log_path(request_));
 }
 
 bool ConsoleHost::Arguments_look_swapped() const {

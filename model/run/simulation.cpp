@@ -61,12 +61,12 @@ void Lock_output_folder(DirectoryLock& lock, const RunFolders& folders) {
     Fatal_without_log("another run is using this directory (" + Folder_shown(folders.output) + ")");
 }
 
-// The entry: the output folder made, the run's file names checked, the
-// folder locked, the two file names, the mode and the settings of the
-// request (the capacities and the threads), the log.
+// The entry: the run's file names checked, the output folder made and
+// locked, the two file names, the mode and the settings of the request
+// (the capacities and the threads), the log.
 void Enter_run(RunContext& run, const RunRequest& request, DirectoryLock& lock) {
-  Make_output_folder(run.folders);
   Refuse_names_of_run_files(request, run.folders);
+  Make_output_folder(run.folders);
   Lock_output_folder(lock, run.folders);
   ModelState& state = run.state;
   state.demand_file_name = request.demand_file;

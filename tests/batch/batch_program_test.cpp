@@ -430,6 +430,46 @@ TEST_F(BatchProgramTest, InputNamedLikeARunFileEndsTheRunUntouched) {
   EXPECT_EQ(Read_file("scenarios/demand.1"), Read_file("demand.in1"));
 }
 
+// With --out the guards of the run's files are the output folder's: an
+// input there named like a run file is refused, one in the study folder is
+// not; the lock is the output folder's; the end names the log there; an
+// output folder whose parent is missing is refused and nothing is made.
+TEST_F(BatchProgramTest, OutputFolderTakesTheGuardsTheLockAndTheLog) {
+  Write_one_year_area();
+  std::filesystem::create_directories("runs/a");
+  std::filesystem::copy_file("region.fil", "runs/a/age.1");
+  std::filesystem::copy_file("region.fil", "age.1");
+  const Outcome refused = Run({"--out", "runs/a", "demand.in1", "runs/a/age.1"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "Loading...\nError: runs/a/age.1 would be overwritten by the run's own files; "
+            "rename it\n");
+  EXPECT_EQ(Contents("runs/a").size(), 1u);
+
+  const pid_t first = Start({"--out", "runs/b", "demand.in1", "age.1"}, "runs/b/log.fil");
+  ASSERT_TRUE(Wait_for_pause(first)) << "the first run did not reach its log";
+  const Outcome second = Run({"--out", "runs/b", "demand.in1", "region.fil"});
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.err, "Loading...\nError: another run is using this directory (" +
+                            (dir_ / "runs/b").string() + ")\n");
+  kill(first, SIGCONT);
+  const Outcome done = Finish(first);
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_NE(done.err.find("; log in " + (dir_ / "runs/b/log.fil").string() + "\n"),
+            std::string::npos)
+      << done.err;
+  EXPECT_EQ(Read_file("age.1"), Read_file("region.fil"));
+  EXPECT_TRUE(File_exists("runs/b/age.1"));
+  EXPECT_FALSE(File_exists("log.fil"));
+
+  const Outcome nowhere = Run({"--out", "nowhere/deeper", "demand.in1", "region.fil"});
+  EXPECT_EQ(nowhere.status, 1);
+  EXPECT_EQ(nowhere.err,
+            "Loading...\nError: cannot make the output folder nowhere/deeper: No such file or "
+            "directory\n");
+  EXPECT_FALSE(File_exists("nowhere"));
+}
+
 // A second run in a directory where a run is under way ends at once and
 // writes nothing; the first goes on undisturbed and leaves the directory
 // free for the next.
