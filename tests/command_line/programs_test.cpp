@@ -152,6 +152,8 @@ TEST_F(ProgramsCommandLineTest, SharedOptionsTakeTheirOldAndNewSpellings) {
   for (const char* program : {TERVANO_EXPORT, TERVANO_VALIDATE, TERVANO_REPORT})
     for (const char* spelling : {"--out=", "--out"})
       cases.push_back({program, spelling, 64, "option '--out' needs a directory"});
+  cases.push_back(
+      {TERVANO_BATCH, "--out= demand.in1 region.fil", 64, "option '--out' needs a directory"});
   // The tools' GDAL-like names with two dashes, as they took them before.
   cases.push_back({TERVANO_IMPORT, "--classes t.csv --years 2000 2010", 64,
                    "tervano-import: expected LANDCOVER"});

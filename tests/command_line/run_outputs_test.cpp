@@ -1,7 +1,7 @@
 // The tools that read a run (tervano-export, -validate, -report) take a run
-// whose outputs are in a folder of their own (--out DIR) as they take a run
-// in its study area's folder: the same files, byte for byte, into DIR, and
-// the study area's folder left as it was.
+// made with tervano-batch --out DIR as they take a run in its study area's
+// folder: the same files, byte for byte, into DIR, and the study area's
+// folder left as the run and the tools found it.
 
 #include <gtest/gtest.h>
 
@@ -28,41 +28,32 @@ std::map<std::string, std::string> Files_under(const fs::path& folder) {
   return files;
 }
 
-// The files of a run that are its outputs rather than its study area's.
-bool Run_output(const std::string& name) {
-  static const std::regex OUTPUT(R"(log\.fil|(cov_all|age)\.[1-9]\d*|(prob1|infl)_\d+\.\d+)");
-  return std::regex_match(name, OUTPUT);
-}
-
 class RunOutputsTest : public TempDirTest {
  protected:
-  // The Olinda example with a coordinate system, run in its own folder
-  // ("inplace") and, as a run with --out writes it, with its outputs in
-  // "runs/a" beside an untouched copy of the study area ("study").
+  // The Olinda example with a coordinate system and an observed map,
+  // run in its own folder ("inplace") and with --out ../runs/a from a copy
+  // ("study"); a probability map of a probability-maps-only run beside
+  // the maps of both.
   void SetUp() override {
     TempDirTest::SetUp();
-    for (const char* folder : {"inplace", "study"}) {
+    for (const char* folder : {"inplace", "study", "probability"}) {
       fs::copy(TERVANO_OLINDA, folder, fs::copy_options::recursive);
       Write_file(fs::path(folder) / "cov_all.prj", WGS84);
     }
-    const ProgramEnd run =
-        Run_program({TERVANO_BATCH, {"-C", "inplace", "demand.in1", "region.fil"}}, 300);
-    ASSERT_EQ(run.status, 0) << run.err;
-    fs::create_directories("runs/a");
-    for (const auto& entry : fs::directory_iterator("inplace"))
-      if (Run_output(entry.path().filename().string()))
-        fs::copy_file(entry.path(), "runs/a" / entry.path().filename());
-    // An observed map that the user keeps in the study area, and a
-    // probability map of a probability-maps-only run.
-    fs::copy(TERVANO_OLINDA, "probability", fs::copy_options::recursive);
-    const ProgramEnd maps = Run_program(
-        {TERVANO_BATCH, {"-C", "probability", "--prob-only", "demand.in1", "region.fil"}}, 300);
-    ASSERT_EQ(maps.status, 0) << maps.err;
+    Run_batch({"-C", "inplace", "demand.in1", "region.fil"});
     for (const char* folder : {"inplace", "study"})
       fs::copy_file("inplace/cov_all.10", fs::path(folder) / "observed.asc");
+    study_ = Files_under("study");
+    fs::create_directory("runs");
+    Run_batch({"-C", "study", "--out", "../runs/a", "demand.in1", "region.fil"});
+    Run_batch({"-C", "probability", "--prob-only", "demand.in1", "region.fil"});
     for (const char* folder : {"inplace", "runs/a"})
       fs::copy_file("probability/prob1_1.1", fs::path(folder) / "prob1_1.1");
-    study_ = Files_under("study");
+  }
+
+  static void Run_batch(const std::vector<std::string>& arguments) {
+    const ProgramEnd run = Run_program({TERVANO_BATCH, arguments}, 300);
+    ASSERT_EQ(run.status, 0) << run.err;
   }
 
   void TearDown() override {
