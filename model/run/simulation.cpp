@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/thread_start.h"
 #include "host/run_events.h"
 #include "input/input.h"
 #include "output/output.h"
@@ -273,6 +274,7 @@ void Prepare_run(RunContext& run) {
   Read_main(run);
   Announce_run(run);
   Make_mat(state, run.log);
+  Start_parallel_threads(state);
   Set_initial_ages(run);
   Read_factors(run);
   state.year = 1;
