@@ -1,0 +1,162 @@
+"""Tervano, the land-use change model, from Python.
+
+Run a study area, read and write its grids as NumPy arrays and validate a
+simulated map against an observed one::
+
+    import tervano
+    result = tervano.run("olinda", "demand.in1", "region.fil", out="/tmp/run")
+    cover, header = tervano.read_grid(result.out / "cov_all.15")
+
+Faults that the programs report in words are raised as tervano.Error with
+the programs' reason.
+"""
+from __future__ import annotations
+
+import json
+import os
+import warnings
+from dataclasses import dataclass, field
+from pathlib import Path
+from typing import Callable, Optional, Union
+
+import numpy as np
+
+from ._tervano import (Area, Error, PassDone, RunFailed, RunFinished, RunStopped, YearSolved,
+                       YearStarted)
+from . import _tervano
+
+__all__ = ["run", "read_grid", "write_grid", "validate", "RunResult", "YearResult", "GridHeader",
+           "Error", "Area", "YearStarted", "PassDone", "YearSolved", "RunFinished", "RunFailed",
+           "RunStopped"]
+
+PathLike = Union[str, os.PathLike]
+
+
+@dataclass
+class YearResult:
+    """A year the run solved: its index (1 to years), calendar year, passes and areas."""
+    index: int
+    year: int
+    passes: int
+    areas: list[Area]
+
+
+@dataclass
+class RunResult:
+    """How a run ended and what it solved.
+
+    status is "finished", "failed" or "stopped"; reason says why a run failed
+    or stopped; exit_status is tervano-batch's for the same run.
+    """
+    status: str
+    reason: str
+    exit_status: int
+    out: Path
+    first_year: int
+    last_year: int
+    years: list[YearResult] = field(default_factory=list)
+
+    @property
+    def ok(self) -> bool:
+        return self.status == "finished"
+
+
+def run(study: PathLike, demand: str, region: str, out: Optional[PathLike] = None,
+        large: bool = False, threads: Optional[int] = None,
+        on_event: Optional[Callable[[object], object]] = None) -> RunResult:
+    """Runs the study area in folder study with a demand scenario and a region map.
+
+    The run writes into out (a relative out is taken from the study folder, as
+    tervano-batch --out takes it; None writes into the study folder) the same
+    bytes as tervano-batch. large gives the capacities of large study areas;
+    threads the threads of the parallel steps (None: one per core).
+
+    on_event, when given, is called with every event of the run (YearStarted,
+    PassDone, YearSolved, RunFinished, RunFailed, RunStopped). Returning False
+    stops the run the way Stop does; an exception stops it too and is raised
+    again once the run has ended. The model computes without the GIL.
+    """
+    study_folder = Path(study).resolve()
+    if not study_folder.is_dir():
+        raise FileNotFoundError(f"no study area folder {study}")
+    if threads is not None and threads < 1:
+        raise ValueError(f"threads must be 1 or more, not {threads}")
+    out_folder = study_folder if out is None else (study_folder / Path(out)).resolve()
+    outcome = _tervano.run_study(str(study_folder), demand, region,
+                                 "" if out is None else str(out_folder), large, threads or 0,
+                                 on_event)
+    years = [YearResult(y.year, outcome.first_year + y.year, y.passes, list(y.areas))
+             for y in outcome.years]
+    return RunResult(outcome.status, outcome.reason, outcome.exit_status, out_folder,
+                     outcome.first_year, outcome.last_year, years)
+
+
+@dataclass
+class GridHeader:
+    """The placement of a grid: its shape, lower-left corner, cell size and no-data
+    value (None where the file has no header), and the CRS text of the .prj beside it."""
+    ncols: int
+    nrows: int
+    xll: Optional[float] = None
+    yll: Optional[float] = None
+    cellsize: Optional[float] = None
+    nodata: Optional[float] = None
+    xll_is_centre: bool = False
+    yll_is_centre: bool = False
+    crs: Optional[str] = None
+
+
+def _prj_beside(path: Path) -> Path:
+    return path.with_suffix(".prj")
+
+
+def read_grid(path: PathLike) -> tuple[np.ndarray, GridHeader]:
+    """Reads a text grid as the run reads it: an int32 array when every value is
+    whole, else float32, rows first, and its header."""
+    values, fields = _tervano.read_grid(os.fspath(path))
+    rows, cols = values.shape
+    prj = _prj_beside(Path(path))
+    crs = prj.read_text() if prj.is_file() else None
+    return values, GridHeader(**{**fields, "ncols": cols, "nrows": rows}, crs=crs)
+
+
+def write_grid(path: PathLike, array: np.ndarray,
+               like: Union[GridHeader, PathLike, None] = None) -> None:
+    """Writes a two-dimensional array as a text grid that a run reads.
+
+    like gives the header's corner and cell size: a GridHeader, or the path of a
+    grid whose header to take; None writes no header (as a run with output
+    switch 0 or less reads its maps). Integers are written as the land-cover
+    maps, reals as the shortest text that reads back as the same float32. The
+    file is replaced whole or not at all."""
+    array = np.asarray(array)
+    if array.ndim != 2:
+        raise ValueError(f"a grid is a two-dimensional array, not {array.ndim}-dimensional")
+    if array.dtype.kind in "iub" and array.size and (
+            array.min() < np.iinfo(np.int32).min or array.max() > np.iinfo(np.int32).max):
+        raise ValueError("a grid's integers must fit in 32 bits")
+    if like is not None and not isinstance(like, GridHeader):
+        like = read_grid(like)[1]
+    header = None
+    if like is not None:
+        if like.xll is None or like.yll is None or like.cellsize is None:
+            raise ValueError("like has no corner and cell size to write")
+        header = {"xll": like.xll, "yll": like.yll, "cellsize": like.cellsize}
+    _tervano.write_grid(os.fspath(path), array, header)
+
+
+def validate(simulated: PathLike, observed: PathLike,
+             initial: Optional[PathLike] = None) -> dict:
+    """Compares a simulated land-cover map with an observed one, and with the
+    initial map the simulated change with the observed change.
+
+    Returns the figures of tervano-validate's JSON report as a dict. Maps are
+    the run's text grids or any raster GDAL reads; relative names, main.1 (the
+    shape of maps without a header), classes.csv and log.fil are taken from
+    the current directory, as tervano-validate takes them from its folder."""
+    report, problems = _tervano.validate_files(
+        os.fspath(simulated), os.fspath(observed),
+        None if initial is None else os.fspath(initial))
+    for problem in problems:
+        warnings.warn(problem, stacklevel=2)
+    return json.loads(report)

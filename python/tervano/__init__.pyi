@@ -1,0 +1,89 @@
+# Type hints of the package tervano.
+import os
+from dataclasses import dataclass
+from pathlib import Path
+from typing import Callable, Optional, Union
+
+import numpy as np
+
+PathLike = Union[str, os.PathLike]
+
+class Error(RuntimeError): ...
+
+class Area:
+    type: int
+    region: int
+    allocated: float
+    demand: float
+
+class YearStarted:
+    year: int
+    years: int
+
+class PassDone:
+    year: int
+    pass_number: int
+    largest_deviation: float
+    average_deviation: float
+
+class YearSolved:
+    year: int
+    years: int
+    passes: int
+    areas: list[Area]
+
+class RunFinished:
+    years_simulated: int
+    probability_maps_only: bool
+
+class RunFailed:
+    reason: str
+    status: int
+
+class RunStopped:
+    reason: str
+    status: int
+    year: int
+    years: int
+
+Event = Union[YearStarted, PassDone, YearSolved, RunFinished, RunFailed, RunStopped]
+
+@dataclass
+class YearResult:
+    index: int
+    year: int
+    passes: int
+    areas: list[Area]
+
+@dataclass
+class RunResult:
+    status: str
+    reason: str
+    exit_status: int
+    out: Path
+    first_year: int
+    last_year: int
+    years: list[YearResult]
+    @property
+    def ok(self) -> bool: ...
+
+@dataclass
+class GridHeader:
+    ncols: int
+    nrows: int
+    xll: Optional[float] = ...
+    yll: Optional[float] = ...
+    cellsize: Optional[float] = ...
+    nodata: Optional[float] = ...
+    xll_is_centre: bool = ...
+    yll_is_centre: bool = ...
+    crs: Optional[str] = ...
+
+def run(study: PathLike, demand: str, region: str, out: Optional[PathLike] = ...,
+        large: bool = ..., threads: Optional[int] = ...,
+        on_event: Optional[Callable[[Event], object]] = ...) -> RunResult: ...
+def read_grid(path: PathLike) -> tuple[np.ndarray, GridHeader]: ...
+def write_grid(path: PathLike, array: np.ndarray,
+               like: Union[GridHeader, PathLike, None] = ...) -> None: ...
+def validate(simulated: PathLike, observed: PathLike,
+             initial: Optional[PathLike] = ...) -> dict: ...
