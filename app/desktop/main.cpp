@@ -1,7 +1,7 @@
 // tervano: the desktop program. Started with two or more arguments (demand
 // file, region file) it runs them as soon as its window is activated and
 // ends with the run. "--dir DIR" opens the study area folder DIR first;
-// "--large" ticks "Large study area".
+// "--large" ticks "Large study area"; "--out DIR" sets the output folder.
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -24,6 +24,7 @@ struct Command_line {
   std::vector<std::string> directories;
   bool no_live_view = false;
   bool large = false;
+  std::string out;  // --out: the output folder; "" the study folder
   // The run's files and the options left to Qt, in their order.
   std::vector<std::string> rest;
 };
@@ -46,7 +47,8 @@ tervano::command_line::Program Desktop_program(Command_line& line) {
           "\n"
           "Examples:\n"
           "  tervano --dir /tmp/olinda-run\n"
-          "  tervano --dir /tmp/olinda-large-run --large demand.in1 region.fil\n",
+          "  tervano --dir /tmp/olinda-large-run --large demand.in1 region.fil\n"
+          "  tervano --dir olinda --out ../runs/markov demand.in2 region.fil\n",
       .options = {Directory_option(line.directories, "open the study area folder DIR"),
                   Flag_option("--no-live-view",
                               "show the maps and charts only at the end of a run\n"
@@ -54,7 +56,10 @@ tervano::command_line::Program Desktop_program(Command_line& line) {
                               line.no_live_view),
                   Large_option(line.large,
                                "tick \"Large study area\": up to 2147483647 cells,\n"
-                               "64 types, 98 regions and 1024 factors")},
+                               "64 types, 98 regions and 1024 factors"),
+                  Out_option(line.out,
+                             "runs write everything into DIR (File > Output folder;\n"
+                             "a relative DIR is taken from the study area folder)")},
       .take_operands = [&line](std::vector<std::string>& rest) { line.rest = rest; },
       .leave_unknown_options = true,
   };
@@ -87,7 +92,7 @@ int No_display() {
   return tervano::EXIT_FATAL;
 }
 
-int Run_program(int argc, char** argv, Window_system display, bool live_view, bool large) {
+int Run_program(int argc, char** argv, Window_system display, const Command_line& line) {
   QApplication application(argc, argv);
   if (display == Window_system::x_server_to_try && QGuiApplication::platformName() == "offscreen")
     return No_display();
@@ -98,8 +103,9 @@ int Run_program(int argc, char** argv, Window_system display, bool live_view, bo
   try {
     // The main window is created first; the dialogs follow.
     auto* window = new TForm1;
-    window->Set_live_view(live_view);
-    window->LargeBox->setChecked(large);
+    window->Set_live_view(!line.no_live_view);
+    window->LargeBox->setChecked(line.large);
+    if (!line.out.empty()) window->Set_output_folder(QString::fromLocal8Bit(line.out));
     Start_program(window);
     const int status = QApplication::exec();
     Close_program();
@@ -124,5 +130,5 @@ int main(int argc, char** argv) {
   if (display == Window_system::none) return No_display();
   int count = static_cast<int>(arguments.size());
   arguments.push_back(nullptr);
-  return Run_program(count, arguments.data(), display, !line.no_live_view, line.large);
+  return Run_program(count, arguments.data(), display, line);
 }

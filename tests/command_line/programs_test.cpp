@@ -28,7 +28,7 @@ const std::vector<Listing>& Listings() {
       {TERVANO_BATCH,
        {"-C, --dir DIR", "--out DIR", "--prob-only", "--beep", "--check", "--large",
         "--threads N"}},
-      {TERVANO_DESKTOP, {"-C, --dir DIR", "--no-live-view", "--large"}},
+      {TERVANO_DESKTOP, {"-C, --dir DIR", "--no-live-view", "--large", "--out DIR"}},
       {TERVANO_IMPORT,
        {"-classes TABLE", "-factor FILE", "-cfactor FILE", "-regions FILE", "-region_field NAME",
         "-outside_regions nodata|refuse", "-protected FILE", "-mask FILE", "-a_srs SRS",
@@ -149,7 +149,7 @@ TEST_F(ProgramsCommandLineTest, SharedOptionsTakeTheirOldAndNewSpellings) {
     cases.push_back({TERVANO_EXPORT, spelling, 64, "tervano-export: expected RUN_DIR"});
     cases.push_back({TERVANO_REPORT, spelling, 64, "tervano-report: no run directory given"});
   }
-  for (const char* program : {TERVANO_EXPORT, TERVANO_VALIDATE, TERVANO_REPORT})
+  for (const char* program : {TERVANO_EXPORT, TERVANO_VALIDATE, TERVANO_REPORT, TERVANO_DESKTOP})
     for (const char* spelling : {"--out=", "--out"})
       cases.push_back({program, spelling, 64, "option '--out' needs a directory"});
   cases.push_back(

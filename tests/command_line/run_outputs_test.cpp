@@ -157,5 +157,22 @@ TEST_F(RunOutputsTest, ReportShowsTheSameRunFromTheOutputFolder) {
   EXPECT_TRUE(here.contains("landcover_2015.png"));
 }
 
+// The desktop program started with two files runs them unattended into the
+// output folder of --out, as tervano-batch does.
+TEST_F(RunOutputsTest, DesktopProgramRunsIntoTheOutputFolderOfOut) {
+  if (*TERVANO_DESKTOP == 0) GTEST_SKIP() << "built without the window";
+  ProgramCall call{TERVANO_DESKTOP,
+                   {"--dir", "study", "--out", "../runs/window", "demand.in1", "region.fil"}};
+  call.environment = {{"QT_QPA_PLATFORM", "offscreen"}};
+  const ProgramEnd run = Run_program(call, 300);
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (int year = 1; year <= 15; ++year)
+    for (const std::string kind : {"cov_all.", "age."}) {
+      const std::string map = kind + std::to_string(year);
+      EXPECT_EQ(Read_file("runs/window/" + map), Read_file("runs/a/" + map)) << map;
+    }
+  EXPECT_NE(Read_file("runs/window/log.fil").find("-- End of simulation"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tervano::testing
