@@ -1,0 +1,73 @@
+"""Processing's run of a study area: tervano.run with the feedback's progress,
+log and cancel."""
+from qgis.core import (QgsProcessingAlgorithm, QgsProcessingException,
+                       QgsProcessingParameterBoolean, QgsProcessingParameterFile,
+                       QgsProcessingParameterFolderDestination, QgsProcessingParameterNumber,
+                       QgsProcessingParameterString, QgsProcessingOutputNumber,
+                       QgsProcessingOutputString)
+
+
+class RunAlgorithm(QgsProcessingAlgorithm):
+    STUDY, DEMAND, REGION, OUT, LARGE, THREADS = ("STUDY", "DEMAND", "REGION", "OUT", "LARGE",
+                                                   "THREADS")
+
+    def name(self):
+        return "run"
+
+    def displayName(self):  # noqa: N802 (QGIS's names)
+        return "Run a study area"
+
+    def shortHelpString(self):  # noqa: N802
+        return ("Runs the Tervano study area in the study folder (main.1 and its inputs) with "
+                "a demand scenario and a region file of that folder, and writes everything the "
+                "run writes (log.fil, the yearly maps cov_all.N) into the output folder, the "
+                "same files as tervano-batch --out. Cancel stops the run as Stop does. "
+                "STATUS is finished, failed or stopped; REASON says why a run failed or "
+                "stopped.")
+
+    def createInstance(self):  # noqa: N802
+        return RunAlgorithm()
+
+    def initAlgorithm(self, config=None):  # noqa: N802
+        self.addParameter(QgsProcessingParameterFile(
+            self.STUDY, "Study folder", behavior=QgsProcessingParameterFile.Folder))
+        self.addParameter(QgsProcessingParameterString(self.DEMAND, "Demand scenario",
+                                                       defaultValue="demand.in1"))
+        self.addParameter(QgsProcessingParameterString(self.REGION, "Region file",
+                                                       defaultValue="region.fil"))
+        self.addParameter(QgsProcessingParameterBoolean(self.LARGE, "Large study area",
+                                                        defaultValue=False))
+        self.addParameter(QgsProcessingParameterNumber(
+            self.THREADS, "Threads (0: one per core)", type=QgsProcessingParameterNumber.Integer,
+            defaultValue=0, minValue=0, maxValue=1024))
+        self.addParameter(QgsProcessingParameterFolderDestination(self.OUT, "Output folder"))
+        self.addOutput(QgsProcessingOutputString("STATUS", "How the run ended"))
+        self.addOutput(QgsProcessingOutputString("REASON", "Why it failed or stopped"))
+        self.addOutput(QgsProcessingOutputNumber("YEARS", "Years solved"))
+
+    def processAlgorithm(self, parameters, context, feedback):  # noqa: N802
+        import tervano
+
+        study = self.parameterAsFile(parameters, self.STUDY, context)
+        out = self.parameterAsString(parameters, self.OUT, context)
+        threads = self.parameterAsInt(parameters, self.THREADS, context)
+
+        def follow(event):
+            if isinstance(event, tervano.YearStarted):
+                feedback.setProgress(100.0 * (event.year - 1) / event.years)
+                feedback.pushInfo(f"year {event.year} of {event.years}")
+            elif isinstance(event, tervano.YearSolved):
+                feedback.pushInfo(f"year {event.year} solved in {event.passes} passes")
+            return not feedback.isCanceled()
+
+        result = tervano.run(study, self.parameterAsString(parameters, self.DEMAND, context),
+                             self.parameterAsString(parameters, self.REGION, context), out=out,
+                             large=self.parameterAsBool(parameters, self.LARGE, context),
+                             threads=threads or None, on_event=follow)
+        if result.status == "failed":
+            raise QgsProcessingException(result.reason)
+        if result.status == "stopped":
+            feedback.reportError(result.reason)
+        feedback.setProgress(100)
+        return {self.OUT: str(result.out), "STATUS": result.status, "REASON": result.reason,
+                "YEARS": len(result.years)}
