@@ -33,7 +33,22 @@ void PythonRunEvents::Run_started(const RunStart& start) {
   outcome_.last_year = start.last_year;
 }
 
-void PythonRunEvents::Year_started(const YearStart& start) { Hand_over(start); }
+void PythonRunEvents::Year_started(const YearStart& start) {
+  Take_signals();
+  Hand_over(start);
+}
+
+// Ctrl-C in a script reaches its handler only when the interpreter runs:
+// once a year, without a callback too, so that it stops the run as Stop
+// does and is raised once the run has ended.
+void PythonRunEvents::Take_signals() {
+  if (callback_error_) return;
+  py::gil_scoped_acquire gil;
+  if (PyErr_CheckSignals() != 0) {
+    callback_error_.emplace();
+    if (run_ != nullptr) run_->Request_stop();
+  }
+}
 
 void PythonRunEvents::Pass_done(const PassReport& pass) { Hand_over(pass); }
 

@@ -2,7 +2,7 @@
 // and, when the caller gave a callback, handed to it as a Python object
 // with the GIL taken for the call alone. A callback that returns False or
 // raises stops the run the way Stop does; its exception is kept for the
-// caller to raise once the run has ended.
+// caller to raise once the run has ended, as is a signal's (Ctrl-C).
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -49,6 +49,7 @@ class PythonRunEvents : public RunEvents {
  private:
   template <class Event>
   void Hand_over(const Event& event);
+  void Take_signals();
 
   pybind11::object on_event_;
   Run* run_ = nullptr;

@@ -74,7 +74,9 @@ def run(study: PathLike, demand: str, region: str, out: Optional[PathLike] = Non
     on_event, when given, is called with every event of the run (YearStarted,
     PassDone, YearSolved, RunFinished, RunFailed, RunStopped). Returning False
     stops the run the way Stop does; an exception stops it too and is raised
-    again once the run has ended. The model computes without the GIL.
+    again once the run has ended. Ctrl-C stops the run at the start of the next
+    year, and KeyboardInterrupt is raised once it has ended. The model computes
+    without the GIL.
     """
     study_folder = Path(study).resolve()
     if not study_folder.is_dir():

@@ -1,5 +1,8 @@
 """A run from Python: the same bytes as tervano-batch, its result, and a stop
 asked by the callback."""
+import signal
+import threading
+import time
 from pathlib import Path
 
 import pytest
@@ -94,3 +97,21 @@ def test_wrong_arguments_are_refused_before_a_run(olinda: Path, arguments, error
     with pytest.raises(error):
         tervano.run(**call)
     assert not (olinda / "log.fil").exists()
+
+
+def test_ctrl_c_stops_a_run_without_a_callback_and_is_raised_after_it(olinda: Path,
+                                                                       tmp_path: Path):
+    out = tmp_path / "out"
+
+    def interrupt_once_the_first_map_is_written():
+        while not (out / "cov_all.1").exists():
+            time.sleep(0.001)
+        signal.pthread_kill(threading.main_thread().ident, signal.SIGINT)
+
+    watcher = threading.Thread(target=interrupt_once_the_first_map_is_written)
+    watcher.start()
+    with pytest.raises(KeyboardInterrupt):
+        tervano.run(olinda, "demand.in1", "region.fil", out=out, threads=1)
+    watcher.join()
+    assert not (out / "cov_all.15").exists()
+    assert "ERROR: no solution" in (out / "log.fil").read_text()
