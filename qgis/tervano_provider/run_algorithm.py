@@ -1,10 +1,15 @@
 """Processing's run of a study area: tervano.run with the feedback's progress,
 log and cancel."""
-from qgis.core import (QgsProcessingAlgorithm, QgsProcessingException,
+from pathlib import Path
+
+from qgis.core import (QgsProcessingAlgorithm, QgsProcessingContext, QgsProcessingException,
+                       QgsProcessingOutputRasterLayer,
                        QgsProcessingParameterBoolean, QgsProcessingParameterFile,
                        QgsProcessingParameterFolderDestination, QgsProcessingParameterNumber,
                        QgsProcessingParameterString, QgsProcessingOutputNumber,
                        QgsProcessingOutputString)
+
+from .cover_style import styled_cover_layer
 
 
 class RunAlgorithm(QgsProcessingAlgorithm):
@@ -21,7 +26,8 @@ class RunAlgorithm(QgsProcessingAlgorithm):
         return ("Runs the Tervano study area in the study folder (main.1 and its inputs) with "
                 "a demand scenario and a region file of that folder, and writes everything the "
                 "run writes (log.fil, the yearly maps cov_all.N) into the output folder, the "
-                "same files as tervano-batch --out. Cancel stops the run as Stop does. "
+                "same files as tervano-batch --out. Cancel stops the run as Stop does. The last "
+                "year's map is added to the project in the class colours of classes.csv. "
                 "STATUS is finished, failed or stopped; REASON says why a run failed or "
                 "stopped.")
 
@@ -44,6 +50,7 @@ class RunAlgorithm(QgsProcessingAlgorithm):
         self.addOutput(QgsProcessingOutputString("STATUS", "How the run ended"))
         self.addOutput(QgsProcessingOutputString("REASON", "Why it failed or stopped"))
         self.addOutput(QgsProcessingOutputNumber("YEARS", "Years solved"))
+        self.addOutput(QgsProcessingOutputRasterLayer("MAP", "Land cover of the last year"))
 
     def processAlgorithm(self, parameters, context, feedback):  # noqa: N802
         import tervano
@@ -69,5 +76,20 @@ class RunAlgorithm(QgsProcessingAlgorithm):
         if result.status == "stopped":
             feedback.reportError(result.reason)
         feedback.setProgress(100)
-        return {self.OUT: str(result.out), "STATUS": result.status, "REASON": result.reason,
-                "YEARS": len(result.years)}
+        outputs = {self.OUT: str(result.out), "STATUS": result.status, "REASON": result.reason,
+                   "YEARS": len(result.years)}
+        if result.years:
+            outputs["MAP"] = self.load_last_map(Path(study), result, context)
+        return outputs
+
+    @staticmethod
+    def load_last_map(study: Path, result, context) -> str:
+        """Adds the last year's map to the project in the class colours and names."""
+        last = result.out / f"cov_all.{len(result.years)}"
+        name = f"Land cover {result.first_year + len(result.years)}"
+        layer = styled_cover_layer(last, study / "classes.csv", name)
+        if layer.isValid():
+            context.temporaryLayerStore().addMapLayer(layer)
+            context.addLayerToLoadOnCompletion(
+                layer.id(), QgsProcessingContext.LayerDetails(name, context.project(), "MAP"))
+        return str(last)

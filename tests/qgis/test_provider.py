@@ -1,9 +1,11 @@
 """The Tervano provider in QGIS's qgis_process: listed, and Olinda run then
 validated through it."""
+import csv
 import json
 import os
 import shutil
 import subprocess
+import sys
 from pathlib import Path
 
 import pytest
@@ -30,6 +32,13 @@ def qgis_process(tmp_path: Path):
     return call
 
 
+@pytest.fixture
+def olinda_copy(tmp_path: Path) -> Path:
+    study = tmp_path / "olinda"
+    shutil.copytree(Path(os.environ["TERVANO_EXAMPLES"]) / "olinda", study)
+    return study
+
+
 def results_of(output: str) -> dict[str, str]:
     """The lines NAME:<tab>VALUE of qgis_process run's results."""
     lines = output.split("Results", 1)[1].splitlines()
@@ -48,7 +57,8 @@ def test_olinda_runs_and_validates_through_qgis_process(qgis_process, tmp_path: 
     run = qgis_process("run", "tervano:run", f"--STUDY={study}", "--DEMAND=demand.in1",
                        "--REGION=region.fil", f"--OUT={tmp_path / 'out'}", "--THREADS=2")
     assert results_of(run.stdout) == {"OUT": str(tmp_path / "out"), "REASON": "",
-                                      "STATUS": "finished", "YEARS": "15"}
+                                      "STATUS": "finished", "YEARS": "15",
+                                      "MAP": str(tmp_path / "out" / "cov_all.15")}
     assert (tmp_path / "out" / "cov_all.15").is_file()
 
     report = tmp_path / "validate.json"
@@ -68,3 +78,29 @@ def test_a_failed_run_fails_the_algorithm_with_its_reason(qgis_process, tmp_path
     (study / "demand.in1").unlink()
     with pytest.raises(AssertionError, match="demand file demand.in1 not found"):
         qgis_process("run", "tervano:run", f"--STUDY={study}", f"--OUT={tmp_path / 'out'}")
+
+
+STYLE_OF_A_MAP = """
+import json, sys
+from pathlib import Path
+from qgis.core import QgsApplication
+application = QgsApplication([], False)
+application.initQgis()
+from tervano_provider.cover_style import styled_cover_layer
+study = Path(sys.argv[1])
+layer = styled_cover_layer(study / "cov_all.0", study / "classes.csv", "2000")
+print(json.dumps([[c.value, c.color.name(), c.label] for c in layer.renderer().classes()]))
+del layer  # before QGIS ends: a layer outliving it crashes the interpreter's exit
+application.exitQgis()
+"""
+
+
+def test_a_cover_map_takes_the_class_colours_and_names(olinda_copy: Path):
+    environment = {**os.environ, "QT_QPA_PLATFORM": "offscreen",
+                   "PYTHONPATH": os.environ["TERVANO_QGIS_PLUGINS"]}
+    done = subprocess.run([sys.executable, "-c", STYLE_OF_A_MAP, str(olinda_copy)],
+                          capture_output=True, text=True, check=True, env=environment,
+                          timeout=120)
+    with open(olinda_copy / "classes.csv", newline="") as table:
+        expected = [[int(r["type"]), r["colour"], r["name"]] for r in csv.DictReader(table)]
+    assert json.loads(done.stdout.splitlines()[-1]) == expected
