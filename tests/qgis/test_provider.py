@@ -18,11 +18,11 @@ def qgis_process(tmp_path: Path):
     ini = config / "profiles" / "default" / "QGIS" / "QGIS3.ini"
     ini.parent.mkdir(parents=True)
     ini.write_text("[PythonPlugins]\ntervano_provider=true\n")
-    environment = {**os.environ, "QT_QPA_PLATFORM": "offscreen",
-                   "QGIS_CUSTOM_CONFIG_PATH": str(config),
-                   "QGIS_PLUGINPATH": os.environ["TERVANO_QGIS_PLUGINS"]}
 
-    def call(*arguments: str) -> subprocess.CompletedProcess:
+    def call(*arguments: str, plugins: str = "") -> subprocess.CompletedProcess:
+        environment = {**os.environ, "QT_QPA_PLATFORM": "offscreen",
+                       "QGIS_CUSTOM_CONFIG_PATH": str(config),
+                       "QGIS_PLUGINPATH": plugins or os.environ["TERVANO_QGIS_PLUGINS"]}
         done = subprocess.run([os.environ["TERVANO_QGIS_PROCESS"], *arguments],
                               capture_output=True, text=True, check=False, env=environment,
                               cwd=tmp_path, timeout=120)
@@ -45,8 +45,18 @@ def results_of(output: str) -> dict[str, str]:
     return dict(line.split(":\t", 1) for line in lines if ":\t" in line)
 
 
-def test_the_algorithms_are_listed(qgis_process):
-    listing = qgis_process("list").stdout
+@pytest.fixture(params=["source", "zip"])
+def plugins(request, tmp_path: Path) -> str:
+    """The provider's folder in the source tree, or unpacked from the plugin's zip."""
+    if request.param == "source":
+        return os.environ["TERVANO_QGIS_PLUGINS"]
+    unpacked = tmp_path / "unpacked"
+    shutil.unpack_archive(os.environ["TERVANO_QGIS_ZIP"], unpacked)
+    return str(unpacked)
+
+
+def test_the_algorithms_are_listed(qgis_process, plugins: str):
+    listing = qgis_process("list", plugins=plugins).stdout
     assert "tervano:run\tRun a study area" in listing
     assert "tervano:validate\tValidate a simulated map" in listing
 
