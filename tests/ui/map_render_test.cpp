@@ -19,7 +19,7 @@ const QColor CROPS(0xdf, 0xc2, 0x7d);
 
 TEST_F(MapRenderTest, LandCoverCellsTakeTheirClassColoursAndTheLegendFollowsClassesCsv) {
   Write_small_run();
-  const Run_directory run(".");
+  const Run_results run(".");
   ASSERT_TRUE(run.Classes_problem().isEmpty()) << run.Classes_problem().toStdString();
   QString error;
   const Rendered_map map = run.Render(Map_kind::land_cover, 1, 0, 0, error);
@@ -51,7 +51,7 @@ TEST_F(MapRenderTest, WithoutClassesCsvTypesAreNumberedInThePaletteAndStrayValue
   Write_file("cov_all.3",
              "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n"
              "0 1 7 7\n0 0 1 1\n0 0 1 -9999\n");
-  const Run_directory run(".");
+  const Run_results run(".");
   QString error;
   const Rendered_map map = run.Render(Map_kind::land_cover, 3, 0, 0, error);
   ASSERT_EQ(map.legend.size(), 3u);
@@ -72,7 +72,7 @@ TEST_F(MapRenderTest, BeforeAnyRunWithoutClassesCsvTheTypesOfMain1AreDrawnInTheP
   std::filesystem::remove("log.fil");
   Write_file("main.1",
              "2 1 0 0\n3 4\n1\n0 0\n0 1\n0.5 0.5\n0 1.0 1.0\n2000 2002\n0\n0\n0\n0\n0\n0\n");
-  const Run_directory run(".");
+  const Run_results run(".");
   ASSERT_EQ(run.Classes().size(), 2u);
   EXPECT_EQ(run.Classes()[1].name, "type 1");
   QString error;
@@ -85,7 +85,7 @@ TEST_F(MapRenderTest, BeforeAnyRunWithoutClassesCsvTheTypesOfMain1AreDrawnInTheP
 TEST_F(MapRenderTest, ABrokenClassesCsvIsReportedAndThePaletteStandsIn) {
   Write_small_run();
   Write_file("classes.csv", "type,name,colour\n0,Forest,green\n");
-  const Run_directory run(".");
+  const Run_results run(".");
   EXPECT_NE(run.Classes_problem().indexOf("classes.csv"), -1)
       << run.Classes_problem().toStdString();
   ASSERT_EQ(run.Classes().size(), 2u);
@@ -94,7 +94,7 @@ TEST_F(MapRenderTest, ABrokenClassesCsvIsReportedAndThePaletteStandsIn) {
 
 TEST_F(MapRenderTest, ChangeMapColoursEachKindOfChangeAndGreysUnchangedCells) {
   Write_small_run();
-  const Run_directory run(".");
+  const Run_results run(".");
   QString error;
   const Rendered_map map = run.Render(Map_kind::change, 2, 0, 0, error);
   ASSERT_FALSE(map.image.isNull()) << error.toStdString();
@@ -113,7 +113,7 @@ TEST_F(MapRenderTest, ChangeMapColoursEachKindOfChangeAndGreysUnchangedCells) {
 
 TEST_F(MapRenderTest, ContinuousMapsSpanTheRampFromTheirSmallestToTheirLargestValue) {
   Write_small_run();
-  const Run_directory run(".");
+  const Run_results run(".");
   QString error;
   const Rendered_map map = run.Render(Map_kind::age, 1, 0, 0, error);
   ASSERT_TRUE(map.ramp.has_value());
@@ -139,7 +139,7 @@ TEST(ScaleBarTest, LengthIsOneTwoOrFiveTimesAPowerOfTenWithinTheLongest) {
 
 TEST_F(MapRenderTest, ComposedPictureDrawsTheCellsAtTheirScaleBesideTheLegend) {
   Write_small_run();
-  const Run_directory run(".");
+  const Run_results run(".");
   QString error;
   const Rendered_map map = run.Render(Map_kind::land_cover, 1, 0, 0, error);
   const QImage picture = Compose_map_picture(map, 10);

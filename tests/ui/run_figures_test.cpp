@@ -103,7 +103,7 @@ TEST_F(RunFiguresTest, ChartSeriesHoldTheLoggedAreasDemandsAndDeviations) {
   Copy_olinda_run();
   const std::vector<Logged_year> expected = Logged_years(Read_file("log.fil"), 5);
   Charts_view charts;
-  const Run_directory run(".");
+  const Run_results run(".");
   charts.Show_run(run);
   ASSERT_EQ(charts.Areas()->Classes(), 5);
   // The initial map's cells of each type (an independent count of its
@@ -135,7 +135,7 @@ TEST_F(RunFiguresTest, ChartSeriesHoldTheLoggedAreasDemandsAndDeviations) {
 TEST_F(RunFiguresTest, AreasCsvHoldsTheLoggedFiguresOfEveryYearAndType) {
   Copy_olinda_run();
   const std::vector<Logged_year> expected = Logged_years(Read_file("log.fil"), 5);
-  const QStringList lines = Areas_csv(Run_directory(".")).split('\n', Qt::SkipEmptyParts);
+  const QStringList lines = Areas_csv(Run_results(".")).split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 1 + 15 * 5);
   EXPECT_EQ(lines[0],
             "year,region,type,class,demand,allocated,passes,largest_deviation,average_deviation");
@@ -154,7 +154,7 @@ TEST_F(RunFiguresTest, AreasCsvHoldsTheLoggedFiguresOfEveryYearAndType) {
       EXPECT_EQ(fields[8].toDouble(), expected[y].average);
     }
   const QStringList passes =
-      Convergence_csv(*Run_directory(".").Log()).split('\n', Qt::SkipEmptyParts);
+      Convergence_csv(*Run_results(".").Log()).split('\n', Qt::SkipEmptyParts);
   int total = 0;
   for (const Logged_year& year : expected) total += year.passes;
   EXPECT_EQ(passes.size(), 1 + total);
@@ -172,7 +172,7 @@ TEST_F(RunFiguresTest, AreasCsvQuotesClassNamesAndTakesMapAreasWithoutIterationL
         line.find(" - ") == std::string::npos)
       quiet += line + "\n";
   Write_file("log.fil", quiet);
-  const QString csv = Areas_csv(Run_directory("."));
+  const QString csv = Areas_csv(Run_results("."));
   EXPECT_EQ(csv,
             "year,region,type,class,demand,allocated,passes,largest_deviation,average_deviation\n"
             "2001,0,0,Forest,5.0,5.0,,,\n"

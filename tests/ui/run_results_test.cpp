@@ -40,7 +40,7 @@ class RunResultsTest : public TempDirTest {
   void Open_charts() {
     charts_ = std::make_unique<Charts_view>();
     charts_->resize(1000, 400);
-    charts_->Show_run(Run_directory("."));
+    charts_->Show_run(Run_results("."));
     charts_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(charts_.get()));
   }
@@ -201,7 +201,7 @@ TEST_F(RunResultsTest, LegendsGiveTheAreaAndShareOfEachClass) {
   Write_small_run();
   Write_file("main.1",
              "2 1 1 1\n3 4\n0.25\n1000 2000\n0 1\n0.1 0.1\n0 5 10\n2000 2002\n0\n1\n0\n0\n0\n0\n");
-  const Run_directory run(".");
+  const Run_results run(".");
   QString error;
   const Rendered_map initial = run.Render(Map_kind::land_cover, 0, 0, 0, error);
   ASSERT_EQ(initial.legend.size(), 2u);

@@ -110,7 +110,7 @@ Charts_view::Charts_view(QWidget* parent) : QWidget(parent) {
 namespace {
 
 // Why a run directory has no charts to show; "" when it has.
-QString Why_no_charts(const Run_directory& run) {
+QString Why_no_charts(const Run_results& run) {
   if (!run.Log() || !run.Record())
     return "No charts: this folder holds no log.fil of a run. They show a run's areas and "
            "convergence once it has run.";
@@ -135,7 +135,7 @@ bool Written(const RunRecord& record, int index) {
 
 }  // namespace
 
-void Charts_view::Show_run(const Run_directory& run) {
+void Charts_view::Show_run(const Run_results& run) {
   flush_timer_.stop();
   pending_ = Pending{};
   directory_ = run.Path();

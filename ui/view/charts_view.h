@@ -31,7 +31,7 @@ class Charts_view : public QWidget {
   // logged, and how it ended where it did not complete. Without an
   // allocation to show (no log, a probability-maps-only run) a note says
   // why instead.
-  void Show_run(const Run_directory& run);
+  void Show_run(const Run_results& run);
 
   // A run under way: the classes and units, the areas of the initial map
   // (empty when unknown) in the first year, then every year and pass.

@@ -30,7 +30,7 @@ std::optional<Compared_map> Read(const QString& file, const gis::HeaderlessShape
 
 }  // namespace
 
-std::optional<Compared_map> Read_run_map(const Run_directory& run, int year, QString& error) {
+std::optional<Compared_map> Read_run_map(const Run_results& run, int year, QString& error) {
   const auto shape = [&run]() -> std::optional<gis::GridShape> {
     if (!run.Log() || run.Log()->nrows < 1) return std::nullopt;
     return gis::GridShape{run.Log()->nrows, run.Log()->ncols};

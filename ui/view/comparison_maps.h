@@ -27,7 +27,7 @@ struct Compared_map {
 // The land-cover map of a run folder's year; a map without a header takes
 // the shape of the folder's log. Nothing, and why in `error`, when the
 // file cannot be read as a land-cover map.
-std::optional<Compared_map> Read_run_map(const Run_directory& run, int year, QString& error);
+std::optional<Compared_map> Read_run_map(const Run_results& run, int year, QString& error);
 // A map file of any format, its first band holding land-cover codes.
 std::optional<Compared_map> Read_map_file(const QString& file, QString& error);
 

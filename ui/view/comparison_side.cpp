@@ -70,7 +70,7 @@ Comparison_side::Comparison_side(const QString& caption, QWidget* parent) : QWid
 void Comparison_side::Show_run(const QString& folder, int year, const QString& outputs) {
   // Whole paths: the window may change its current folder later.
   const QString study = QDir(folder).absolutePath();
-  run_ = std::make_unique<Run_directory>(
+  run_ = std::make_unique<Run_results>(
       study, outputs.isEmpty() ? QString() : QDir(study).absoluteFilePath(outputs));
   file_.clear();
   source_->Set_whole_text(QDir::toNativeSeparators(run_->Outputs()));

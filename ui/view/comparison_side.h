@@ -32,7 +32,7 @@ class Comparison_side : public QWidget {
   // Neither a folder nor a file chosen yet.
   bool Is_unset() const { return !run_ && file_.isEmpty(); }
   // The run folder shown, nullptr for a map file.
-  const Run_directory* Run() const { return run_.get(); }
+  const Run_results* Run() const { return run_.get(); }
   // The year index chosen, -1 for a map file.
   int Year() const;
   // Reads the chosen map; nothing, and why in `error`, when it cannot.
@@ -47,7 +47,7 @@ class Comparison_side : public QWidget {
   void Choose_folder();
   void Choose_file();
 
-  std::unique_ptr<Run_directory> run_;
+  std::unique_ptr<Run_results> run_;
   QString file_;
   Elided_label* source_;
   QPushButton* folder_button_;

@@ -306,7 +306,7 @@ void Map_comparison::Compare() {
     left->title += " (" + QDir(left_->Run()->Outputs()).dirName() + ")";
     right->title += " (" + QDir(right_->Run()->Outputs()).dirName() + ")";
   }
-  const Run_directory* run = left_->Run() ? left_->Run() : right_->Run();
+  const Run_results* run = left_->Run() ? left_->Run() : right_->Run();
   const std::vector<Cover_class> classes =
       Comparison_classes(run ? run->Classes() : std::vector<Cover_class>{}, *left, *right);
 

@@ -184,7 +184,7 @@ void Map_legend::paintEvent(QPaintEvent*) {
 // ---- Map_view ---------------------------------------------------------------
 
 Map_view::Map_view(QLabel* empty_state, QWidget* parent)
-    : QWidget(parent), run_(std::make_unique<Run_directory>(".")), empty_state_(empty_state) {
+    : QWidget(parent), run_(std::make_unique<Run_results>(".")), empty_state_(empty_state) {
   Build();
   Show_run(".");
 }
@@ -303,7 +303,7 @@ int Map_view::Year() const {
 }
 
 void Map_view::Show_run(const QString& directory, const QString& outputs) {
-  run_ = std::make_unique<Run_directory>(directory, outputs);
+  run_ = std::make_unique<Run_results>(directory, outputs);
   filling_ = true;
   // A probability-maps-only run's one result is its probability maps.
   const bool probability_only =

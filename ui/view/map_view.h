@@ -105,7 +105,7 @@ class Map_view : public QWidget {
   // During a run: the last year of the maps offered.
   void Follow_new_maps();
 
-  const Run_directory& Run() const { return *run_; }
+  const Run_results& Run() const { return *run_; }
   const Rendered_map& Shown() const { return shown_; }
   Map_kind Kind() const;
   int Year() const;
@@ -144,7 +144,7 @@ class Map_view : public QWidget {
   void Describe_cell(int row, int col);
   std::vector<int> Years_of_choice() const;
 
-  std::unique_ptr<Run_directory> run_;
+  std::unique_ptr<Run_results> run_;
   Rendered_map shown_;
   std::optional<Map_grid> shown_grid_;
   QLabel* empty_state_;

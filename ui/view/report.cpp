@@ -26,7 +26,7 @@ QString Html(const QString& text) { return text.toHtmlEscaped(); }
 
 // The area of each class in a land-cover map (cells times cell area), for
 // logs without iteration lines.
-std::vector<double> Areas_from_map(const Run_directory& run, int year) {
+std::vector<double> Areas_from_map(const Run_results& run, int year) {
   const Run_log& log = *run.Log();
   std::vector<double> areas(run.Classes().size(), 0.0);
   QString error;
@@ -40,7 +40,7 @@ std::vector<double> Areas_from_map(const Run_directory& run, int year) {
 
 // A year whose allocation the run finished and wrote: a year of the log
 // that the run did not finish has no result to show.
-bool Year_written(const Run_directory& run, int year) {
+bool Year_written(const Run_results& run, int year) {
   if (!run.Record()) return true;
   const std::vector<int>& written = run.Record()->years_written;
   return std::find(written.begin(), written.end(), year) != written.end();
@@ -48,7 +48,7 @@ bool Year_written(const Run_directory& run, int year) {
 
 // The years of the land-cover maps that are the run's own (0, the initial
 // map, among them), not those an earlier run in the folder left.
-std::vector<int> Land_cover_years(const Run_directory& run) {
+std::vector<int> Land_cover_years(const Run_results& run) {
   std::vector<int> years;
   for (int year : run.Years(Map_kind::land_cover))
     if (run.Is_runs_map(run.File_name(Map_kind::land_cover, year))) years.push_back(year);
@@ -66,7 +66,7 @@ bool Save_picture(const QImage& image, const QString& file, QString& error) {
 }
 
 // How the run ended and which years it wrote, in words.
-QString Outcome_text(const Run_directory& run) {
+QString Outcome_text(const Run_results& run) {
   const RunRecord& record = *run.Record();
   QString text = QString::fromStdString(Describe_outcome(record));
   if (record.outcome == RunOutcome::completed || !record.Allocated()) return text;
@@ -76,7 +76,7 @@ QString Outcome_text(const Run_directory& run) {
                          run.Year_label(record.years_written.back()));
 }
 
-QImage Area_chart_picture(const Run_directory& run) {
+QImage Area_chart_picture(const Run_results& run) {
   Area_chart chart;
   chart.resize(CHART_SIZE);
   chart.Start(run.Classes(), run.Area_unit());
@@ -92,7 +92,7 @@ QImage Area_chart_picture(const Run_directory& run) {
   return chart.grab().toImage();
 }
 
-QImage Convergence_picture(const Run_directory& run, const Year_record& year) {
+QImage Convergence_picture(const Run_results& run, const Year_record& year) {
   const Run_log& log = *run.Log();
   Convergence_chart chart;
   chart.resize(CHART_SIZE);
@@ -113,7 +113,7 @@ QString Csv_field(const QString& text) {
   return QString::fromStdString(Csv_text_cell(text.toStdString()));
 }
 
-QString Areas_csv(const Run_directory& run) {
+QString Areas_csv(const Run_results& run) {
   const Run_log& log = *run.Log();
   const std::vector<Cover_class>& classes = run.Classes();
   QString csv =
@@ -161,7 +161,7 @@ struct Page {
   void Add(const QString& html) { body += html + "\n"; }
 };
 
-void Add_parameters(Page& page, const Run_directory& run) {
+void Add_parameters(Page& page, const Run_results& run) {
   page.Add("<h2>Parameters</h2>\n<table class=\"parameters\">");
   for (const auto& [name, value] : run.Log()->parameters) {
     QString shown_name = QString::fromStdString(name), shown_value = QString::fromStdString(value);
@@ -187,7 +187,7 @@ void Add_parameters(Page& page, const Run_directory& run) {
     page.Add("<p class=\"note\">classes.csv was not used: " + Html(run.Classes_problem()) + "</p>");
 }
 
-void Add_year_table(Page& page, const Run_directory& run) {
+void Add_year_table(Page& page, const Run_results& run) {
   const Run_log& log = *run.Log();
   page.Add(
       "<h2>Years</h2>\n<table><tr><th>year</th><th>passes</th><th>largest deviation</th>"
@@ -245,7 +245,7 @@ void Add_validation(Page& page, const Validation_figures& figures) {
 // The probability maps of a probability-maps-only run, which allocates
 // nothing: they are its one result.
 template <class Picture>
-bool Add_probability_maps(Page& page, const Run_directory& run, int pixels_per_cell,
+bool Add_probability_maps(Page& page, const Run_results& run, int pixels_per_cell,
                           Picture& picture) {
   if (run.Record()->outcome != RunOutcome::probability_maps) return true;
   page.Add(
@@ -283,7 +283,7 @@ img { max-width: 100%; border: 1px solid #ddd; } .note { color: #a33; })";
 
 bool Write_report(const Report_options& options, QString& error,
                   const std::function<void(const QString&)>& progress) {
-  const Run_directory run(options.run_directory, options.run_outputs);
+  const Run_results run(options.run_directory, options.run_outputs);
   if (!run.Log()) {
     error = QDir(run.Outputs()).filePath("log.fil") + ": cannot read the run's log";
     return false;

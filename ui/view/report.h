@@ -26,7 +26,7 @@ bool Write_report(const Report_options& options, QString& error,
                   const std::function<void(const QString&)>& progress = {});
 
 // The CSV texts, from the log (and, without iteration lines, the maps).
-QString Areas_csv(const Run_directory& run);
+QString Areas_csv(const Run_results& run);
 QString Convergence_csv(const Run_log& log);
 
 // A CSV text field, quoted where it must be and guarded against being

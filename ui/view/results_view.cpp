@@ -43,7 +43,7 @@ void Results_view::Run_started(const RunStart& start) {
   // directory as last shown takes the run's parameters (rereading it, and
   // its old log, now would cost the run).
   maps_->Start_run(start);
-  const Run_directory& run = maps_->Run();
+  const Run_results& run = maps_->Run();
   run_classes_ = run.Classes();
   const QString unit = run.Area_unit();
   charts_->Start_run(run_classes_, unit, run.Deviation_unit(), Decimal_of(start.main.max_ind_diff),

@@ -62,17 +62,17 @@ QString Kind_name(Map_kind kind) {
 
 QString Area_unit_of(double cell_area) { return cell_area > 0 ? "ha" : "cell areas"; }
 
-Run_directory::Run_directory(const QString& path, const QString& outputs)
+Run_results::Run_results(const QString& path, const QString& outputs)
     : path_(path), outputs_(outputs.isEmpty() ? path : QDir(path).filePath(outputs)) {
   Rescan();
 }
 
-QString Run_directory::File_path(const QString& name) const {
+QString Run_results::File_path(const QString& name) const {
   const bool initial = name == "cov_all.0" || name == "age.0";
   return QDir(initial ? path_ : outputs_).filePath(name);
 }
 
-void Run_directory::Rescan() {
+void Run_results::Rescan() {
   running_first_year_.reset();
   std::string error;
   log_ = Read_run_log(QFile::encodeName(QDir(outputs_).filePath("log.fil")).toStdString(), error);
@@ -83,13 +83,13 @@ void Run_directory::Rescan() {
   Read_class_file();
 }
 
-void Run_directory::Start_run(const RunStart& start) {
+void Run_results::Start_run(const RunStart& start) {
   main_ = start.main;
   log_ = Log_of_start(start);
   classes_ = Classes_for(start.main.Cover_types(), classes_);
 }
 
-void Run_directory::Rescan_maps() {
+void Run_results::Rescan_maps() {
   files_.clear();
   loaded_.clear();
   // The run's maps in the folder of its outputs, the initial maps in the
@@ -101,7 +101,7 @@ void Run_directory::Rescan_maps() {
       Add_map_file(name);
 }
 
-void Run_directory::Add_map_file(const QString& name) {
+void Run_results::Add_map_file(const QString& name) {
   static const QRegularExpression COVER("^cov_all\\.(\\d+)$"), AGE("^age\\.(\\d+)$"),
       PROBABILITY("^prob1_(\\d+)\\.(\\d+)$"), INFLUENCE("^infl_(\\d+)\\.(\\d+)$");
   std::vector<int>* years = nullptr;
@@ -124,7 +124,7 @@ void Run_directory::Add_map_file(const QString& name) {
   if (at == years->end() || *at != year) years->insert(at, year);
 }
 
-void Run_directory::Begin_run(int first_year) {
+void Run_results::Begin_run(int first_year) {
   record_.reset();
   running_first_year_ = first_year;
   loaded_.clear();
@@ -136,7 +136,7 @@ void Run_directory::Begin_run(int first_year) {
   }
 }
 
-void Run_directory::Add_run_maps(const std::vector<std::string>& names) {
+void Run_results::Add_run_maps(const std::vector<std::string>& names) {
   for (const std::string& name : names) {
     const QString file = QFileInfo(QFile::decodeName(name.c_str())).fileName();
     Add_map_file(file);
@@ -144,7 +144,7 @@ void Run_directory::Add_run_maps(const std::vector<std::string>& names) {
   }
 }
 
-void Run_directory::Read_class_file() {
+void Run_results::Read_class_file() {
   classes_problem_.clear();
   std::vector<Cover_class> listed;
   const QString file = QDir(path_).filePath("classes.csv");
@@ -168,11 +168,11 @@ void Run_directory::Read_class_file() {
   classes_ = Classes_for(types, listed);
 }
 
-bool Run_directory::Is_runs_map(const QString& name) const {
+bool Run_results::Is_runs_map(const QString& name) const {
   return !record_ || record_->Holds_map(QFile::encodeName(name).toStdString());
 }
 
-QString Run_directory::Outcome_text() const {
+QString Run_results::Outcome_text() const {
   if (!record_ || record_->outcome == RunOutcome::completed) return {};
   QString text = QString::fromStdString(Describe_outcome(*record_));
   if (!record_->Allocated()) return text;
@@ -182,7 +182,7 @@ QString Run_directory::Outcome_text() const {
                          Year_label(record_->years_written.back()));
 }
 
-std::vector<int> Run_directory::Years(Map_kind kind, int type) const {
+std::vector<int> Run_results::Years(Map_kind kind, int type) const {
   if (kind == Map_kind::change) kind = Map_kind::land_cover;
   if (kind == Map_kind::land_cover || kind == Map_kind::age) type = 0;
   const auto found = files_.find({kind, type});
@@ -193,14 +193,14 @@ std::vector<int> Run_directory::Years(Map_kind kind, int type) const {
   return years;
 }
 
-std::vector<int> Run_directory::Types(Map_kind kind) const {
+std::vector<int> Run_results::Types(Map_kind kind) const {
   std::vector<int> types;
   for (const auto& [key, years] : files_)
     if (key.kind == kind && !Years(kind, key.type).empty()) types.push_back(key.type);
   return types;
 }
 
-QString Run_directory::File_name(Map_kind kind, int year, int type) const {
+QString Run_results::File_name(Map_kind kind, int year, int type) const {
   switch (kind) {
     case Map_kind::land_cover:
     case Map_kind::change:
@@ -215,21 +215,21 @@ QString Run_directory::File_name(Map_kind kind, int year, int type) const {
   return {};
 }
 
-QString Run_directory::Year_label(int year) const {
+QString Run_results::Year_label(int year) const {
   if (running_first_year_) return QString::number(*running_first_year_ + year);
   if (log_ && log_->start_year != 0) return QString::number(log_->Calendar_year(year));
   return QStringLiteral("year %1").arg(year);
 }
 
-double Run_directory::Cell_area() const {
+double Run_results::Cell_area() const {
   if (main_ && main_->cellsize > 0) return main_->Cell_area();
   return log_ && log_->cellsize > 0 ? log_->cellsize : 0;
 }
 
-QString Run_directory::Area_unit() const { return Area_unit_of(Cell_area()); }
+QString Run_results::Area_unit() const { return Area_unit_of(Cell_area()); }
 
-std::vector<double> Run_directory::Initial_areas(const std::vector<Cover_class>& classes,
-                                                 double cell_area) const {
+std::vector<double> Run_results::Initial_areas(const std::vector<Cover_class>& classes,
+                                               double cell_area) const {
   QString error;
   const std::optional<Map_grid> grid = Load(File_name(Map_kind::land_cover, 0), error);
   if (!grid) return {};
@@ -243,12 +243,12 @@ std::vector<double> Run_directory::Initial_areas(const std::vector<Cover_class>&
   return areas;
 }
 
-QString Run_directory::Deviation_unit() const {
+QString Run_results::Deviation_unit() const {
   if (main_) return main_->iteration_mode == 0 ? QString("%") : Area_unit();
   return log_ && !log_->percentage_deviations ? Area_unit() : "%";
 }
 
-std::optional<Map_grid> Run_directory::Load(const QString& name, QString& error) const {
+std::optional<Map_grid> Run_results::Load(const QString& name, QString& error) const {
   if (const auto found = loaded_.find(name); found != loaded_.end()) return found->second;
   GridRequest request;
   request.header = HeaderRule::keywords;
@@ -287,8 +287,8 @@ std::optional<Map_grid> Run_directory::Load(const QString& name, QString& error)
   return grid;
 }
 
-Rendered_map Run_directory::Render(Map_kind kind, int year, int type, int from,
-                                   QString& error) const {
+Rendered_map Run_results::Render(Map_kind kind, int year, int type, int from,
+                                 QString& error) const {
   Rendered_map map = Render_map(kind, year, type, from, error);
   // A scale bar in metres would mislead on a map in degrees.
   if (crs_.geographic) map.cell_side = 0;
@@ -297,8 +297,8 @@ Rendered_map Run_directory::Render(Map_kind kind, int year, int type, int from,
   return map;
 }
 
-Rendered_map Run_directory::Render_map(Map_kind kind, int year, int type, int from,
-                                       QString& error) const {
+Rendered_map Run_results::Render_map(Map_kind kind, int year, int type, int from,
+                                     QString& error) const {
   const QString name = File_name(kind, year, type);
   const std::optional<Map_grid> grid = Load(name, error);
   if (!grid) return {};

@@ -31,13 +31,13 @@ QString Kind_name(Map_kind kind);
 // areas" without a cell area.
 QString Area_unit_of(double cell_area);
 
-class Run_directory {
+class Run_results {
  public:
   // The study area's folder (main.1, classes.csv, the initial maps), and
   // the folder of the run's outputs (log.fil and the maps it wrote; "": the
   // study area's folder; a relative path is taken from the study area's
   // folder).
-  explicit Run_directory(const QString& path = ".", const QString& outputs = {});
+  explicit Run_results(const QString& path = ".", const QString& outputs = {});
 
   // Reads the directory again: its map files, its log and its classes.
   void Rescan();
