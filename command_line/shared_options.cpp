@@ -71,6 +71,21 @@ Option Out_option(std::string& out, std::string help) {
           "a directory"};
 }
 
+Option Seed_option(std::optional<std::uint32_t>& seed, std::string help) {
+  return {{"--seed"},
+          "S",
+          std::move(help),
+          [&seed](const Given& given) {
+            long long value = 0;
+            if (!Whole_number(given.value(), 0, std::numeric_limits<std::uint32_t>::max(), value))
+              throw UsageError("option '" + given.spelling +
+                               "' needs a whole number from 0 to 4294967295, not '" +
+                               given.value() + "'");
+            seed = static_cast<std::uint32_t>(value);
+          },
+          "a number"};
+}
+
 bool Change_directories(const std::string& program, const std::vector<std::string>& directories) {
   for (const std::string& directory : directories) {
     if (chdir(directory.c_str()) != 0) {

@@ -1,7 +1,9 @@
 // The options that several programs share, spelled alike in all of them:
-// -C/--dir, -o/--output, -q/--quiet, --large, --threads, --out.
+// -C/--dir, -o/--output, -q/--quiet, --large, --threads, --out, --seed.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,9 @@ Option Threads_option(int& threads, std::string help);
 // --out DIR: the folder of a run's outputs, apart from its study area; a
 // relative DIR is taken from the study area's folder.
 Option Out_option(std::string& out, std::string help);
+
+// --seed S: the seed of the run's random generator, 0 to 4294967295.
+Option Seed_option(std::optional<std::uint32_t>& seed, std::string help);
 
 // Changes into each directory in turn (each relative to the one before);
 // false, with the reason on standard error, when one cannot be entered.

@@ -148,7 +148,7 @@ void ConsoleHost::Run_finished(const RunEnd& end) {
   }
   if (end.completion != Completion::influence_maps) Beep();
   Keep_progress();
-  Print_line("Finished: " + done + "; log in " + Log_path(request_));
+  Print_line("Finished: " + done + Seed_text() + "; log in " + Log_path(request_));
 }
 
 void ConsoleHost::Run_failed(const RunFailure& failure) {
@@ -156,7 +156,7 @@ void ConsoleHost::Run_failed(const RunFailure& failure) {
   std::string line = failure.reason.starts_with("ERROR ") ? "Error" + failure.reason.substr(5)
                                                           : "Error: " + failure.reason;
   if (failure.logged) line += " (see " + Log_path(request_) + ")";
-  Print_line(line);
+  Print_line(line + Seed_text());
   if (failure.failure == Failure::fatal_error && Arguments_look_swapped())
     Print_line(
         "The two file arguments may be swapped: the demand file comes first, then the "
@@ -165,15 +165,18 @@ void ConsoleHost::Run_failed(const RunFailure& failure) {
 
 void ConsoleHost::Run_stopped(const RunStop& stop) {
   Keep_progress();
-  Print_line(Format("Run stopped in year %d of %d; the maps of the years before are written; "
-                    "log in ",
+  Print_line(Format("Run stopped in year %d of %d; the maps of the years before are written",
                     stop.year, stop.years) +
-             Log_path(request_));
+             Seed_text() + "; log in " + Log_path(request_));
 }
 
 bool ConsoleHost::Arguments_look_swapped() const {
   return Named_like(request_.demand_file, "regi*.*") ||
          Named_like(request_.region_file, "demand.in?");
+}
+
+std::string ConsoleHost::Seed_text() const {
+  return request_.seed ? "; seed " + std::to_string(*request_.seed) : "";
 }
 
 std::string ConsoleHost::Year_text() const { return Format("year %d of %d", year_, years_); }

@@ -34,6 +34,8 @@ class ConsoleHost : public RunEvents {
 
  private:
   std::string Year_text() const;
+  // "; seed S" for the closing line of a seeded run, "" otherwise.
+  std::string Seed_text() const;
   std::string Progress_text(bool compact) const;
   // The progress line as it fits the terminal.
   std::string Fitted_progress_text() const;

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   request.unattended = true;
   request.large = options.large;
   request.threads = options.threads;
+  request.seed = options.seed;
   ConsoleHost host(request, options.beep);
   tervano::Run run(request, host);
   host.Stop_on_interrupt(run);

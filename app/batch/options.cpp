@@ -48,7 +48,11 @@ command_line::Program Batch_program(Options& options) {
                                       "within the classic limits gives the same files)"),
            command_line::Threads_option(options.threads,
                                         "run the parallel steps on N threads (default: one per\n"
-                                        "core; every N gives the same files)")},
+                                        "core; every N gives the same files)"),
+           command_line::Seed_option(options.seed,
+                                     "seed the run's random generator with S (0 to 4294967295;\n"
+                                     "without it the generator starts as it always does, and\n"
+                                     "--seed 5489 gives the same files)")},
       .take_operands =
           [&options](std::vector<std::string>& operands) {
             if (operands.size() != 2)

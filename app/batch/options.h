@@ -1,6 +1,7 @@
 // The command line of the batch program.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,9 +14,10 @@ struct Options {
   std::string output_folder;             // --out: "" writes into the run directory
   bool probability_maps_only = false;
   bool beep = false;
-  bool check = false;  // --check: check the inputs, run nothing
-  bool large = false;  // --large: the capacities of large study areas
-  int threads = 0;     // threads of the parallel steps; 0: one per core
+  bool check = false;                 // --check: check the inputs, run nothing
+  bool large = false;                 // --large: the capacities of large study areas
+  int threads = 0;                    // threads of the parallel steps; 0: one per core
+  std::optional<std::uint32_t> seed;  // --seed: the random generator's seed
 };
 
 // Reads argv into options. Returns the program's exit status when it ends

@@ -3,6 +3,8 @@
 // reports what happened, and each front end decides what to show.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,10 @@ struct RunRequest {
   // the suitability maps, the neighbourhood grids, the map writing); 0
   // takes every core.
   int threads = 0;
+  // The seed of the run's random generator, set at the start of the run
+  // and kept by history mode 2 in place of the clock's; without one the
+  // generator starts in its default state (the seed 5489).
+  std::optional<std::uint32_t> seed;
 };
 
 // The run has read "main.1": its files, its years and every main

@@ -24,7 +24,8 @@ void Write_start_line(const ModelState& state, RunLog& log) {
 }
 
 // The run's side of the reader: the echo goes to the log, history mode 2
-// reseeds the generator as soon as it is read, a problem ends the run.
+// reseeds the generator as soon as it is read (unless the request seeded it), a problem ends the
+// run.
 class RunReport : public MainParametersReport {
  public:
   explicit RunReport(RunContext& run) : run_(run) {}
@@ -32,8 +33,10 @@ class RunReport : public MainParametersReport {
     Log(run_.log, "%.*s", static_cast<int>(text.size()), text.data());
   }
   void Value_read(const MainPlace& place, std::string_view) override {
-    // Random ages that differ from run to run.
-    if (place.field == MainField::history_mode && run_.state.history_mode == 2)
+    // Random ages that differ from run to run, unless the request's seed
+    // asks for a run that repeats.
+    if (place.field == MainField::history_mode && run_.state.history_mode == 2 &&
+        !run_.state.seeded_by_request)
       run_.state.random.seed(static_cast<std::uint32_t>(std::time(nullptr)));
   }
   [[noreturn]] void Problem(const MainProblem& problem) override {

@@ -64,7 +64,7 @@ void Lock_output_folder(DirectoryLock& lock, const RunFolders& folders) {
 
 // The entry: the run's file names checked, the output folder made and
 // locked, the two file names, the mode and the settings of the request
-// (the capacities and the threads), the log.
+// (the capacities, the threads and the seed), the log.
 void Enter_run(RunContext& run, const RunRequest& request, DirectoryLock& lock) {
   Refuse_names_of_run_files(request, run.folders);
   Make_output_folder(run.folders);
@@ -75,6 +75,10 @@ void Enter_run(RunContext& run, const RunRequest& request, DirectoryLock& lock) 
   state.prob_only = request.probability_maps_only ? 1 : 0;
   state.large = request.large;
   state.threads = request.threads;
+  if (request.seed) {
+    state.random.seed(*request.seed);
+    state.seeded_by_request = true;
+  }
   Open_run_log(run);
   run.events.Log_opened();
 }

@@ -137,6 +137,8 @@ struct ModelState : MainParameters {
   // threads of the parallel steps (0: one per core).
   bool large = false;
   int threads = 0;
+  // The request gave the generator its seed: history mode 2 keeps it.
+  bool seeded_by_request = false;
 
   // Tables read from the other input files.
   RegionTable<double> loc_const;
@@ -181,8 +183,9 @@ struct ModelState : MainParameters {
   IntGrid age_map;
 
   // The run's random number generator: seeded 5489 at the start of every
-  // run (the generator's default), reseeded from the clock by history
-  // mode 2. One draw is one 32-bit output.
+  // run (the generator's default) or with the request's seed, reseeded
+  // from the clock by history mode 2 when the request gave none. One draw
+  // is one 32-bit output.
   std::mt19937 random;
 
   // The allocation pass prepared at the first pass of a year, with the

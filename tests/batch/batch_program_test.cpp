@@ -114,6 +114,10 @@ TEST_F(BatchProgramTest, CommandLineOutsideARun) {
       {{"demand.in1"}, 64, "", "Usage: tervano-batch"},
       {{"demand.in1", "region.fil", "more"}, 64, "", "Usage: tervano-batch"},
       {{"demand.in1", "region.fil", "-C"}, 64, "", "needs a directory"},
+      {{"--seed", "-1", "demand.in1", "region.fil"}, 64, "", "from 0 to 4294967295, not '-1'"},
+      {{"--seed", "4294967296", "demand.in1", "region.fil"}, 64, "", "not '4294967296'"},
+      {{"--seed", "7x", "demand.in1", "region.fil"}, 64, "", "not '7x'"},
+      {{"--seed=", "demand.in1", "region.fil"}, 64, "", "--seed"},
       {{"-C", "missing", "demand.in1", "region.fil"},
        1,
        "",
@@ -144,6 +148,23 @@ TEST_F(BatchProgramTest, CompletedRunInAnotherDirectory) {
   EXPECT_NE(log.find(" demand file used: demand.in1\n region file used: region.fil\n"),
             std::string::npos);
   EXPECT_NE(log.find("-- End of simulation at: "), std::string::npos) << log;
+}
+
+// A seeded run names its seed in its closing line (the largest seed too);
+// its log has no line for it.
+TEST_F(BatchProgramTest, ClosingLineNamesTheSeed) {
+  Write_one_year_area();
+  Outcome outcome = Run({"--seed", "4294967295", "demand.in1", "region.fil"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(outcome.err.find("Finished: 1 year simulated; seed 4294967295; log in "),
+            std::string::npos)
+      << outcome.err;
+  EXPECT_EQ(Read_file("log.fil").find("seed"), std::string::npos);
+
+  Write_file("demand.in1", "1\n2 2\n");
+  outcome = Run({"--seed=0", "demand.in1", "region.fil"});
+  EXPECT_EQ(outcome.status, 1) << outcome.err;
+  EXPECT_NE(outcome.err.find("; seed 0\n"), std::string::npos) << outcome.err;
 }
 
 struct FailureCase {

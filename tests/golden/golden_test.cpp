@@ -362,6 +362,64 @@ TEST_F(RunsInOneProcess, TwoAtOnceWriteWhatSeparateProcessesWrite) {
   }
 }
 
+// A run's seed: 5489 is the generator's own start, so it writes the
+// reviewed bytes; another seed changes the draws of the random ages and of
+// the iteration step; history mode 2 keeps a given seed in place of the
+// clock's, so that its runs repeat.
+using SeededRun = TempDirTest;
+
+CaseSettings With_seed(CaseSettings settings, const std::string& seed) {
+  settings.options.insert(settings.options.end(), {"--seed", seed});
+  return settings;
+}
+
+TEST_F(SeededRun, SeedOfTheDefaultStartGivesTheReviewedBytes) {
+  for (const std::string name : {"random_history_absolute", "normal"}) {
+    const fs::path case_dir = fs::path(TERVANO_CASES) / name;
+    const CaseSettings settings = Read_case(case_dir / "case.txt");
+    Copy_folder(case_dir / settings.input, dir_ / name);
+    ASSERT_EQ(Run_batch(With_seed(settings, "5489"), dir_ / name), settings.status) << name;
+    for (const char* file : {"log.fil", "cov_all.1", "cov_all.3"})
+      EXPECT_EQ(Mask_times(Read_file(dir_ / name / file)), Read_file(case_dir / "expected" / file))
+          << name << ": " << file;
+  }
+}
+
+TEST_F(SeededRun, AnotherSeedChangesTheDraws) {
+  // The random ages, and (with the ages from age.0) the iteration step.
+  const std::pair<std::string, std::string> draws[] = {{"random_history_absolute", "age.1"},
+                                                       {"normal", "log.fil"}};
+  for (const auto& [name, file] : draws) {
+    const fs::path case_dir = fs::path(TERVANO_CASES) / name;
+    const CaseSettings settings = Read_case(case_dir / "case.txt");
+    Copy_folder(case_dir / settings.input, dir_ / name);
+    ASSERT_EQ(Run_batch(With_seed(settings, "7"), dir_ / name), settings.status) << name;
+    EXPECT_NE(Mask_times(Read_file(dir_ / name / file)), Read_file(case_dir / "expected" / file))
+        << name << ": " << file;
+  }
+}
+
+TEST_F(SeededRun, HistoryModeTwoKeepsTheSeed) {
+  const fs::path case_dir = fs::path(TERVANO_CASES) / "random_history_absolute";
+  const CaseSettings settings = With_seed(Read_case(case_dir / "case.txt"), "7");
+  Copy_folder(case_dir / settings.input, dir_ / "mode1");
+  ASSERT_EQ(Run_batch(settings, dir_ / "mode1"), 0);
+  for (const char* run : {"mode2", "mode2-again"}) {
+    Copy_folder(case_dir / settings.input, dir_ / run);
+    // The history line of main.1 (its 13th): mode 1 becomes 2.
+    std::vector<std::string> lines = Lines(Read_file(dir_ / run / "main.1"));
+    ASSERT_EQ(lines.at(12), "1");
+    lines.at(12) = "2";
+    std::ofstream main_1(dir_ / run / "main.1", std::ios::binary | std::ios::trunc);
+    for (const auto& line : lines) main_1 << line << "\n";
+    main_1.close();
+    ASSERT_EQ(Run_batch(settings, dir_ / run), 0) << run;
+    EXPECT_NE(Read_file(dir_ / run / "log.fil").find("randomizer on"), std::string::npos);
+    for (const char* file : {"age.1", "age.3", "cov_all.3"})
+      EXPECT_EQ(Read_file(dir_ / run / file), Read_file(dir_ / "mode1" / file)) << run << file;
+  }
+}
+
 // A run stopped at the start of year Y must leave what the same run made
 // uninterrupted had written before year Y: the same maps of the years
 // before, the same log up to that point followed by the no-solution text,
