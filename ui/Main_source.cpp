@@ -473,6 +473,7 @@ void TForm1::Start_run() {
   request.unattended = Unattended();
   request.large = LargeBox->isChecked();
   request.output_folder = output_.For_the_request();
+  request.seed = seed_;
   Set_year_bar(0);
   Enable_run_requests(false);
   worker_->Start(request);

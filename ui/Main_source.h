@@ -4,7 +4,9 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "output_folder.h"
@@ -107,6 +109,8 @@ class TForm1 : public QMainWindow, public Run_watcher {
   // The folder the next run writes into and the results views read ("" or
   // the study folder: the study folder).
   void Set_output_folder(const QString& folder);
+  // The seed of the runs' random generator (none: its default state).
+  void Set_seed(std::optional<std::uint32_t> seed) { seed_ = seed; }
   const Output_folder& Output() const { return output_; }
   void OutputFolder1Click();
   void OpenFolder1Click();
@@ -222,6 +226,7 @@ class TForm1 : public QMainWindow, public Run_watcher {
   bool probability_maps_only_ = false;
   std::unique_ptr<Run_worker> worker_;
   Output_folder output_;
+  std::optional<std::uint32_t> seed_;
   bool activated_before_ = false;
   bool shown_before_ = false;
 };

@@ -1,13 +1,16 @@
 // tervano: the desktop program. Started with two or more arguments (demand
 // file, region file) it runs them as soon as its window is activated and
 // ends with the run. "--dir DIR" opens the study area folder DIR first;
-// "--large" ticks "Large study area"; "--out DIR" sets the output folder.
+// "--large" ticks "Large study area"; "--out DIR" sets the output folder;
+// "--seed S" seeds the runs' random generator.
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +27,8 @@ struct Command_line {
   std::vector<std::string> directories;
   bool no_live_view = false;
   bool large = false;
-  std::string out;  // --out: the output folder; "" the study folder
+  std::string out;                    // --out: the output folder; "" the study folder
+  std::optional<std::uint32_t> seed;  // --seed: the runs' seed
   // The run's files and the options left to Qt, in their order.
   std::vector<std::string> rest;
 };
@@ -59,7 +63,10 @@ tervano::command_line::Program Desktop_program(Command_line& line) {
                                "64 types, 98 regions and 1024 factors"),
                   Out_option(line.out,
                              "runs write everything into DIR (File > Output folder;\n"
-                             "a relative DIR is taken from the study area folder)")},
+                             "a relative DIR is taken from the study area folder)"),
+                  Seed_option(line.seed,
+                              "seed the random generator of every run with S (0 to\n"
+                              "4294967295); without it a run draws as it always has")},
       .take_operands = [&line](std::vector<std::string>& rest) { line.rest = rest; },
       .leave_unknown_options = true,
   };
@@ -106,6 +113,7 @@ int Run_program(int argc, char** argv, Window_system display, const Command_line
     window->Set_live_view(!line.no_live_view);
     window->LargeBox->setChecked(line.large);
     if (!line.out.empty()) window->Set_output_folder(QString::fromLocal8Bit(line.out));
+    window->Set_seed(line.seed);
     Start_program(window);
     const int status = QApplication::exec();
     Close_program();

@@ -28,7 +28,7 @@ const std::vector<Listing>& Listings() {
       {TERVANO_BATCH,
        {"-C, --dir DIR", "--out DIR", "--prob-only", "--beep", "--check", "--large", "--threads N",
         "--seed S"}},
-      {TERVANO_DESKTOP, {"-C, --dir DIR", "--no-live-view", "--large", "--out DIR"}},
+      {TERVANO_DESKTOP, {"-C, --dir DIR", "--no-live-view", "--large", "--out DIR", "--seed S"}},
       {TERVANO_IMPORT,
        {"-classes TABLE", "-factor FILE", "-cfactor FILE", "-regions FILE", "-region_field NAME",
         "-outside_regions nodata|refuse", "-protected FILE", "-mask FILE", "-a_srs SRS",

@@ -174,5 +174,29 @@ TEST_F(RunOutputsTest, DesktopProgramRunsIntoTheOutputFolderOfOut) {
   EXPECT_NE(Read_file("runs/window/log.fil").find("-- End of simulation"), std::string::npos);
 }
 
+// The desktop program's --seed seeds its runs as tervano-batch's does: an
+// unattended run with a seed writes the batch program's maps of that seed.
+TEST_F(RunOutputsTest, DesktopProgramSeedsItsRunsAsTheBatchProgramDoes) {
+  if (*TERVANO_DESKTOP == 0) GTEST_SKIP() << "built without the window";
+  ProgramCall batch{
+      TERVANO_BATCH,
+      {"-C", "study", "--seed", "7", "--out", "../runs/seeded", "demand.in1", "region.fil"}};
+  ASSERT_EQ(Run_program(batch, 300).status, 0);
+  ProgramCall window{
+      TERVANO_DESKTOP,
+      {"--dir", "study", "--seed", "7", "--out", "../runs/window", "demand.in1", "region.fil"}};
+  window.environment = {{"QT_QPA_PLATFORM", "offscreen"}};
+  const ProgramEnd run = Run_program(window, 300);
+  ASSERT_EQ(run.status, 0) << run.err;
+  bool some_map_differs_from_the_unseeded_run = false;
+  for (int year = 1; year <= 15; ++year) {
+    const std::string map = "cov_all." + std::to_string(year);
+    EXPECT_EQ(Read_file("runs/window/" + map), Read_file("runs/seeded/" + map)) << map;
+    some_map_differs_from_the_unseeded_run |=
+        Read_file("runs/seeded/" + map) != Read_file("runs/a/" + map);
+  }
+  EXPECT_TRUE(some_map_differs_from_the_unseeded_run);
+}
+
 }  // namespace
 }  // namespace tervano::testing
