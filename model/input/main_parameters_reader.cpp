@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "input/tokens.h"
+#include "state/formatted.h"
 
 namespace tervano {
 
@@ -40,20 +39,6 @@ class ValueSource {
   long long line_ = 1;
 };
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  const int length = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string text(length > 0 ? length : 0, '\0');
-  (void)std::vsnprintf(text.data(), text.size() + 1, format, args);
-  va_end(args);
-  return text;
-}
-
 // Reads the values in the file's order into the parameters, echoing each
 // row group as the run logs it; every Read_ step returns false once a value
 // was missing or malformed.
@@ -71,7 +56,7 @@ class Reader {
     p_.gridsize = static_cast<float>(std::sqrt(static_cast<double>(p_.cellsize)) * 100.0);
     bool valid = Check_capacities();
     valid &= Check_values();
-    if (valid) report_.Echo(Format("\n gridsize: %f \n\n", p_.gridsize));
+    if (valid) report_.Echo(Formatted("\n gridsize: %f \n\n", p_.gridsize));
     return valid;
   }
 
@@ -110,19 +95,19 @@ class Reader {
         !Int(MainField::n_total_factors, p_.n_total_factors))
       return false;
     Echo(
-        Format(" number of cover types: %d\n number of regions: %d\n number of factors: %d\n"
-               " total number of factors: %d\n",
-               p_.n_cover, p_.n_regions, p_.n_factors, p_.n_total_factors));
+        Formatted(" number of cover types: %d\n number of regions: %d\n number of factors: %d\n"
+                  " total number of factors: %d\n",
+                  p_.n_cover, p_.n_regions, p_.n_factors, p_.n_total_factors));
     if (!Int(MainField::nrows, p_.nrows) || !Int(MainField::ncols, p_.ncols)) return false;
-    Echo(Format(" grid specification (rows, columns): %d, %d\n", p_.nrows, p_.ncols));
+    Echo(Formatted(" grid specification (rows, columns): %d, %d\n", p_.nrows, p_.ncols));
     return true;
   }
 
   bool Read_geometry() {
     if (!Real(MainField::cellsize, p_.cellsize)) return false;
-    Echo(Format(" cellsize: %f\n", p_.cellsize));
+    Echo(Formatted(" cellsize: %f\n", p_.cellsize));
     if (!Real(MainField::xll, p_.xll) || !Real(MainField::yll, p_.yll)) return false;
-    Echo(Format(" xll and yll coordinates: %f, %f\n list of cover types: ", p_.xll, p_.yll));
+    Echo(Formatted(" xll and yll coordinates: %f, %f\n list of cover types: ", p_.xll, p_.yll));
     return true;
   }
 
@@ -134,7 +119,7 @@ class Reader {
       int code = 0;
       if (!Int(MainField::cover_codes, code, i)) return false;
       if (i < MAX_COVER) p_.cover_codes[i] = code;
-      Echo(Format("%d ", code));
+      Echo(Formatted("%d ", code));
     }
     Echo("\n staticity of land use types: ");
     for (int i = 0; i < p_.n_cover; ++i) {
@@ -144,7 +129,7 @@ class Reader {
         const int code = p_.cover_codes[i];
         if (code >= 0 && code < MAX_COVER) p_.staticity[code] = staticity;
       }
-      Echo(Format("%3.2f ", staticity));
+      Echo(Formatted("%3.2f ", staticity));
     }
     return true;
   }
@@ -154,12 +139,12 @@ class Reader {
         !Real(MainField::max_avg_diff, p_.max_avg_diff) ||
         !Real(MainField::max_ind_diff, p_.max_ind_diff))
       return false;
-    Echo(Format("\n iteration mode: %s", p_.iteration_mode == 0 ? "percentage" : "absolute"));
-    Echo(Format("\n maximum average difference in demand allowed: %f", p_.max_avg_diff));
-    Echo(Format("\n maximum individual difference in demand allowed: %f", p_.max_ind_diff));
+    Echo(Formatted("\n iteration mode: %s", p_.iteration_mode == 0 ? "percentage" : "absolute"));
+    Echo(Formatted("\n maximum average difference in demand allowed: %f", p_.max_avg_diff));
+    Echo(Formatted("\n maximum individual difference in demand allowed: %f", p_.max_ind_diff));
     if (!Int(MainField::start_year, p_.start_year) || !Int(MainField::end_year, p_.end_year))
       return false;
-    Echo(Format("\n start: %d end: %d \n", p_.start_year, p_.end_year));
+    Echo(Formatted("\n start: %d end: %d \n", p_.start_year, p_.end_year));
     return true;
   }
 
@@ -170,16 +155,16 @@ class Reader {
       int driver = 0;
       if (!Int(MainField::changing_drivers, driver, i)) return false;
       if (i < MAX_CHANGING) p_.changing_drivers[i] = driver;
-      Echo(Format("%d ", driver));
+      Echo(Formatted("%d ", driver));
     }
     return true;
   }
 
   bool Read_switches() {
     if (!Int(MainField::output_switch, p_.output_switch)) return false;
-    Echo(Format("\n output switch: %d\n", p_.output_switch));
+    Echo(Formatted("\n output switch: %d\n", p_.output_switch));
     if (!Int(MainField::region_switch, p_.region_switch)) return false;
-    Echo(Format(" region specific regression switch: %d\n", p_.region_switch));
+    Echo(Formatted(" region specific regression switch: %d\n", p_.region_switch));
     return true;
   }
 
@@ -192,13 +177,13 @@ class Reader {
     }
     if (p_.history_mode == 2) Echo("randomizer ");
     if (!Int(MainField::max_age, p_.max_age)) return false;
-    Echo(Format("on   - maximum age: %d\n", p_.max_age));
+    Echo(Formatted("on   - maximum age: %d\n", p_.max_age));
     return true;
   }
 
   bool Read_neighbourhood() {
     if (!Int(MainField::neigh_switch, p_.neigh_switch)) return false;
-    Echo(Format(" neighborhood functions: %s\n", p_.neigh_switch < 1 ? "off" : "on"));
+    Echo(Formatted(" neighborhood functions: %s\n", p_.neigh_switch < 1 ? "off" : "on"));
     return true;
   }
 
@@ -214,7 +199,7 @@ class Reader {
       float weight = 0;
       if (!Real(MainField::locspec_weight, weight, i)) return false;
       if (i < MAX_COVER) p_.locspec_weight[i] = weight;
-      Echo(Format("%3.2f ", weight));
+      Echo(Formatted("%3.2f ", weight));
     }
     return true;
   }

@@ -11,6 +11,7 @@
 
 #include "host/run_events.h"
 #include "input/files.h"
+#include "state/formatted.h"
 
 namespace tervano {
 
@@ -125,12 +126,7 @@ std::string Reason_of(std::string_view message) {
 void Fatal(RunLog& log, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  const int length = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string message(length > 0 ? length : 0, '\0');
-  (void)std::vsnprintf(message.data(), message.size() + 1, format, args);
+  const std::string message = Formatted_list(format, args);
   va_end(args);
   throw Fatal_error(log, message);
 }
