@@ -4,18 +4,13 @@
 #include <cstdio>
 
 #include "json.h"
+#include "state/formatted.h"
 
 namespace tervano::analysis {
 
 namespace {
 
 constexpr std::size_t CURVE_POINTS = 1000;  // per equation in the CSV files
-
-std::string Printf(const char* format, auto... values) {
-  char text[256];
-  std::snprintf(text, sizeof text, format, values...);
-  return text;
-}
 
 const char* Kind_name(Equation_kind kind) {
   return kind == Equation_kind::location ? "location" : "neighbourhood";
@@ -33,29 +28,30 @@ std::string Name_part(const Calibration& calibration, int type) {
 
 std::string Equation_text(const Calibration& calibration, const TypeCalibration& c) {
   std::string text =
-      Printf("%s regression of type %d%s in region %d (%lld cells, %lld of the type)\n",
-             c.kind == Equation_kind::location ? "Location" : "Neighbourhood", c.type,
-             Name_part(calibration, c.type).c_str(), c.region, static_cast<long long>(c.fit.cells),
-             static_cast<long long>(c.fit.presence));
+      Formatted("%s regression of type %d%s in region %d (%lld cells, %lld of the type)\n",
+                c.kind == Equation_kind::location ? "Location" : "Neighbourhood", c.type,
+                Name_part(calibration, c.type).c_str(), c.region,
+                static_cast<long long>(c.fit.cells), static_cast<long long>(c.fit.presence));
   if (!c.fitted) {
-    return text + Printf("  constant alone: %.6g (no fit)\n\n", c.fit.coefficients[0].estimate);
+    return text + Formatted("  constant alone: %.6g (no fit)\n\n", c.fit.coefficients[0].estimate);
   }
   text += "\nCoefficients:\n";
-  text += Printf("%-26s %12s %12s %9s %10s\n", "", "Estimate", "Std. Error", "z value", "Pr(>|z|)");
+  text +=
+      Formatted("%-26s %12s %12s %9s %10s\n", "", "Estimate", "Std. Error", "z value", "Pr(>|z|)");
   for (const Coefficient& k : c.fit.coefficients)
-    text += Printf("%-26s %12.5g %12.5g %9.3f %10s %s\n", Term(c, k).c_str(), k.estimate,
-                   k.std_error, k.z, Format_p(k.p).c_str(), Stars(k.p).c_str());
+    text += Formatted("%-26s %12.5g %12.5g %9.3f %10s %s\n", Term(c, k).c_str(), k.estimate,
+                      k.std_error, k.z, Format_p(k.p).c_str(), Stars(k.p).c_str());
   text += "---\nSignif. codes:  0 '***' 0.001 '**' 0.01 '*' 0.05 '.' 0.1 ' ' 1\n\n";
   const long long n = c.fit.cells;
   const long long k = static_cast<long long>(c.fit.coefficients.size());
-  text += Printf("    Null deviance: %.2f  on %lld  degrees of freedom\n",
-                 -2 * c.fit.null_log_likelihood, n - 1);
-  text += Printf("Residual deviance: %.2f  on %lld  degrees of freedom\n",
-                 -2 * c.fit.log_likelihood, n - k);
-  text += Printf("Log-likelihood: %.3f   AIC: %.2f   McFadden R2: %.4f   ROC AUC: %.4f\n",
-                 c.fit.log_likelihood, c.fit.aic, c.fit.mcfadden_r2, c.fit.auc);
-  text += Printf("Number of IRLS iterations: %d%s\n", c.fit.iterations,
-                 Converged(c) ? "" : " (not converged)");
+  text += Formatted("    Null deviance: %.2f  on %lld  degrees of freedom\n",
+                    -2 * c.fit.null_log_likelihood, n - 1);
+  text += Formatted("Residual deviance: %.2f  on %lld  degrees of freedom\n",
+                    -2 * c.fit.log_likelihood, n - k);
+  text += Formatted("Log-likelihood: %.3f   AIC: %.2f   McFadden R2: %.4f   ROC AUC: %.4f\n",
+                    c.fit.log_likelihood, c.fit.aic, c.fit.mcfadden_r2, c.fit.auc);
+  text += Formatted("Number of IRLS iterations: %d%s\n", c.fit.iterations,
+                    Converged(c) ? "" : " (not converged)");
   if (!c.removed.empty()) {
     text += "Removed by backward selection:";
     for (const int column : c.removed) {
@@ -73,7 +69,7 @@ std::string Equation_text(const Calibration& calibration, const TypeCalibration&
 std::string Format_p(double p) {
   if (!std::isfinite(p)) return "NA";
   if (p < 2e-16) return "< 2e-16";
-  return Printf("%.3g", p);
+  return Formatted("%.3g", p);
 }
 
 std::string Stars(double p) {
@@ -84,14 +80,14 @@ std::string Stars(double p) {
 std::string Calibration_text(const Calibration& calibration) {
   std::string text;
   for (const auto& c : calibration.equations) text += Equation_text(calibration, c);
-  text += Printf("Sampled cells: %lld\n\n", calibration.sampled_cells);
-  text += Printf("%-14s %6s %6s %10s %10s %8s %12s\n", "Equation", "Region", "Type", "Cells",
-                 "Of type", "ROC AUC", "McFadden R2");
+  text += Formatted("Sampled cells: %lld\n\n", calibration.sampled_cells);
+  text += Formatted("%-14s %6s %6s %10s %10s %8s %12s\n", "Equation", "Region", "Type", "Cells",
+                    "Of type", "ROC AUC", "McFadden R2");
   for (const auto& c : calibration.equations)
     text +=
-        Printf("%-14s %6d %6d %10lld %10lld %8.4f %12.4f\n", Kind_name(c.kind), c.region, c.type,
-               static_cast<long long>(c.fit.cells), static_cast<long long>(c.fit.presence),
-               c.fitted ? c.fit.auc : NAN, c.fitted ? c.fit.mcfadden_r2 : NAN);
+        Formatted("%-14s %6d %6d %10lld %10lld %8.4f %12.4f\n", Kind_name(c.kind), c.region, c.type,
+                  static_cast<long long>(c.fit.cells), static_cast<long long>(c.fit.presence),
+                  c.fitted ? c.fit.auc : NAN, c.fitted ? c.fit.mcfadden_r2 : NAN);
   return text;
 }
 

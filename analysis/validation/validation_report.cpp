@@ -3,17 +3,12 @@
 #include <cstdio>
 
 #include "json.h"
+#include "state/formatted.h"
 #include "validate.h"
 
 namespace tervano::analysis {
 
 namespace {
-
-std::string Printf(const char* format, auto... values) {
-  char text[512];
-  std::snprintf(text, sizeof text, format, values...);
-  return text;
-}
 
 struct Measure {
   const char* key;
@@ -108,24 +103,25 @@ std::string Name_of(const Validation& v, int type) {
 
 std::string Value_text(double value, bool count) {
   if (!std::isfinite(value)) return "NA";
-  return count ? Printf("%.0f", value) : Printf("%.4f", value);
+  return count ? Formatted("%.0f", value) : Formatted("%.4f", value);
 }
 
 std::string Cross_tabulation_text(const Validation& v) {
   const int n = static_cast<int>(v.categories.size());
   std::string text = "Cross-tabulation in cells (rows: simulated, columns: observed)\n";
-  text += Printf("%10s", "");
-  for (int j = 0; j < n; ++j) text += Printf(" %10d", v.categories[j]);
-  text += Printf(" %10s\n", "total");
+  text += Formatted("%10s", "");
+  for (int j = 0; j < n; ++j) text += Formatted(" %10d", v.categories[j]);
+  text += Formatted(" %10s\n", "total");
   for (int i = 0; i < n; ++i) {
-    text += Printf("%10d", v.categories[i]);
-    for (int j = 0; j < n; ++j) text += Printf(" %10lld", static_cast<long long>(v.table.at(i, j)));
-    text += Printf(" %10lld\n", static_cast<long long>(v.table.simulated_total(i)));
+    text += Formatted("%10d", v.categories[i]);
+    for (int j = 0; j < n; ++j)
+      text += Formatted(" %10lld", static_cast<long long>(v.table.at(i, j)));
+    text += Formatted(" %10lld\n", static_cast<long long>(v.table.simulated_total(i)));
   }
-  text += Printf("%10s", "total");
+  text += Formatted("%10s", "total");
   for (int j = 0; j < n; ++j)
-    text += Printf(" %10lld", static_cast<long long>(v.table.observed_total(j)));
-  return text + Printf(" %10lld\n\n", static_cast<long long>(v.table.total));
+    text += Formatted(" %10lld", static_cast<long long>(v.table.observed_total(j)));
+  return text + Formatted(" %10lld\n\n", static_cast<long long>(v.table.total));
 }
 
 std::string Json_optional(const std::optional<int>& value) {
@@ -155,29 +151,29 @@ std::string Validation_text(const Validation& v) {
   std::string text = Cross_tabulation_text(v);
   text += "Measures (shares of the cells compared unless in cells)\n";
   for (const Measure& m : Overall(v))
-    text += Printf("  %-34s %12s\n", m.label, Value_text(m.value, m.count).c_str());
+    text += Formatted("  %-34s %12s\n", m.label, Value_text(m.value, m.count).c_str());
   text += "\nPer type (shares; quantity to shift sum to twice the overall figures";
   text += v.with_change ? "; misses to FoM: the gains of the type)\n" : ")\n";
-  text += Printf("%6s", "type");
-  if (!v.names.empty()) text += Printf(" %-16s", "name");
-  for (const TypeMeasure& m : Per_type(v, 0)) text += Printf(" %10s", m.heading);
+  text += Formatted("%6s", "type");
+  if (!v.names.empty()) text += Formatted(" %-16s", "name");
+  for (const TypeMeasure& m : Per_type(v, 0)) text += Formatted(" %10s", m.heading);
   text += "\n";
   for (std::size_t j = 0; j < v.categories.size(); ++j) {
-    text += Printf("%6d", v.categories[j]);
-    if (!v.names.empty()) text += Printf(" %-16.16s", Name_of(v, v.categories[j]).c_str());
+    text += Formatted("%6d", v.categories[j]);
+    if (!v.names.empty()) text += Formatted(" %-16.16s", Name_of(v, v.categories[j]).c_str());
     for (const TypeMeasure& m : Per_type(v, j))
-      text += Printf(" %10s", Value_text(m.value, m.count).c_str());
+      text += Formatted(" %10s", Value_text(m.value, m.count).c_str());
     text += "\n";
   }
   text += "\nMoving windows (Costanza 1989)\n";
-  text += Printf("%8s %12s %10s\n", "width", "windows", "F_w");
+  text += Formatted("%8s %12s %10s\n", "width", "windows", "F_w");
   for (const WindowFit& w : v.windows)
-    text += Printf("%8d %12lld %10.4f\n", w.width, static_cast<long long>(w.windows), w.fit);
-  text += Printf("F_t with k = %g: %.4f\n", v.k, v.weighted_fit);
+    text += Formatted("%8d %12lld %10.4f\n", w.width, static_cast<long long>(w.windows), w.fit);
+  text += Formatted("F_t with k = %g: %.4f\n", v.k, v.weighted_fit);
   text += "\nAggregation into blocks\n";
-  text += Printf("%8s %10s %10s %10s\n", "block", "agreement", "quantity", "allocation");
+  text += Formatted("%8s %10s %10s %10s\n", "block", "agreement", "quantity", "allocation");
   for (const BlockAgreement& b : v.blocks)
-    text += Printf("%8d %10.4f %10.4f %10.4f\n", b.block, b.agreement, b.quantity, b.allocation);
+    text += Formatted("%8d %10.4f %10.4f %10.4f\n", b.block, b.agreement, b.quantity, b.allocation);
   return text;
 }
 

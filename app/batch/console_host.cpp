@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "run/run.h"
+#include "state/formatted.h"
 
 namespace tervano::batch {
 
@@ -29,12 +30,6 @@ void On_interrupt(int) {
     _exit(130);
   }
   interrupt_requested = 1;
-}
-
-std::string Format(const char* format, auto... values) {
-  char text[256];
-  std::snprintf(text, sizeof text, format, values...);
-  return text;
 }
 
 void Write_stderr(std::string_view text) {
@@ -107,9 +102,9 @@ void ConsoleHost::Year_solved(const YearReport& year) {
     return;
   }
   std::string line =
-      Year_text() + Format(": %d pass%s, largest deviation %.2f, average deviation %.2f",
-                           year.passes, year.passes == 1 ? "" : "es", last_pass_.largest_deviation,
-                           last_pass_.average_deviation);
+      Year_text() + Formatted(": %d pass%s, largest deviation %.2f, average deviation %.2f",
+                              year.passes, year.passes == 1 ? "" : "es",
+                              last_pass_.largest_deviation, last_pass_.average_deviation);
   if (const std::string left = Time_left(); !left.empty()) line += "; " + left;
   Print_line(line);
 }
@@ -142,8 +137,8 @@ void ConsoleHost::Run_finished(const RunEnd& end) {
       done = "influence maps of year 1 written";
       break;
     case Completion::all_years:
-      done =
-          Format("%d year%s simulated", end.years_simulated, end.years_simulated == 1 ? "" : "s");
+      done = Formatted("%d year%s simulated", end.years_simulated,
+                       end.years_simulated == 1 ? "" : "s");
       break;
   }
   if (end.completion != Completion::influence_maps) Beep();
@@ -165,8 +160,8 @@ void ConsoleHost::Run_failed(const RunFailure& failure) {
 
 void ConsoleHost::Run_stopped(const RunStop& stop) {
   Keep_progress();
-  Print_line(Format("Run stopped in year %d of %d; the maps of the years before are written",
-                    stop.year, stop.years) +
+  Print_line(Formatted("Run stopped in year %d of %d; the maps of the years before are written",
+                       stop.year, stop.years) +
              Seed_text() + "; log in " + Log_path(request_));
 }
 
@@ -179,7 +174,7 @@ std::string ConsoleHost::Seed_text() const {
   return request_.seed ? "; seed " + std::to_string(*request_.seed) : "";
 }
 
-std::string ConsoleHost::Year_text() const { return Format("year %d of %d", year_, years_); }
+std::string ConsoleHost::Year_text() const { return Formatted("year %d of %d", year_, years_); }
 
 std::string ConsoleHost::Time_left() const {
   if (run_ended_) return "";
@@ -195,15 +190,15 @@ double ConsoleHost::Now() const {
 // fits an 80-column terminal.
 std::string ConsoleHost::Progress_text(bool compact) const {
   if (year_ == 0) return status_;
-  std::string text = compact ? Format("year %d/%d", year_, years_) : Year_text();
+  std::string text = compact ? Formatted("year %d/%d", year_, years_) : Year_text();
   if (!showing_pass_)
     text += "  " + status_;
   else if (compact)
-    text += Format("  pass %d  largest %.2f  average %.2f", last_pass_.pass,
-                   last_pass_.largest_deviation, last_pass_.average_deviation);
+    text += Formatted("  pass %d  largest %.2f  average %.2f", last_pass_.pass,
+                      last_pass_.largest_deviation, last_pass_.average_deviation);
   else
-    text += Format("  pass %d  largest deviation %.2f  average deviation %.2f", last_pass_.pass,
-                   last_pass_.largest_deviation, last_pass_.average_deviation);
+    text += Formatted("  pass %d  largest deviation %.2f  average deviation %.2f", last_pass_.pass,
+                      last_pass_.largest_deviation, last_pass_.average_deviation);
   if (const std::string left = Time_left(); !left.empty()) text += "  " + left;
   return text;
 }
