@@ -1,6 +1,9 @@
 // A run of a study area from Python, and its events as Python objects.
 #include <pybind11/stl.h>
 
+#include <cstdint>
+#include <optional>
+
 #include "bindings.h"
 #include "python_run_events.h"
 
@@ -71,7 +74,8 @@ void Bind_run(py::module_& m) {
   m.def(
       "run_study",
       [](const std::string& study, const std::string& demand, const std::string& region,
-         const std::string& out, bool large, int threads, py::object on_event) {
+         const std::string& out, bool large, int threads, std::optional<std::uint32_t> seed,
+         py::object on_event) {
         RunRequest request;
         request.study_folder = study;
         request.output_folder = out;
@@ -79,10 +83,11 @@ void Bind_run(py::module_& m) {
         request.region_file = region;
         request.large = large;
         request.threads = threads;
+        request.seed = seed;
         return Run_study(request, std::move(on_event));
       },
       py::arg("study"), py::arg("demand"), py::arg("region"), py::arg("out"), py::arg("large"),
-      py::arg("threads"), py::arg("on_event"),
+      py::arg("threads"), py::arg("seed"), py::arg("on_event"),
       "Runs the study area in folder study (absolute folders; out \"\" writes into study).");
 }
 

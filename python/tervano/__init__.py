@@ -31,6 +31,9 @@ __all__ = ["run", "read_grid", "write_grid", "validate", "RunResult", "YearResul
 
 PathLike = Union[str, os.PathLike]
 
+# The allocation's solvers a run takes.
+SOLVERS = ("classic",)
+
 
 @dataclass
 class YearResult:
@@ -62,14 +65,18 @@ class RunResult:
 
 
 def run(study: PathLike, demand: str, region: str, out: Optional[PathLike] = None,
-        large: bool = False, threads: Optional[int] = None,
+        large: bool = False, threads: Optional[int] = None, seed: Optional[int] = None,
+        solver: str = "classic",
         on_event: Optional[Callable[[object], object]] = None) -> RunResult:
     """Runs the study area in folder study with a demand scenario and a region map.
 
     The run writes into out (a relative out is taken from the study folder, as
     tervano-batch --out takes it; None writes into the study folder) the same
     bytes as tervano-batch. large gives the capacities of large study areas;
-    threads the threads of the parallel steps (None: one per core).
+    threads the threads of the parallel steps (None: one per core). seed (0 to
+    4294967295) seeds the run's random generator, as tervano-batch --seed does,
+    so that a run repeats by its seed; None starts it as a run without --seed.
+    solver is the allocation's solver: "classic".
 
     on_event, when given, is called with every event of the run (YearStarted,
     PassDone, YearSolved, RunFinished, RunFailed, RunStopped). Returning False
@@ -83,10 +90,14 @@ def run(study: PathLike, demand: str, region: str, out: Optional[PathLike] = Non
         raise FileNotFoundError(f"no study area folder {study}")
     if threads is not None and threads < 1:
         raise ValueError(f"threads must be 1 or more, not {threads}")
+    if seed is not None and not 0 <= seed <= 0xFFFFFFFF:
+        raise ValueError(f"seed must be 0 to 4294967295, not {seed}")
+    if solver not in SOLVERS:
+        raise ValueError(f"solver must be one of {', '.join(SOLVERS)}, not {solver!r}")
     out_folder = study_folder if out is None else (study_folder / Path(out)).resolve()
     outcome = _tervano.run_study(str(study_folder), demand, region,
                                  "" if out is None else str(out_folder), large, threads or 0,
-                                 on_event)
+                                 seed, on_event)
     years = [YearResult(y.year, outcome.first_year + y.year, y.passes, list(y.areas))
              for y in outcome.years]
     return RunResult(outcome.status, outcome.reason, outcome.exit_status, out_folder,

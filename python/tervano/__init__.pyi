@@ -8,6 +8,8 @@ import numpy as np
 
 PathLike = Union[str, os.PathLike]
 
+SOLVERS: tuple[str, ...]
+
 class Error(RuntimeError): ...
 
 class Area:
@@ -80,8 +82,8 @@ class GridHeader:
     crs: Optional[str] = ...
 
 def run(study: PathLike, demand: str, region: str, out: Optional[PathLike] = ...,
-        large: bool = ..., threads: Optional[int] = ...,
-        on_event: Optional[Callable[[Event], object]] = ...) -> RunResult: ...
+        large: bool = ..., threads: Optional[int] = ..., seed: Optional[int] = ...,
+        solver: str = ..., on_event: Optional[Callable[[Event], object]] = ...) -> RunResult: ...
 def read_grid(path: PathLike) -> tuple[np.ndarray, GridHeader]: ...
 def write_grid(path: PathLike, array: np.ndarray,
                like: Union[GridHeader, PathLike, None] = ...) -> None: ...

@@ -11,11 +11,13 @@ import tervano
 from conftest import files_of, run_program
 
 
-def test_run_writes_what_the_batch_program_writes(olinda: Path, tmp_path: Path):
-    batch = run_program("TERVANO_BATCH", "-C", str(olinda), "--out", "../batch", "demand.in1",
-                        "region.fil")
+@pytest.mark.parametrize("seed", [None, 7], ids=["unseeded", "seed 7"])
+def test_run_writes_what_the_batch_program_writes(olinda: Path, tmp_path: Path, seed):
+    seeding = [] if seed is None else ["--seed", str(seed)]
+    batch = run_program("TERVANO_BATCH", "-C", str(olinda), *seeding, "--out", "../batch",
+                        "demand.in1", "region.fil")
     assert batch.returncode == 0, batch.stderr
-    result = tervano.run(olinda, "demand.in1", "region.fil", out="../python")
+    result = tervano.run(olinda, "demand.in1", "region.fil", out="../python", seed=seed)
     assert result.status == "finished" and result.exit_status == 0 and result.reason == ""
     assert result.out == tmp_path / "python"
     assert files_of(tmp_path / "python") == files_of(tmp_path / "batch")
@@ -91,7 +93,11 @@ def test_a_failed_run_tells_why(olinda: Path):
 @pytest.mark.parametrize("arguments, error", [
     ({"study": "no such folder"}, FileNotFoundError),
     ({"threads": 0}, ValueError),
-])
+    ({"seed": -1}, ValueError),
+    ({"seed": 2**32}, ValueError),
+    ({"solver": "no such solver"}, ValueError),
+], ids=["no study folder", "no threads", "negative seed", "seed beyond 32 bits",
+        "unknown solver"])
 def test_wrong_arguments_are_refused_before_a_run(olinda: Path, arguments, error):
     call = {"study": olinda, "demand": "demand.in1", "region": "region.fil", **arguments}
     with pytest.raises(error):
