@@ -1,4 +1,5 @@
 """Grids as NumPy arrays: read as a run reads them, written as it writes them."""
+import subprocess
 from pathlib import Path
 
 import numpy as np
@@ -70,3 +71,61 @@ def test_a_malformed_grid_raises_the_readers_reason(tmp_path: Path):
     (tmp_path / "bad").write_text("ncols 2\nnrows 1\n1 x\n")
     with pytest.raises(tervano.Error, match="bad"):
         tervano.read_grid(tmp_path / "bad")
+
+
+def gdal_translate(source: Path, target: Path, *options: str) -> None:
+    done = subprocess.run(["gdal_translate", "-q", *options, str(source), str(target)],
+                          capture_output=True, text=True, check=False)
+    assert done.returncode == 0, done.stderr
+
+
+PLACE = tervano.GridHeader(ncols=0, nrows=0, xll=285000.0, yll=9110000.0, cellsize=30.0)
+
+
+@pytest.mark.parametrize("array, gdal_type", [
+    (np.array([[1, 7, 2], [3, 4, 7]], dtype=np.int32), "UInt16"),
+    (np.array([[0.25, 7.0, 2.5], [1e-7, -3.0, 7.0]], dtype=np.float32), "Float32"),
+], ids=["codes", "reals"])
+def test_a_geotiff_reads_through_gdal_and_writes_as_a_grid_the_run_reads(
+        tmp_path: Path, array, gdal_type):
+    tervano.write_grid(tmp_path / "source.asc", array, like=PLACE)
+    gdal_translate(tmp_path / "source.asc", tmp_path / "map.tif", "-ot", gdal_type, "-a_nodata",
+                   "7", "-a_srs", "EPSG:32725")
+    values, header = tervano.read_grid(tmp_path / "map.tif")
+    assert values.dtype == array.dtype and np.array_equal(values, array)
+    assert (header.ncols, header.nrows, header.xll, header.yll, header.cellsize, header.nodata) == (
+        3, 2, 285000.0, 9110000.0, 30.0, 7)
+    assert "UTM_Zone_25S" in header.crs
+    # Written like the GeoTIFF: its no-data cells become the run's -9999,
+    # and its coordinate system goes into the .prj beside.
+    tervano.write_grid(tmp_path / "cov_all.0", values, like=header)
+    written, again = tervano.read_grid(tmp_path / "cov_all.0")
+    assert np.array_equal(written, np.where(array == 7, -9999, array))
+    assert again.crs == header.crs + "\n"
+
+
+def test_nan_is_written_as_no_data(tmp_path: Path):
+    tervano.write_grid(tmp_path / "grid", np.array([[0.5, np.nan]]), like=PLACE)
+    assert tervano.read_grid(tmp_path / "grid")[0].tolist() == [[0.5, -9999.0]]
+
+
+def test_crs_writes_the_prj_in_esri_wkt(tmp_path: Path):
+    tervano.write_grid(tmp_path / "cov_all.0", [[1, 2]], like=PLACE, crs="EPSG:32725")
+    prj = (tmp_path / "cov_all.prj").read_text()
+    assert prj.startswith('PROJCS["WGS_1984_UTM_Zone_25S"') and prj.endswith("]\n")
+    # What GDAL reads of the pair is the grid and that system.
+    info = subprocess.run(["gdalsrsinfo", "-o", "epsg", str(tmp_path / "cov_all.0")],
+                          capture_output=True, text=True, check=False)
+    assert "32725" in info.stdout
+
+
+def test_an_unknown_crs_writes_nothing(tmp_path: Path):
+    with pytest.raises(tervano.Error, match="no such system"):
+        tervano.write_grid(tmp_path / "cov_all.0", [[1, 2]], like=PLACE, crs="no such system")
+    assert list(tmp_path.iterdir()) == []
+
+
+def test_a_file_neither_reader_knows_raises_gdals_reason(tmp_path: Path):
+    (tmp_path / "noise.tif").write_bytes(bytes(range(256)) * 4)
+    with pytest.raises(tervano.Error, match="noise.tif"):
+        tervano.read_grid(tmp_path / "noise.tif")
