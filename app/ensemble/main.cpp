@@ -1,0 +1,102 @@
+// tervano-ensemble: many runs of one scenario, their manifest and their
+// summaries.
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <stdexcept>
+
+#include "choices.h"
+#include "console_events.h"
+#include "ensemble/run/ensemble.h"
+#include "options.h"
+#ifdef TERVANO_WITH_MPI
+#include "ensemble/mpi/mpi_ensemble.h"
+#endif
+
+namespace {
+
+using namespace tervano;
+using namespace tervano::ensemble_program;
+
+std::atomic<bool> interrupted = false;
+
+// The first interrupt (or SIGTERM) stops the members under way; a second
+// one ends the program at once.
+void On_interrupt(int) {
+  if (interrupted.exchange(true)) _exit(130);
+}
+
+void Install_interrupt_handler() {
+  struct sigaction action {};
+  action.sa_handler = On_interrupt;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+ensemble::EnsembleFolders Folders_of(const ensemble::EnsembleOptions& options,
+                                     const std::string& out) {
+  return {"",
+          out,
+          options.demand_file,
+          options.region_file,
+          options.members,
+          options.every_year,
+          options.large};
+}
+
+ensemble::EnsembleConfig Config_of(const Options& options) {
+  ensemble::EnsembleConfig config;
+  config.options = options.ensemble;
+  config.out = options.out;
+  config.jobs = options.jobs;
+  config.resume = options.resume;
+  config.interrupt = &interrupted;
+  return config;
+}
+
+int Gather(const Options& options) {
+  const auto recorded = ensemble::Recorded_options(options.gather);
+  const auto summary = Summaries_for(Folders_of(recorded, options.gather));
+  const auto end = ensemble::Gather_ensemble(options.gather, "", *summary);
+  Print_end(end, options.gather);
+  return end.status;
+}
+
+int Run_program(const Options& options, int argc, char** argv) {
+  if (!options.gather.empty()) return Gather(options);
+  const auto variation = Variation_for(options.ensemble);
+  ConsoleEvents events(options.quiet);
+  if (options.member)
+    return ensemble::Run_ensemble_member(Config_of(options), *options.member, *variation, events);
+  const auto summary = Summaries_for(Folders_of(options.ensemble, options.out));
+#ifdef TERVANO_WITH_MPI
+  if (ensemble::Started_by_mpi_launcher())
+    return ensemble::Run_ensemble_over_ranks(Config_of(options), *summary, *variation, argc, argv,
+                                             options.quiet);
+#else
+  (void)argc;
+  (void)argv;
+#endif
+  const auto end = ensemble::Run_ensemble(Config_of(options), *summary, *variation, events);
+  Print_end(end, options.out);
+  return end.status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (const auto status = Parse_options(argc, argv, options)) return *status;
+  if (!Change_directories(options.directories)) return ensemble::ENSEMBLE_FATAL;
+  Install_interrupt_handler();
+  try {
+    return Run_program(options, argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "tervano-ensemble: %s\n", error.what());
+    return ensemble::ENSEMBLE_FATAL;
+  }
+}
