@@ -103,6 +103,7 @@ void Report_in_units(LogisticFit& fit, const Standardised& s, const Eigen::Vecto
   }
   const Eigen::VectorXd b = t * beta;
   const Eigen::MatrixXd cov = t * covariance * t.transpose();
+  fit.covariance = cov;
   fit.coefficients.clear();
   for (Eigen::Index j = 0; j < k; ++j) {
     Coefficient c;

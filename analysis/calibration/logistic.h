@@ -20,6 +20,10 @@ struct Coefficient {
 
 struct LogisticFit {
   std::vector<Coefficient> coefficients;  // the constant first, then the factors in order
+  // The estimates' covariance (the inverse of the Fisher information at
+  // the estimates), in the factors' units, rows and columns in the order of
+  // the coefficients.
+  Eigen::MatrixXd covariance;
   double log_likelihood = 0;
   double null_log_likelihood = 0;  // of the constant alone
   double aic = 0;

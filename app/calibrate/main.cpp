@@ -5,6 +5,7 @@
 
 #include "calibrate.h"
 #include "calibration_report.h"
+#include "covariance_file.h"
 #include "option_table.h"
 #include "option_values.h"
 #include "output_guard.h"
@@ -127,8 +128,9 @@ command_line::Program Calibrate_program(Request& request) {
                                             settings.neighbourhood_file),
                   command_line::Text_option(
                       "-report", "PREFIX",
-                      "report files PREFIX.csv, PREFIX.json, PREFIX_roc.csv and\n"
-                      "PREFIX_toc.csv (default calibrate)",
+                      "report files PREFIX.csv, PREFIX.json, PREFIX_roc.csv,\n"
+                      "PREFIX_toc.csv and the estimates' covariance PREFIX_cov.csv\n"
+                      "(default calibrate)",
                       request.report)},
   };
 }
@@ -139,7 +141,7 @@ void Refuse_inputs_as_outputs(const CalibrationSettings& settings, const std::st
   for (const std::string& regression : {settings.location_file, settings.neighbourhood_file})
     tools::Refuse_study_area_input(regression, ".",
                                    {"location regression file", "neighbourhood regression file"});
-  for (const char* end : {".csv", ".json", "_roc.csv", "_toc.csv"})
+  for (const char* end : {".csv", ".json", "_roc.csv", "_toc.csv", "_cov.csv"})
     tools::Refuse_study_area_input(report + end);
 }
 
@@ -162,6 +164,7 @@ int main(int argc, char** argv) {
     tools::Write_file(report + ".json", Calibration_json(calibration));
     tools::Write_file(report + "_roc.csv", Calibration_roc_csv(calibration));
     tools::Write_file(report + "_toc.csv", Calibration_toc_csv(calibration));
+    tools::Write_file(report + "_cov.csv", Calibration_covariance_csv(calibration));
     std::printf("\nWrote %s%s%s, %s.csv, %s.json, %s_roc.csv and %s_toc.csv\n",
                 settings.location_file.c_str(), calibration.neighbourhood ? " and " : "",
                 calibration.neighbourhood ? settings.neighbourhood_file.c_str() : "",

@@ -66,7 +66,7 @@ TEST_F(ToolsTest, OlindaCalibrateRunDemandValidate) {
   EXPECT_NE(calibrate.out.find("Location regression of type 1 (built-up) in region 0"),
             std::string::npos);
   for (const char* file : {"alloc1.reg", "alloc2.reg", "calibrate.csv", "calibrate.json",
-                           "calibrate_roc.csv", "calibrate_toc.csv"})
+                           "calibrate_roc.csv", "calibrate_toc.csv", "calibrate_cov.csv"})
     EXPECT_TRUE(File_exists("run/" + std::string(file))) << file;
   // Six factors per type, five types: 5 x (1 + 6) lines.
   EXPECT_EQ(Numbers_by_line(Read_file("run/alloc1.reg")).size(), 35u);

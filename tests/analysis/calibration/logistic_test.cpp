@@ -50,6 +50,13 @@ TEST(Logistic, BinaryFactorClosedForm) {
   // AUC: presence at x = 1 beats absence at x = 0; ties count 1/2.
   EXPECT_NEAR(fit.auc, (25.0 * 30 + 0.5 * (25 * 15 + 10 * 30)) / (35 * 45), 1e-12);
   EXPECT_FALSE(fit.separated);
+  // The two groups are independent: the constant's variance is that of
+  // ln(n01/n00), and the slope's covariance with it is minus that.
+  ASSERT_EQ(fit.covariance.rows(), 2);
+  EXPECT_NEAR(fit.covariance(0, 0), 1.0 / n00 + 1.0 / n01, 1e-10);
+  EXPECT_NEAR(fit.covariance(0, 1), -(1.0 / n00 + 1.0 / n01), 1e-10);
+  EXPECT_EQ(fit.covariance(1, 0), fit.covariance(0, 1));
+  EXPECT_NEAR(fit.covariance(1, 1), 0.24, 1e-10);
 }
 
 // A data set with three factors of different scales and a known model.
@@ -101,6 +108,15 @@ TEST_F(LogisticAgainstStatsmodels, SameCoefficientsAndErrors) {
   EXPECT_NEAR(fit.log_likelihood, ll, 1e-6);
   EXPECT_NEAR(fit.aic, aic, 1e-6);
   EXPECT_NEAR(fit.mcfadden_r2, r2, 1e-9);
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      double covariance = 0;
+      in >> covariance;
+      EXPECT_NEAR(fit.covariance(i, j), covariance,
+                  1e-5 * std::sqrt(fit.covariance(i, i) * fit.covariance(j, j)))
+          << i << "," << j;
+    }
+  ASSERT_TRUE(in);
 }
 
 TEST(Logistic, SeparationIsFlaggedAndNamed) {
