@@ -12,12 +12,13 @@ the programs' reason.
 """
 from __future__ import annotations
 
+import contextlib
 import json
 import os
 import warnings
 from dataclasses import dataclass, field
 from pathlib import Path
-from typing import Callable, Optional, Union
+from typing import Callable, Optional, Sequence, Union
 
 import numpy as np
 
@@ -195,18 +196,76 @@ def write_grid(path: PathLike, array: np.ndarray,
                               prj if prj.endswith("\n") else prj + "\n")
 
 
-def validate(simulated: PathLike, observed: PathLike,
-             initial: Optional[PathLike] = None) -> dict:
-    """Compares a simulated land-cover map with an observed one, and with the
-    initial map the simulated change with the observed change.
+MapLike = Union[PathLike, np.ndarray]
 
-    Returns the figures of tervano-validate's JSON report as a dict. Maps are
-    the run's text grids or any raster GDAL reads; relative names, main.1 (the
-    shape of maps without a header), classes.csv and log.fil are taken from
-    the current directory, as tervano-validate takes them from its folder."""
-    report, problems = _tervano.validate_files(
-        os.fspath(simulated), os.fspath(observed),
-        None if initial is None else os.fspath(initial))
+
+@contextlib.contextmanager
+def _in_folder(folder: Optional[PathLike]):
+    """Works in folder (None: where we are), as the programs' -C does: the
+    libraries read main.1, classes.csv and log.fil from the working directory."""
+    if folder is None:
+        yield
+        return
+    if not Path(folder).is_dir():
+        raise FileNotFoundError(f"no study area folder {folder}")
+    before = os.getcwd()
+    os.chdir(folder)
+    try:
+        yield
+    finally:
+        os.chdir(before)
+
+
+def _map_argument(map: Optional[MapLike], role: str, codes: bool = True):
+    """A file name for the library to read, or the array as it takes it."""
+    if map is None or isinstance(map, (str, os.PathLike)):
+        return None if map is None else os.fspath(map)
+    array = np.asarray(map)
+    if array.ndim != 2:
+        raise ValueError(f"the {role} map is a two-dimensional array, "
+                         f"not {array.ndim}-dimensional")
+    if not codes:
+        return array.astype(np.float32)
+    if array.dtype.kind == "f":
+        missing = np.isnan(array)
+        if (array[~missing] != np.floor(array[~missing])).any():
+            raise ValueError(f"the {role} map holds values that are no land-cover code: "
+                             "give integer codes")
+        array = np.where(missing, -9999, array)
+    elif array.dtype.kind not in "iub":
+        raise TypeError(f"the {role} map holds {array.dtype}, not land-cover codes")
+    if array.size and (array.min() < np.iinfo(np.int32).min or
+                       array.max() > np.iinfo(np.int32).max):
+        raise ValueError(f"the {role} map's codes must fit in 32 bits")
+    return array.astype(np.int32)
+
+
+def validate(simulated: MapLike, observed: MapLike, initial: Optional[MapLike] = None,
+             probability: Optional[MapLike] = None, windows: Optional[Sequence[int]] = None,
+             k: float = 0.1, study: Optional[PathLike] = None) -> dict:
+    """Compares a simulated land-cover map with an observed one, and with the
+    initial map the simulated change with the observed change; with a
+    probability map of change, its ROC AUC and TOC against the observed change.
+
+    Returns the figures of tervano-validate's JSON report as a dict. A map is
+    a file (the run's text grids or any raster GDAL reads) or a NumPy array of
+    land-cover codes (-9999 or NaN: no data; a probability map's reals, NaN or
+    -9999 without data). windows are the moving window widths (default 1, 3,
+    5, 9, 17 ... and the whole map), k the weight of Costanza's F_t. Relative
+    names, main.1 (the shape of maps without a header), classes.csv and log.fil
+    are taken from study (default: the current directory), as tervano-validate
+    -C takes them; the report's "maps" tells where each file map comes from."""
+    if probability is not None and initial is None:
+        raise ValueError("a probability map measures the observed change: give the initial map "
+                         "too")
+    widths = list(windows or [])
+    if any(w < 1 for w in widths):
+        raise ValueError(f"window widths are 1 or more, not {widths}")
+    with _in_folder(study):
+        report, problems = _tervano.validate_maps(
+            _map_argument(simulated, "simulated"), _map_argument(observed, "observed"),
+            _map_argument(initial, "initial"),
+            _map_argument(probability, "probability", codes=False), widths, k)
     for problem in problems:
         warnings.warn(problem, stacklevel=2)
     return json.loads(report)

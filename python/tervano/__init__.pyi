@@ -2,7 +2,7 @@
 import os
 from dataclasses import dataclass
 from pathlib import Path
-from typing import Callable, Optional, Union
+from typing import Callable, Optional, Sequence, Union
 
 import numpy as np
 
@@ -88,5 +88,8 @@ def read_grid(path: PathLike) -> tuple[np.ndarray, GridHeader]: ...
 def write_grid(path: PathLike, array: np.ndarray,
                like: Union[GridHeader, PathLike, None] = ...,
                crs: Optional[str] = ...) -> None: ...
-def validate(simulated: PathLike, observed: PathLike,
-             initial: Optional[PathLike] = ...) -> dict: ...
+MapLike = Union[PathLike, np.ndarray]
+
+def validate(simulated: MapLike, observed: MapLike, initial: Optional[MapLike] = ...,
+             probability: Optional[MapLike] = ..., windows: Optional[Sequence[int]] = ...,
+             k: float = ..., study: Optional[PathLike] = ...) -> dict: ...
