@@ -66,6 +66,23 @@ int Gather(const Options& options) {
   return end.status;
 }
 
+#ifdef TERVANO_WITH_MPI
+int Run_over_ranks(const Options& options, ensemble::SummarySink& summary,
+                   const ensemble::MemberVariation& variation, int argc, char** argv) {
+  ensemble::MpiSession mpi(argc, argv);
+  ConsoleEvents events(options.quiet, mpi.Rank());
+  const auto ranks_end =
+      ensemble::Run_ensemble_over_ranks(Config_of(options), summary, variation, events, mpi);
+  if (mpi.Rank() == 0) {
+    if (!ranks_end.error.empty())
+      std::fprintf(stderr, "tervano-ensemble: %s\n", ranks_end.error.c_str());
+    else
+      Print_end(ranks_end.end, options.out);
+  }
+  return ranks_end.end.status;
+}
+#endif
+
 int Run_program(const Options& options, int argc, char** argv) {
   if (!options.gather.empty()) return Gather(options);
   const auto variation = Variation_for(options.ensemble);
@@ -75,8 +92,7 @@ int Run_program(const Options& options, int argc, char** argv) {
   const auto summary = Summaries_for(Folders_of(options.ensemble, options.out));
 #ifdef TERVANO_WITH_MPI
   if (ensemble::Started_by_mpi_launcher())
-    return ensemble::Run_ensemble_over_ranks(Config_of(options), *summary, *variation, argc, argv,
-                                             options.quiet);
+    return Run_over_ranks(options, *summary, *variation, argc, argv);
 #else
   (void)argc;
   (void)argv;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -191,9 +192,15 @@ void Write_manifest(const std::filesystem::path& file, const Manifest& manifest,
 
 Manifest Read_manifest(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
   if (!in) throw std::runtime_error(file.string() + " cannot be read");
+  return Parse_manifest(text.str(), file.string());
+}
+
+Manifest Parse_manifest(const std::string& text, const std::string& origin) {
   try {
-    const nlohmann::json json = nlohmann::json::parse(in);
+    const nlohmann::json json = nlohmann::json::parse(text);
     Manifest manifest;
     manifest.program = json.at("program").get<std::string>();
     manifest.version = json.at("version").get<std::string>();
@@ -201,8 +208,8 @@ Manifest Read_manifest(const std::filesystem::path& file) {
     manifest.options = Options_of(json.at("options"));
     for (const auto& member : json.at("members")) manifest.members.push_back(Member_of(member));
     return manifest;
-  } catch (const nlohmann::json::exception& error) {
-    throw std::runtime_error(file.string() + " is not a manifest of an ensemble: " + error.what());
+  } catch (const std::exception& error) {
+    throw std::runtime_error(origin + " is not a manifest of an ensemble: " + error.what());
   }
 }
 

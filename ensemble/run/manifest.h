@@ -70,7 +70,8 @@ std::string Manifest_text(const Manifest& manifest, bool complete);
 void Write_manifest(const std::filesystem::path& file, const Manifest& manifest, bool complete);
 
 // Reads a manifest written by Manifest_text; throws std::runtime_error
-// naming the file and what is wrong.
+// naming the file (or the text's origin) and what is wrong.
 Manifest Read_manifest(const std::filesystem::path& file);
+Manifest Parse_manifest(const std::string& text, const std::string& origin);
 
 }  // namespace tervano::ensemble
