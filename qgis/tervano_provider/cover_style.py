@@ -1,9 +1,12 @@
 """A land-cover map as a raster layer in the class names and colours of the
 study area's classes.csv (type,name,colour)."""
 import csv
+from contextlib import contextmanager
 from pathlib import Path
 
-from qgis.core import QgsPalettedRasterRenderer, QgsRasterLayer
+from osgeo import gdal
+
+from qgis.core import QgsPalettedRasterRenderer, QgsProcessingContext, QgsRasterLayer
 from qgis.PyQt.QtGui import QColor
 
 
@@ -15,10 +18,34 @@ def cover_classes(classes_csv: Path) -> list:
             for row in rows]
 
 
+@contextmanager
+def no_statistics_files():
+    """Opens rasters without GDAL's .aux.xml: the statistics that QGIS computes of a
+    new layer would otherwise land beside the run's maps, a file no run writes."""
+    before = gdal.GetConfigOption("GDAL_PAM_ENABLED")
+    gdal.SetConfigOption("GDAL_PAM_ENABLED", "NO")
+    try:
+        yield
+    finally:
+        gdal.SetConfigOption("GDAL_PAM_ENABLED", before)
+
+
 def styled_cover_layer(map_file: Path, classes_csv: Path, name: str) -> QgsRasterLayer:
     """The map as a layer; in the classes' colours when the study area has a classes.csv."""
-    layer = QgsRasterLayer(str(map_file), name, "gdal")
+    with no_statistics_files():
+        layer = QgsRasterLayer(str(map_file), name, "gdal")
     if layer.isValid() and classes_csv.is_file():
         layer.setRenderer(QgsPalettedRasterRenderer(layer.dataProvider(), 1,
                                                     cover_classes(classes_csv)))
     return layer
+
+
+def add_cover_map(map_file: Path, classes_csv: Path, name: str, context, output: str) -> str:
+    """Adds the map to the project once the algorithm has finished, in the class
+    colours and names; returns the map's file for the algorithm's output."""
+    layer = styled_cover_layer(map_file, classes_csv, name)
+    if layer.isValid():
+        context.temporaryLayerStore().addMapLayer(layer)
+        context.addLayerToLoadOnCompletion(
+            layer.id(), QgsProcessingContext.LayerDetails(name, context.project(), output))
+    return str(map_file)

@@ -1,14 +1,21 @@
 """The Tervano provider: its algorithms in the Processing toolbox."""
 from qgis.core import QgsProcessingProvider
 
+from .check_algorithm import CheckAlgorithm
+from .export_algorithm import ExportAlgorithm
+from .import_algorithm import ImportAlgorithm
+from .report_algorithm import ReportAlgorithm
 from .run_algorithm import RunAlgorithm
 from .validate_algorithm import ValidateAlgorithm
+
+ALGORITHMS = [ImportAlgorithm, CheckAlgorithm, RunAlgorithm, ExportAlgorithm, ValidateAlgorithm,
+              ReportAlgorithm]
 
 
 class TervanoProvider(QgsProcessingProvider):
     def loadAlgorithms(self):  # noqa: N802 (QGIS's name)
-        self.addAlgorithm(RunAlgorithm())
-        self.addAlgorithm(ValidateAlgorithm())
+        for algorithm in ALGORITHMS:
+            self.addAlgorithm(algorithm())
 
     def id(self):
         return "tervano"

@@ -1,20 +1,24 @@
 """Processing's run of a study area: tervano.run with the feedback's progress,
 log and cancel."""
+import inspect
 from pathlib import Path
 
-from qgis.core import (QgsProcessingAlgorithm, QgsProcessingContext, QgsProcessingException,
+from qgis.core import (QgsProcessingAlgorithm, QgsProcessingException,
                        QgsProcessingOutputRasterLayer,
                        QgsProcessingParameterBoolean, QgsProcessingParameterFile,
                        QgsProcessingParameterFolderDestination, QgsProcessingParameterNumber,
                        QgsProcessingParameterString, QgsProcessingOutputNumber,
                        QgsProcessingOutputString)
 
-from .cover_style import styled_cover_layer
+from .cover_style import add_cover_map
+
+MAX_SEED = 4294967295
 
 
 class RunAlgorithm(QgsProcessingAlgorithm):
     STUDY, DEMAND, REGION, OUT, LARGE, THREADS = ("STUDY", "DEMAND", "REGION", "OUT", "LARGE",
                                                    "THREADS")
+    SEED = "SEED"
 
     def name(self):
         return "run"
@@ -26,7 +30,10 @@ class RunAlgorithm(QgsProcessingAlgorithm):
         return ("Runs the Tervano study area in the study folder (main.1 and its inputs) with "
                 "a demand scenario and a region file of that folder, and writes everything the "
                 "run writes (log.fil, the yearly maps cov_all.N) into the output folder, the "
-                "same files as tervano-batch --out. Cancel stops the run as Stop does. The last "
+                "same files as tervano-batch --out. A seed (0 to 4294967295) starts the run's "
+                "random generator (the random ages and the iteration step) as tervano-batch "
+                "--seed does, so that a run repeats by its seed; without it the generator "
+                "starts as it always does. Cancel stops the run as Stop does. The last "
                 "year's map is added to the project in the class colours of classes.csv. "
                 "STATUS is finished, failed or stopped; REASON says why a run failed or "
                 "stopped.")
@@ -46,6 +53,11 @@ class RunAlgorithm(QgsProcessingAlgorithm):
         self.addParameter(QgsProcessingParameterNumber(
             self.THREADS, "Threads (0: one per core)", type=QgsProcessingParameterNumber.Integer,
             defaultValue=0, minValue=0, maxValue=1024))
+        seed = QgsProcessingParameterNumber(
+            self.SEED, "Seed of the random generator", type=QgsProcessingParameterNumber.Double,
+            optional=True, minValue=0, maxValue=MAX_SEED)
+        seed.setMetadata({"widget_wrapper": {"decimals": 0}})
+        self.addParameter(seed)
         self.addParameter(QgsProcessingParameterFolderDestination(self.OUT, "Output folder"))
         self.addOutput(QgsProcessingOutputString("STATUS", "How the run ended"))
         self.addOutput(QgsProcessingOutputString("REASON", "Why it failed or stopped"))
@@ -58,6 +70,7 @@ class RunAlgorithm(QgsProcessingAlgorithm):
         study = self.parameterAsFile(parameters, self.STUDY, context)
         out = self.parameterAsString(parameters, self.OUT, context)
         threads = self.parameterAsInt(parameters, self.THREADS, context)
+        options = self.seed_option(parameters, context, tervano)
 
         def follow(event):
             if isinstance(event, tervano.YearStarted):
@@ -70,7 +83,7 @@ class RunAlgorithm(QgsProcessingAlgorithm):
         result = tervano.run(study, self.parameterAsString(parameters, self.DEMAND, context),
                              self.parameterAsString(parameters, self.REGION, context), out=out,
                              large=self.parameterAsBool(parameters, self.LARGE, context),
-                             threads=threads or None, on_event=follow)
+                             threads=threads or None, on_event=follow, **options)
         if result.status == "failed":
             raise QgsProcessingException(result.reason)
         if result.status == "stopped":
@@ -82,14 +95,20 @@ class RunAlgorithm(QgsProcessingAlgorithm):
             outputs["MAP"] = self.load_last_map(Path(study), result, context)
         return outputs
 
+    def seed_option(self, parameters, context, tervano) -> dict:
+        """tervano.run's seed when one is given: a whole number of 32 bits."""
+        if parameters.get(self.SEED) is None:
+            return {}
+        seed = self.parameterAsDouble(parameters, self.SEED, context)
+        if seed != int(seed):
+            raise QgsProcessingException(f"the seed is a whole number, not {seed:g}")
+        if "seed" not in inspect.signature(tervano.run).parameters:
+            raise QgsProcessingException("this tervano module runs without a seed: update it")
+        return {"seed": int(seed)}
+
     @staticmethod
     def load_last_map(study: Path, result, context) -> str:
         """Adds the last year's map to the project in the class colours and names."""
         last = result.out / f"cov_all.{len(result.years)}"
         name = f"Land cover {result.first_year + len(result.years)}"
-        layer = styled_cover_layer(last, study / "classes.csv", name)
-        if layer.isValid():
-            context.temporaryLayerStore().addMapLayer(layer)
-            context.addLayerToLoadOnCompletion(
-                layer.id(), QgsProcessingContext.LayerDetails(name, context.project(), "MAP"))
-        return str(last)
+        return add_cover_map(last, study / "classes.csv", name, context, "MAP")

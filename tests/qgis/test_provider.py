@@ -1,5 +1,6 @@
-"""The Tervano provider in QGIS's qgis_process: listed, and Olinda run then
-validated through it."""
+"""The Tervano provider in QGIS's qgis_process: listed from the source and
+from the zip, Olinda run and validated, failures with the programs' reasons,
+a map's class colours, and Cancel ending a program."""
 import csv
 import json
 import os
@@ -9,40 +10,6 @@ import sys
 from pathlib import Path
 
 import pytest
-
-
-@pytest.fixture
-def qgis_process(tmp_path: Path):
-    """qgis_process with a profile of its own in which the provider is enabled."""
-    config = tmp_path / "qgis-config"
-    ini = config / "profiles" / "default" / "QGIS" / "QGIS3.ini"
-    ini.parent.mkdir(parents=True)
-    ini.write_text("[PythonPlugins]\ntervano_provider=true\n")
-
-    def call(*arguments: str, plugins: str = "") -> subprocess.CompletedProcess:
-        environment = {**os.environ, "QT_QPA_PLATFORM": "offscreen",
-                       "QGIS_CUSTOM_CONFIG_PATH": str(config),
-                       "QGIS_PLUGINPATH": plugins or os.environ["TERVANO_QGIS_PLUGINS"]}
-        done = subprocess.run([os.environ["TERVANO_QGIS_PROCESS"], *arguments],
-                              capture_output=True, text=True, check=False, env=environment,
-                              cwd=tmp_path, timeout=120)
-        assert done.returncode == 0, done.stdout + done.stderr
-        return done
-
-    return call
-
-
-@pytest.fixture
-def olinda_copy(tmp_path: Path) -> Path:
-    study = tmp_path / "olinda"
-    shutil.copytree(Path(os.environ["TERVANO_EXAMPLES"]) / "olinda", study)
-    return study
-
-
-def results_of(output: str) -> dict[str, str]:
-    """The lines NAME:<tab>VALUE of qgis_process run's results."""
-    lines = output.split("Results", 1)[1].splitlines()
-    return dict(line.split(":\t", 1) for line in lines if ":\t" in line)
 
 
 @pytest.fixture(params=["source", "zip"])
@@ -57,37 +24,69 @@ def plugins(request, tmp_path: Path) -> str:
 
 def test_the_algorithms_are_listed(qgis_process, plugins: str):
     listing = qgis_process("list", plugins=plugins).stdout
-    assert "tervano:run\tRun a study area" in listing
-    assert "tervano:validate\tValidate a simulated map" in listing
+    for algorithm in ("tervano:import\tImport a study area", "tervano:check\tCheck a study area",
+                      "tervano:run\tRun a study area", "tervano:export\tExport a run's maps",
+                      "tervano:validate\tValidate a simulated map",
+                      "tervano:report\tReport a run"):
+        assert algorithm in listing
 
 
-def test_olinda_runs_and_validates_through_qgis_process(qgis_process, tmp_path: Path):
-    study = tmp_path / "olinda"
-    shutil.copytree(Path(os.environ["TERVANO_EXAMPLES"]) / "olinda", study)
-    run = qgis_process("run", "tervano:run", f"--STUDY={study}", "--DEMAND=demand.in1",
-                       "--REGION=region.fil", f"--OUT={tmp_path / 'out'}", "--THREADS=2")
-    assert results_of(run.stdout) == {"OUT": str(tmp_path / "out"), "REASON": "",
-                                      "STATUS": "finished", "YEARS": "15",
-                                      "MAP": str(tmp_path / "out" / "cov_all.15")}
-    assert (tmp_path / "out" / "cov_all.15").is_file()
+def test_olinda_runs_and_validates_through_qgis_process(run_algorithm, olinda_copy: Path,
+                                                        tmp_path: Path):
+    out = tmp_path / "out"
+    results = run_algorithm("run", STUDY=olinda_copy, DEMAND="demand.in1", REGION="region.fil",
+                            OUT=out, THREADS=2)
+    assert results == {"OUT": str(out), "REASON": "", "STATUS": "finished", "YEARS": "15",
+                       "MAP": str(out / "cov_all.15")}
+    assert (out / "cov_all.15").is_file()
 
     report = tmp_path / "validate.json"
-    validate = qgis_process("run", "tervano:validate", f"--SIMULATED={tmp_path / 'out/cov_all.15'}",
-                            f"--OBSERVED={tmp_path / 'out/cov_all.14'}",
-                            f"--INITIAL={study / 'cov_all.0'}", f"--REPORT={report}")
+    results = run_algorithm("validate", SIMULATED=out / "cov_all.15",
+                            OBSERVED=out / "cov_all.14", INITIAL=olinda_copy / "cov_all.0",
+                            REPORT=report)
     measures = json.loads(report.read_text())["measures"]
-    results = results_of(validate.stdout)
     assert float(results["KAPPA"]) == measures["kappa"]
     assert float(results["FIGURE_OF_MERIT"]) == measures["figure_of_merit"]
     assert 0.9 < measures["kappa"] < 1
 
 
-def test_a_failed_run_fails_the_algorithm_with_its_reason(qgis_process, tmp_path: Path):
-    study = tmp_path / "olinda"
-    shutil.copytree(Path(os.environ["TERVANO_EXAMPLES"]) / "olinda", study)
+def broken_olinda(study: Path) -> Path:
     (study / "demand.in1").unlink()
-    with pytest.raises(AssertionError, match="demand file demand.in1 not found"):
-        qgis_process("run", "tervano:run", f"--STUDY={study}", f"--OUT={tmp_path / 'out'}")
+    return study
+
+
+@pytest.mark.parametrize("algorithm, parameters, reason", [
+    ("run", lambda study, tmp: {"STUDY": broken_olinda(study), "OUT": tmp / "out"},
+     "demand file demand.in1 not found"),
+    ("check", lambda study, tmp: {"STUDY": tmp / "no-such-folder"},
+     "cannot change into directory"),
+    ("import", lambda study, tmp: {"LAND_COVER": study / "cov_all.0",
+                                   "CLASSES": study / "classes.csv", "STUDY": tmp / "new"},
+     "the first line must be \"value,type,name,colour\""),
+    ("export", lambda study, tmp: {"STUDY": study, "MAPS": "cov_all.99"},
+     "cov_all.99"),
+], ids=["run", "check", "import", "export"])
+def test_a_failure_fails_the_algorithm_with_its_reason(run_algorithm, olinda_copy: Path,
+                                                       tmp_path: Path, algorithm, parameters,
+                                                       reason):
+    with pytest.raises(AssertionError, match=reason):
+        run_algorithm(algorithm, **parameters(olinda_copy, tmp_path))
+
+
+def test_check_lists_every_problem(run_algorithm, olinda_copy: Path):
+    (olinda_copy / "sc1gr0.fil").unlink()
+    (olinda_copy / "region.fil").write_text("0\n")
+    assert run_algorithm("check", STUDY=olinda_copy) == {"PROBLEMS": "2", "NOTES": "0"}
+
+
+def run_python(script: str, *arguments: str, **environment) -> str:
+    """The last line that a Python script with QGIS and the provider printed."""
+    environment = {**os.environ, "QT_QPA_PLATFORM": "offscreen",
+                   "PYTHONPATH": os.environ["TERVANO_QGIS_PLUGINS"] + os.pathsep +
+                   os.environ["PYTHONPATH"], **environment}
+    done = subprocess.run([sys.executable, "-c", script, *arguments], capture_output=True,
+                          text=True, check=True, env=environment, timeout=120)
+    return done.stdout.splitlines()[-1]
 
 
 STYLE_OF_A_MAP = """
@@ -106,11 +105,52 @@ application.exitQgis()
 
 
 def test_a_cover_map_takes_the_class_colours_and_names(olinda_copy: Path):
-    environment = {**os.environ, "QT_QPA_PLATFORM": "offscreen",
-                   "PYTHONPATH": os.environ["TERVANO_QGIS_PLUGINS"]}
-    done = subprocess.run([sys.executable, "-c", STYLE_OF_A_MAP, str(olinda_copy)],
-                          capture_output=True, text=True, check=True, env=environment,
-                          timeout=120)
+    classes = json.loads(run_python(STYLE_OF_A_MAP, str(olinda_copy)))
     with open(olinda_copy / "classes.csv", newline="") as table:
         expected = [[int(r["type"]), r["colour"], r["name"]] for r in csv.DictReader(table)]
-    assert json.loads(done.stdout.splitlines()[-1]) == expected
+    assert classes == expected
+
+
+# A stand-in for tervano-import that makes its hidden staging folder in the
+# target, as the program does, and then takes its time.
+SLOW_IMPORT = """#!/bin/sh
+for target; do :; done
+mkdir -p "$target/.tervano-staging-test"
+echo $$ > "$target/../import.pid"
+printf "0...10...20"
+exec sleep 60
+"""
+
+CANCELLED_IMPORT = """
+import json, sys, threading
+from qgis.core import QgsApplication, QgsProcessingContext, QgsProcessingFeedback
+application = QgsApplication([], False)
+application.initQgis()
+from tervano_provider.import_algorithm import ImportAlgorithm
+feedback = QgsProcessingFeedback()
+progress = []
+feedback.progressChanged.connect(progress.append)
+feedback.progressChanged.connect(lambda _: feedback.cancel())
+algorithm = ImportAlgorithm().create()
+results, ok = algorithm.run({"LAND_COVER": sys.argv[1], "CLASSES": sys.argv[2],
+                             "STUDY": sys.argv[3]}, QgsProcessingContext(), feedback)
+print(json.dumps({"ok": ok, "progress": progress}))
+"""
+
+
+def test_cancel_ends_the_program_and_leaves_the_folder_as_it_was(olinda_copy: Path,
+                                                                 tmp_path: Path):
+    programs = tmp_path / "programs"
+    programs.mkdir()
+    (programs / "tervano-import").write_text(SLOW_IMPORT)
+    (programs / "tervano-import").chmod(0o755)
+    study = tmp_path / "study"
+    study.mkdir()
+    ended = json.loads(run_python(CANCELLED_IMPORT, str(olinda_copy / "cov_all.0"),
+                                  str(olinda_copy / "classes.csv"), str(study),
+                                  TERVANO_PROGRAMS=str(programs)))
+    assert ended == {"ok": False, "progress": [20.0]}
+    assert list(study.iterdir()) == []
+    pid = int((tmp_path / "import.pid").read_text())
+    with pytest.raises(ProcessLookupError):
+        os.kill(pid, 0)
