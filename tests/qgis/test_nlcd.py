@@ -13,7 +13,6 @@ import pytest
 
 from conftest import program
 
-DATA = Path(os.environ["TERVANO_QGIS_DATA"])
 YEARS = 4
 CELL_HA = 900
 DEVELOPED, NATURAL = 1, 2
@@ -69,11 +68,17 @@ def kappa_and_figure_of_merit(simulated, observed, initial) -> tuple[float, floa
             hits / (hits + misses + wrong_hits + false_alarms))
 
 
-def test_nlcd_imported_checked_run_validated_exported_and_reported(run_algorithm,
+@pytest.fixture
+def data(tmp_path: Path) -> Path:
+    """A copy of the sample: QGIS writes its statistics of a layer beside the file."""
+    return Path(shutil.copytree(os.environ["TERVANO_QGIS_DATA"], tmp_path / "data"))
+
+
+def test_nlcd_imported_checked_run_validated_exported_and_reported(run_algorithm, data: Path,
                                                                    tmp_path: Path):
     study, out = tmp_path / "study", tmp_path / "out"
-    imported = run_algorithm("import", LAND_COVER=DATA / "nlcd.tif",
-                             CLASSES=DATA / "nlcd_classes.csv", FACTORS=DATA / "nlcd_dist_dev.tif",
+    imported = run_algorithm("import", LAND_COVER=data / "nlcd.tif",
+                             CLASSES=data / "nlcd_classes.csv", FACTORS=data / "nlcd_dist_dev.tif",
                              START_YEAR=2000, END_YEAR=2000 + YEARS, STUDY=study)
     assert imported == {"STUDY": str(study), "MAP": str(study / "cov_all.0")}
     initial = read_cover(study / "cov_all.0")
@@ -136,14 +141,14 @@ def square_feature(region: int, first_row: int, rows: int, columns: int) -> dict
             "geometry": {"type": "Polygon", "coordinates": [ring]}}
 
 
-def test_regions_from_polygons_of_a_vector_layer(run_algorithm, tmp_path: Path):
+def test_regions_from_polygons_of_a_vector_layer(run_algorithm, data: Path, tmp_path: Path):
     layer = tmp_path / "regions.geojson"
     layer.write_text(json.dumps({
         "type": "FeatureCollection",
         "crs": {"type": "name", "properties": {"name": "urn:ogc:def:crs:EPSG::5070"}},
         "features": [square_feature(0, 0, 20, 50), square_feature(1, 20, 26, 50)]}))
     study = tmp_path / "study"
-    run_algorithm("import", LAND_COVER=DATA / "nlcd.tif", CLASSES=DATA / "nlcd_classes.csv",
+    run_algorithm("import", LAND_COVER=data / "nlcd.tif", CLASSES=data / "nlcd_classes.csv",
                   REGIONS=layer, REGION_FIELD="region", STUDY=study)
     regions, cover = read_cover(study / "region.fil"), read_cover(study / "cov_all.0")
     assert regions[:20, :50].compressed().tolist() == [0] * regions[:20, :50].count()
