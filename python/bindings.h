@@ -11,5 +11,7 @@ void Bind_run(pybind11::module_& module);
 void Bind_grids(pybind11::module_& module);
 // The validation of a simulated map against an observed one.
 void Bind_validation(pybind11::module_& module);
+// The calibration and the demand scenarios.
+void Bind_analysis(pybind11::module_& module);
 
 }  // namespace tervano::python

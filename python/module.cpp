@@ -24,4 +24,5 @@ PYBIND11_MODULE(_tervano, module) {
   tervano::python::Bind_run(module);
   tervano::python::Bind_grids(module);
   tervano::python::Bind_validation(module);
+  tervano::python::Bind_analysis(module);
 }

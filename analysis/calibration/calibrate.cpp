@@ -296,6 +296,7 @@ Calibration Calibrate(const CalibrationSettings& settings) {
                                             settings, result.warnings, settings.cover_file));
     }
   }
+  if (!settings.write_regression_files) return result;
   Write_regression(result, Equation_kind::location, sets, settings.location_file);
   if (result.neighbourhood)
     Write_regression(result, Equation_kind::neighbourhood, sets, settings.neighbourhood_file);

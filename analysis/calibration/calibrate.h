@@ -28,6 +28,7 @@ struct CalibrationSettings {
   std::vector<int> factors_of_other_types;  // empty: every factor
   std::string location_file = "alloc1.reg";
   std::string neighbourhood_file = "alloc2.reg";
+  bool write_regression_files = true;  // false: fit and report only
 };
 
 enum class Equation_kind { location, neighbourhood };
@@ -58,8 +59,8 @@ struct Calibration {
 };
 
 // Reads the run directory (the current directory), fits, and writes the
-// regression files. Throws std::runtime_error with a message that says
-// what to change.
+// regression files when the settings ask for them. Throws
+// std::runtime_error with a message that says what to change.
 Calibration Calibrate(const CalibrationSettings& settings);
 
 // The name of a column: "factor 3" or "neighbourhood of type 2".

@@ -2,7 +2,7 @@
 import os
 from dataclasses import dataclass
 from pathlib import Path
-from typing import Callable, Optional, Sequence, Union
+from typing import Callable, Mapping, Optional, Sequence, Union
 
 import numpy as np
 
@@ -93,3 +93,38 @@ MapLike = Union[PathLike, np.ndarray]
 def validate(simulated: MapLike, observed: MapLike, initial: Optional[MapLike] = ...,
              probability: Optional[MapLike] = ..., windows: Optional[Sequence[int]] = ...,
              k: float = ..., study: Optional[PathLike] = ...) -> dict: ...
+def calibrate(study: Optional[PathLike] = ..., cover: str = ..., region: str = ..., *,
+              fraction: float = ..., seed: int = ..., thin: int = ...,
+              select: Optional[str] = ..., p_max: float = ...,
+              factors: Optional[Mapping[Union[int, str], Sequence[int]]] = ...,
+              write: bool = ..., location_file: str = ...,
+              neighbourhood_file: str = ...) -> dict: ...
+
+@dataclass
+class AnnualMatrix:
+    matrix: np.ndarray
+    root: bool
+    why_linear: str
+
+@dataclass
+class DemandScenario:
+    areas: np.ndarray
+    start_year: int
+    region_areas: list[float]
+    cell_area: float
+    region_cells: list[int]
+    negative_areas: int
+    largest_rescaling: float
+    region_of_largest_rescaling: int
+    year_of_largest_rescaling: int
+    annual_matrices: list[AnnualMatrix]
+    interval_years: int
+    text: str
+    out: Optional[Path]
+    @property
+    def years(self) -> list[int]: ...
+
+def demand(study: Optional[PathLike] = ..., method: str = ...,
+           maps: Union[Mapping[int, str], Sequence[tuple[int, str]], None] = ...,
+           table: Optional[str] = ..., initial: str = ..., region: str = ...,
+           out: Optional[PathLike] = ...) -> DemandScenario: ...

@@ -16,6 +16,15 @@ def olinda(tmp_path: Path) -> Path:
     return study
 
 
+@pytest.fixture
+def olinda_run(olinda: Path) -> Path:
+    """The Olinda example after a run into its own folder (cov_all.1 to 15)."""
+    import tervano
+    result = tervano.run(olinda, "demand.in1", "region.fil")
+    assert result.ok, result.reason
+    return olinda
+
+
 def run_program(variable: str, *arguments: str) -> subprocess.CompletedProcess:
     return subprocess.run([os.environ[variable], *arguments], capture_output=True, text=True,
                           check=False)

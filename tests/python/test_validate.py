@@ -10,13 +10,6 @@ import tervano
 from conftest import run_program
 
 
-@pytest.fixture
-def olinda_run(olinda: Path) -> Path:
-    result = tervano.run(olinda, "demand.in1", "region.fil")
-    assert result.ok, result.reason
-    return olinda
-
-
 def program_figures(study: Path, *arguments: str) -> dict:
     program = run_program("TERVANO_VALIDATE", "-C", str(study), *arguments)
     assert program.returncode == 0, program.stderr
