@@ -2,11 +2,12 @@
 
 #include <stdexcept>
 
+#include "ensemble/summary/ensemble_summary.h"
+
 namespace tervano::ensemble_program {
 
-std::unique_ptr<ensemble::SummarySink> Summaries_for(const ensemble::EnsembleFolders&) {
-  // The frequency maps, areas and agreement join here.
-  return std::make_unique<ensemble::NoSummary>();
+std::unique_ptr<ensemble::SummarySink> Summaries_for(const ensemble::EnsembleFolders& folders) {
+  return std::make_unique<ensemble::EnsembleSummary>(folders);
 }
 
 std::unique_ptr<ensemble::MemberVariation> Variation_for(const ensemble::EnsembleOptions& options) {

@@ -85,13 +85,15 @@ class PackReader {
 
 }  // namespace
 
-EnsembleSummary::EnsembleSummary(SummaryPlan plan)
-    : plan_(std::move(plan)),
-      frame_(Read_study_frame(plan_.study_folder, plan_.demand_file, plan_.region_file)),
-      kept_years_(Years_kept(frame_.Last_year(), plan_.every_year)),
+EnsembleSummary::EnsembleSummary(EnsembleFolders folders)
+    : folders_(std::move(folders)),
+      frame_(Read_study_frame(folders_.study_folder, folders_.demand_file, folders_.region_file)),
+      kept_years_(Years_kept(frame_.Last_year(), folders_.every_year)),
       counts_(static_cast<int>(kept_years_.size()), frame_.Types(), frame_.Cells()) {}
 
-void EnsembleSummary::Add(int index, const fs::path& folder) {
+void EnsembleSummary::Add(const FinishedMember& finished) {
+  const int index = finished.index;
+  const fs::path& folder = finished.folder;
   if (members_.count(index) != 0)
     throw std::runtime_error("member " + std::to_string(index) + " is summarised already");
   const int years = frame_.Last_year();
@@ -105,7 +107,7 @@ void EnsembleSummary::Add(int index, const fs::path& folder) {
     std::vector<std::uint8_t> positions =
         frame_.Positions(Read_run_map(folder / ("cov_all." + std::to_string(y)), frame_));
     Count_areas(frame_, y, positions, member.areas);
-    if (y == years || plan_.every_year) kept.push_back(std::move(positions));
+    if (y == years || folders_.every_year) kept.push_back(std::move(positions));
   }
   for (std::size_t slot = 0; slot < kept.size(); ++slot)
     counts_.Add_map(static_cast<int>(slot), kept[slot], frame_.initial);
@@ -160,17 +162,17 @@ void EnsembleSummary::Merge(std::string_view packed) {
 void EnsembleSummary::Write() {
   written_.clear();
   if (members_.empty()) return;
-  written_ = Write_summary_grids(frame_, counts_, kept_years_, plan_.out);
+  written_ = Write_summary_grids(frame_, counts_, kept_years_, folders_.out);
   std::vector<const MemberAreas*> areas;
   std::vector<MemberFolder> folders;
   for (const auto& [index, member] : members_) {
     areas.push_back(&member.areas);
     folders.push_back({index, member.folder});
   }
-  Replace_file((plan_.out / "areas.csv").string(), Areas_csv(frame_, areas));
+  Replace_file((folders_.out / "areas.csv").string(), Areas_csv(frame_, areas));
   written_.push_back("areas.csv");
-  Replace_file((plan_.out / "agreement.csv").string(),
-               Agreement_csv(frame_, plan_.study_folder, folders));
+  Replace_file((folders_.out / "agreement.csv").string(),
+               Agreement_csv(frame_, folders_.study_folder, folders));
   written_.push_back("agreement.csv");
 }
 

@@ -14,42 +14,36 @@
 #include <string_view>
 #include <vector>
 
+#include "ensemble/run/summary_sink.h"
 #include "ensemble/summary/area_envelope.h"
 #include "ensemble/summary/cell_counts.h"
 #include "ensemble/summary/study_frame.h"
 
 namespace tervano::ensemble {
 
-struct SummaryPlan {
-  std::filesystem::path study_folder;  // main.1, cov_all.0, the region and demand files
-  std::filesystem::path out;           // where the summaries go
-  std::string demand_file;
-  std::string region_file;
-  bool every_year = false;  // the maps of every year, not of the last alone
-};
-
-class EnsembleSummary {
+class EnsembleSummary final : public SummarySink {
  public:
-  // Reads what the summaries need of the study folder; throws
-  // std::runtime_error naming a file that cannot be read.
-  explicit EnsembleSummary(SummaryPlan plan);
+  // Reads what the summaries need of the study folder (main.1, cov_all.0,
+  // the region file and the demand scenario); throws std::runtime_error
+  // naming a file that cannot be read.
+  explicit EnsembleSummary(EnsembleFolders folders);
 
-  // A finished member: its maps cov_all.1 to cov_all.<last> in `folder`.
+  // A finished member: its maps cov_all.1 to cov_all.<last> in its folder.
   // Throws std::runtime_error, and adds nothing, when one cannot be read
   // or the member was added before.
-  void Add(int index, const std::filesystem::path& folder);
+  void Add(const FinishedMember& member) override;
 
   // The counts and areas gathered so far as bytes for Merge in another
   // process of the same machine type (native byte order).
-  std::string Pack() const;
+  std::string Pack() const override;
   // Adds another's members; throws std::runtime_error, and adds nothing,
   // for bytes of another ensemble or a member added twice.
-  void Merge(std::string_view packed);
+  void Merge(std::string_view packed) override;
 
-  // Writes the maps, areas.csv and agreement.csv into the plan's out
-  // folder; without members nothing. Throws std::runtime_error when a file
-  // cannot be written or a member's last map read.
-  void Write();
+  // Writes the maps, areas.csv and agreement.csv into OUT; without
+  // members nothing. Throws std::runtime_error when a file cannot be
+  // written or a member's last map read.
+  void Write() override;
 
   int Members() const { return static_cast<int>(members_.size()); }
   const std::vector<int>& Kept_years() const { return kept_years_; }
@@ -62,7 +56,7 @@ class EnsembleSummary {
     MemberAreas areas;
   };
 
-  SummaryPlan plan_;
+  EnsembleFolders folders_;
   StudyFrame frame_;
   std::vector<int> kept_years_;
   CellCounts counts_;

@@ -67,9 +67,9 @@ class EnsembleSummaryTest : public ::testing::Test {
 
   static fs::path Member(int k) { return fs::path("out") / ("member-" + std::to_string(k)); }
 
-  static SummaryPlan Plan(const fs::path& out = "out", bool every_year = false) {
+  static EnsembleFolders Plan(const fs::path& out = "out", bool every_year = false) {
     fs::create_directories(out);
-    return {"study", out, "demand.in1", "region.fil", every_year};
+    return {"study", out, "demand.in1", "region.fil", 3, every_year, false};
   }
 
   // Every file a summary wrote, by name.
@@ -97,7 +97,7 @@ class EnsembleSummaryTest : public ::testing::Test {
 
 TEST_F(EnsembleSummaryTest, MapsOfTheLastYearAreWorkedOutByHand) {
   EnsembleSummary summary(Plan());
-  for (int k = 0; k < 3; ++k) summary.Add(k, Member(k));
+  for (int k = 0; k < 3; ++k) summary.Add({k, Member(k)});
   summary.Write();
 
   const std::string third = "   0.333333", two_thirds = "   0.666667", one = "   1.000000",
@@ -128,7 +128,7 @@ TEST_F(EnsembleSummaryTest, MapsOfTheLastYearAreWorkedOutByHand) {
 
 TEST_F(EnsembleSummaryTest, AreasAreQuartilesOverTheMembersInTheDemandsUnit) {
   EnsembleSummary summary(Plan());
-  for (int k = 0; k < 3; ++k) summary.Add(k, Member(k));
+  for (int k = 0; k < 3; ++k) summary.Add({k, Member(k)});
   summary.Write();
   const std::string csv = Read_file("out/areas.csv");
   std::istringstream in(csv);
@@ -167,7 +167,7 @@ TEST(FiveNumbers, InterpolateLinearlyBetweenOrderStatistics) {
 
 TEST_F(EnsembleSummaryTest, PairwiseKappaAndFigureOfMeritAreWorkedOutByHand) {
   EnsembleSummary summary(Plan());
-  for (int k = 0; k < 3; ++k) summary.Add(k, Member(k));
+  for (int k = 0; k < 3; ++k) summary.Add({k, Member(k)});
   summary.Write();
   // Over the 11 cells with data. Members 0 and 1 agree on 9: P(o) = 99/121,
   // margins (3, 5, 3) and (2, 7, 2) give P(e) = 47/121, Kappa = 52/74.
@@ -185,7 +185,7 @@ TEST_F(EnsembleSummaryTest, PairwiseKappaAndFigureOfMeritAreWorkedOutByHand) {
 
 TEST_F(EnsembleSummaryTest, EveryYearKeepsTheMapsOfEachYear) {
   EnsembleSummary summary(Plan("out", true));
-  for (int k = 0; k < 3; ++k) summary.Add(k, Member(k));
+  for (int k = 0; k < 3; ++k) summary.Add({k, Member(k)});
   summary.Write();
   EXPECT_EQ(summary.Kept_years(), (std::vector<int>{1, 2}));
   const std::vector<std::string> changed = Values(Read_file("out/change_frequency.1"));
@@ -193,7 +193,7 @@ TEST_F(EnsembleSummaryTest, EveryYearKeepsTheMapsOfEachYear) {
   EXPECT_EQ(changed[6], "   0.000000");
   EXPECT_EQ(Read_file("out/entropy.2"), [] {
     EnsembleSummary last_only(Plan("last"));
-    for (int k = 0; k < 3; ++k) last_only.Add(k, Member(k));
+    for (int k = 0; k < 3; ++k) last_only.Add({k, Member(k)});
     last_only.Write();
     return Read_file("last/entropy.2");
   }());
@@ -201,18 +201,18 @@ TEST_F(EnsembleSummaryTest, EveryYearKeepsTheMapsOfEachYear) {
 
 TEST_F(EnsembleSummaryTest, TheFilesDependOnlyOnWhichMembersWereAdded) {
   EnsembleSummary in_order(Plan("in-order", true));
-  for (int k : {0, 1, 2}) in_order.Add(k, Member(k));
+  for (int k : {0, 1, 2}) in_order.Add({k, Member(k)});
   in_order.Write();
 
   EnsembleSummary shuffled(Plan("shuffled", true));
-  for (int k : {2, 0, 1}) shuffled.Add(k, Member(k));
+  for (int k : {2, 0, 1}) shuffled.Add({k, Member(k)});
   shuffled.Write();
 
   // Two processes, one with members 2 and 0, the other with member 1.
   EnsembleSummary first_half(Plan("merged", true)), second_half(Plan("merged", true));
-  first_half.Add(2, Member(2));
-  first_half.Add(0, Member(0));
-  second_half.Add(1, Member(1));
+  first_half.Add({2, Member(2)});
+  first_half.Add({0, Member(0)});
+  second_half.Add({1, Member(1)});
   second_half.Merge(first_half.Pack());
   second_half.Write();
 
@@ -225,24 +225,24 @@ TEST_F(EnsembleSummaryTest, TheFilesDependOnlyOnWhichMembersWereAdded) {
 TEST_F(EnsembleSummaryTest, AMemberThatCannotBeReadChangesNothing) {
   Write_file(Member(1) / "cov_all.2", "ncols 4\n");  // cut short
   EnsembleSummary summary(Plan("broken"));
-  summary.Add(0, Member(0));
-  EXPECT_THROW(summary.Add(1, Member(1)), std::runtime_error);
-  EXPECT_THROW(summary.Add(0, Member(0)), std::runtime_error);  // twice
-  summary.Add(2, Member(2));
+  summary.Add({0, Member(0)});
+  EXPECT_THROW(summary.Add({1, Member(1)}), std::runtime_error);
+  EXPECT_THROW(summary.Add({0, Member(0)}), std::runtime_error);  // twice
+  summary.Add({2, Member(2)});
   EXPECT_EQ(summary.Members(), 2);
   summary.Write();
 
   EnsembleSummary without(Plan("without"));
-  without.Add(0, Member(0));
-  without.Add(2, Member(2));
+  without.Add({0, Member(0)});
+  without.Add({2, Member(2)});
   without.Write();
   EXPECT_EQ(Files(summary, "broken"), Files(without, "without"));
 }
 
 TEST_F(EnsembleSummaryTest, MergeRefusesBytesOfAnotherEnsembleAndMembersTwice) {
   EnsembleSummary summary(Plan()), other(Plan());
-  summary.Add(0, Member(0));
-  other.Add(0, Member(0));
+  summary.Add({0, Member(0)});
+  other.Add({0, Member(0)});
   const std::string packed = other.Pack();
   EXPECT_THROW(summary.Merge(packed), std::runtime_error);  // member 0 twice
   EXPECT_THROW(summary.Merge(packed.substr(0, packed.size() - 1)), std::runtime_error);
