@@ -40,12 +40,23 @@ def styled_cover_layer(map_file: Path, classes_csv: Path, name: str) -> QgsRaste
     return layer
 
 
-def add_cover_map(map_file: Path, classes_csv: Path, name: str, context, output: str) -> str:
-    """Adds the map to the project once the algorithm has finished, in the class
-    colours and names; returns the map's file for the algorithm's output."""
-    layer = styled_cover_layer(map_file, classes_csv, name)
+def add_on_completion(layer: QgsRasterLayer, context, output: str) -> str:
+    """Adds the layer to the project once the algorithm has finished; returns its
+    file for the algorithm's output."""
     if layer.isValid():
         context.temporaryLayerStore().addMapLayer(layer)
         context.addLayerToLoadOnCompletion(
-            layer.id(), QgsProcessingContext.LayerDetails(name, context.project(), output))
-    return str(map_file)
+            layer.id(), QgsProcessingContext.LayerDetails(layer.name(), context.project(), output))
+    return layer.source()
+
+
+def add_cover_map(map_file: Path, classes_csv: Path, name: str, context, output: str) -> str:
+    """Adds the land-cover map to the project in the class colours and names."""
+    return add_on_completion(styled_cover_layer(map_file, classes_csv, name), context, output)
+
+
+def add_map(map_file: Path, name: str, context, output: str) -> str:
+    """Adds a map of numbers (a share, an entropy) to the project as QGIS shows it."""
+    with no_statistics_files():
+        layer = QgsRasterLayer(str(map_file), name, "gdal")
+    return add_on_completion(layer, context, output)

@@ -81,7 +81,28 @@ def _read_into(stream, name: str, chunks: queue.Queue):
     chunks.put((name, None))
 
 
-def _follow(process, feedback, output: _Output, errors: list) -> bool:
+class _Errors:
+    """A program's standard error: kept for the reason of a failure, and given
+    line by line to follow_line as it comes, when there is one."""
+
+    def __init__(self, follow_line):
+        self.follow_line = follow_line
+        self.text = ""
+        self.pending = ""
+
+    def take(self, text: str):
+        self.text += text
+        if self.follow_line is not None:
+            self.pending += text
+            *complete, self.pending = self.pending.split("\n")
+            for line in complete:
+                self.follow_line(line)
+
+    def lines(self) -> list:
+        return self.text.splitlines()
+
+
+def _follow(process, feedback, output: _Output, errors: _Errors) -> bool:
     """Takes the program's output as it comes until both its streams end, and
     ends the program when the user cancels; True when it was ended so."""
     chunks = queue.Queue()
@@ -98,11 +119,16 @@ def _follow(process, feedback, output: _Output, errors: list) -> bool:
             continue
         if text is None:
             open_streams -= 1
-        elif label == "out":
-            output.take(text)
         else:
-            errors.append(text)
+            (output if label == "out" else errors).take(text)
     return ended
+
+
+def _reason(name: str, status: int, error_lines: list) -> str:
+    """Why the program failed: its lines that name it (a program's progress may
+    share standard error with them), else all it wrote there."""
+    named = [line for line in error_lines if line.startswith(f"{name}: ")]
+    return "\n".join(named or error_lines) or f"{name} ended with status {status}"
 
 
 @dataclass
@@ -114,29 +140,29 @@ class Finished:
     errors: list
 
 
-def run_program(name: str, arguments: list, feedback, accepted=(0,),
-                log_lines: bool = True) -> Finished:
+def run_program(name: str, arguments: list, feedback, accepted=(0,), log_lines: bool = True,
+                follow_errors=None) -> Finished:
     """Runs the program with the arguments; its standard output goes to the log
     (unless log_lines is False) and its progress bar to the feedback's.
 
     An exit status outside accepted raises QgsProcessingException with what
-    the program wrote to standard error (after status 0 that is shown as
-    warnings); Cancel ends the program and raises Cancelled."""
+    the program wrote to standard error; follow_errors, when given, takes that
+    line by line as it comes (a program's progress), else it is shown as
+    warnings after status 0. Cancel ends the program and raises Cancelled."""
     command = [program_path(name), *arguments]
     feedback.pushCommandInfo(subprocess.list2cmdline(command))
     with subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE) as process:
-        output, errors = _Output(feedback, log_lines), []
+        output, errors = _Output(feedback, log_lines), _Errors(follow_errors)
         cancelled = _follow(process, feedback, output, errors)
         status = process.wait()
     output.finish()
     if cancelled:
         raise Cancelled(f"{name} was cancelled")
     if status not in accepted:
-        reason = "".join(errors).strip() or f"{name} ended with status {status}"
-        raise QgsProcessingException(reason)
-    error_lines = "".join(errors).splitlines()
-    if status == 0:
+        raise QgsProcessingException(_reason(name, status, errors.lines()))
+    error_lines = errors.lines()
+    if status == 0 and follow_errors is None:
         for line in error_lines:
             feedback.pushWarning(line)
     return Finished(status, output.lines, error_lines)

@@ -2,14 +2,15 @@
 from qgis.core import QgsProcessingProvider
 
 from .check_algorithm import CheckAlgorithm
+from .ensemble_algorithm import EnsembleAlgorithm
 from .export_algorithm import ExportAlgorithm
 from .import_algorithm import ImportAlgorithm
 from .report_algorithm import ReportAlgorithm
 from .run_algorithm import RunAlgorithm
 from .validate_algorithm import ValidateAlgorithm
 
-ALGORITHMS = [ImportAlgorithm, CheckAlgorithm, RunAlgorithm, ExportAlgorithm, ValidateAlgorithm,
-              ReportAlgorithm]
+ALGORITHMS = [ImportAlgorithm, CheckAlgorithm, RunAlgorithm, EnsembleAlgorithm, ExportAlgorithm,
+              ValidateAlgorithm, ReportAlgorithm]
 
 
 class TervanoProvider(QgsProcessingProvider):

@@ -1,11 +1,11 @@
 """Processing's run of a study area: tervano.run with the feedback's progress,
 log and cancel."""
-import inspect
 from pathlib import Path
 
 from qgis.core import (QgsProcessingAlgorithm, QgsProcessingException,
                        QgsProcessingOutputRasterLayer,
-                       QgsProcessingParameterBoolean, QgsProcessingParameterFile,
+                       QgsProcessingParameterBoolean, QgsProcessingParameterEnum,
+                       QgsProcessingParameterFile,
                        QgsProcessingParameterFolderDestination, QgsProcessingParameterNumber,
                        QgsProcessingParameterString, QgsProcessingOutputNumber,
                        QgsProcessingOutputString)
@@ -15,10 +15,20 @@ from .cover_style import add_cover_map
 MAX_SEED = 4294967295
 
 
+def solvers() -> list:
+    """The allocation's solvers of the module (the provider lists its algorithms
+    without it)."""
+    try:
+        import tervano
+    except ImportError:
+        return ["classic"]
+    return list(tervano.SOLVERS)
+
+
 class RunAlgorithm(QgsProcessingAlgorithm):
     STUDY, DEMAND, REGION, OUT, LARGE, THREADS = ("STUDY", "DEMAND", "REGION", "OUT", "LARGE",
                                                    "THREADS")
-    SEED = "SEED"
+    SEED, SOLVER = "SEED", "SOLVER"
 
     def name(self):
         return "run"
@@ -33,7 +43,8 @@ class RunAlgorithm(QgsProcessingAlgorithm):
                 "same files as tervano-batch --out. A seed (0 to 4294967295) starts the run's "
                 "random generator (the random ages and the iteration step) as tervano-batch "
                 "--seed does, so that a run repeats by its seed; without it the generator "
-                "starts as it always does. Cancel stops the run as Stop does. The last "
+                "starts as it always does. The solver is the allocation's (classic: the "
+                "model's own). Cancel stops the run as Stop does. The last "
                 "year's map is added to the project in the class colours of classes.csv. "
                 "STATUS is finished, failed or stopped; REASON says why a run failed or "
                 "stopped.")
@@ -58,6 +69,8 @@ class RunAlgorithm(QgsProcessingAlgorithm):
             optional=True, minValue=0, maxValue=MAX_SEED)
         seed.setMetadata({"widget_wrapper": {"decimals": 0}})
         self.addParameter(seed)
+        self.addParameter(QgsProcessingParameterEnum(
+            self.SOLVER, "Solver of the allocation", options=solvers(), defaultValue=0))
         self.addParameter(QgsProcessingParameterFolderDestination(self.OUT, "Output folder"))
         self.addOutput(QgsProcessingOutputString("STATUS", "How the run ended"))
         self.addOutput(QgsProcessingOutputString("REASON", "Why it failed or stopped"))
@@ -70,7 +83,8 @@ class RunAlgorithm(QgsProcessingAlgorithm):
         study = self.parameterAsFile(parameters, self.STUDY, context)
         out = self.parameterAsString(parameters, self.OUT, context)
         threads = self.parameterAsInt(parameters, self.THREADS, context)
-        options = self.seed_option(parameters, context, tervano)
+        options = self.seed_option(parameters, context)
+        options["solver"] = solvers()[self.parameterAsEnum(parameters, self.SOLVER, context)]
 
         def follow(event):
             if isinstance(event, tervano.YearStarted):
@@ -95,15 +109,13 @@ class RunAlgorithm(QgsProcessingAlgorithm):
             outputs["MAP"] = self.load_last_map(Path(study), result, context)
         return outputs
 
-    def seed_option(self, parameters, context, tervano) -> dict:
+    def seed_option(self, parameters, context) -> dict:
         """tervano.run's seed when one is given: a whole number of 32 bits."""
         if parameters.get(self.SEED) is None:
             return {}
         seed = self.parameterAsDouble(parameters, self.SEED, context)
         if seed != int(seed):
             raise QgsProcessingException(f"the seed is a whole number, not {seed:g}")
-        if "seed" not in inspect.signature(tervano.run).parameters:
-            raise QgsProcessingException("this tervano module runs without a seed: update it")
         return {"seed": int(seed)}
 
     @staticmethod

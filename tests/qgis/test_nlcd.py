@@ -1,6 +1,7 @@
 """The NLCD sample (data/nlcd.tif) taken through the provider as a user of
 QGIS would: imported with its class table and a distance factor, checked,
-run, validated, exported and reported, every step by qgis_process run."""
+run, run as an ensemble, validated, exported and reported, every step by
+qgis_process run."""
 import filecmp
 import json
 import os
@@ -17,6 +18,7 @@ YEARS = 4
 CELL_HA = 900
 DEVELOPED, NATURAL = 1, 2
 TOLERANCE = 0.021  # per type, of the imported main.1
+SEED = 2  # not the generator's own start, which a run without a seed takes
 
 
 def read_cover(path: Path) -> np.ndarray:
@@ -32,6 +34,15 @@ def without_clock(log: Path) -> list[str]:
     """The lines of a log.fil but those of the clock at the start and the end."""
     return [line for line in log.read_text().splitlines()
             if not line.startswith(("-- Start of simulation at", "-- End of simulation at"))]
+
+
+def same_run(out: Path, other: Path) -> bool:
+    """Whether two runs wrote the same files, byte for byte but the log's clock."""
+    written = sorted(path.name for path in out.iterdir())
+    assert written == sorted(path.name for path in other.iterdir())
+    maps = [name for name in written if name != "log.fil"]
+    assert filecmp.cmpfiles(out, other, maps, shallow=False)[0] == maps
+    return without_clock(out / "log.fil") == without_clock(other / "log.fil")
 
 
 def grow_developed(study: Path):
@@ -88,17 +99,19 @@ def test_nlcd_imported_checked_run_validated_exported_and_reported(run_algorithm
 
     assert run_algorithm("check", STUDY=study) == {"PROBLEMS": "0", "NOTES": "0"}
 
-    ran = run_algorithm("run", STUDY=study, OUT=out, THREADS=2)
+    ran = run_algorithm("run", STUDY=study, OUT=out, THREADS=2, SEED=SEED)
     assert ran == {"OUT": str(out), "REASON": "", "STATUS": "finished", "YEARS": str(YEARS),
                    "MAP": str(out / f"cov_all.{YEARS}")}
     batch = tmp_path / "batch"
-    subprocess.run([program("tervano-batch"), "-C", study, "--out", batch, "demand.in1",
-                    "region.fil"], check=True, capture_output=True)
-    written = sorted(path.name for path in out.iterdir())
-    assert written == sorted(path.name for path in batch.iterdir())
-    maps = [name for name in written if name != "log.fil"]
-    assert filecmp.cmpfiles(out, batch, maps, shallow=False)[0] == maps
-    assert without_clock(out / "log.fil") == without_clock(batch / "log.fil")
+    subprocess.run([program("tervano-batch"), "-C", study, "--out", batch, "--seed", str(SEED),
+                    "demand.in1", "region.fil"], check=True, capture_output=True)
+    assert same_run(out, batch)
+
+    ensemble = tmp_path / "ensemble"
+    ran = run_algorithm("ensemble", STUDY=study, MEMBERS=2, SEED=SEED, JOBS=2, OUT=ensemble)
+    assert {name: ran[name] for name in ("OUT", "FINISHED", "FAILED", "STOPPED")} == {
+        "OUT": str(ensemble), "FINISHED": "2", "FAILED": "0", "STOPPED": "0"}
+    assert same_run(ensemble / "member-0", out)
     last, before = read_cover(out / f"cov_all.{YEARS}"), read_cover(out / "cov_all.3")
     demand = np.sum(initial == DEVELOPED) + 10 * YEARS
     assert abs(np.sum(last == DEVELOPED) - demand) <= TOLERANCE * demand

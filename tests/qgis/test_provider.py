@@ -25,7 +25,8 @@ def plugins(request, tmp_path: Path) -> str:
 def test_the_algorithms_are_listed(qgis_process, plugins: str):
     listing = qgis_process("list", plugins=plugins).stdout
     for algorithm in ("tervano:import\tImport a study area", "tervano:check\tCheck a study area",
-                      "tervano:run\tRun a study area", "tervano:export\tExport a run's maps",
+                      "tervano:run\tRun a study area", "tervano:ensemble\tRun an ensemble",
+                      "tervano:export\tExport a run's maps",
                       "tervano:validate\tValidate a simulated map",
                       "tervano:report\tReport a run"):
         assert algorithm in listing
