@@ -71,7 +71,7 @@ OpenCells Open_cells_of(ModelState& state, AllocationPlan& plan, const OpenPiece
 void Choose_in_pieces(ModelState& state, AllocationPlan& plan) {
   const BestOfTotals best = Best_of_totals(state.pass_kernel);
   const long pieces = static_cast<long>(plan.pieces.size());
-  Parallel_for(pieces, Threads_for(state.threads, pieces), [&](long p) {
+  Parallel_for(state, pieces, Threads_for(state.threads, pieces), [&](long p) {
     plan.changed_in_piece[p] = best(Open_cells_of(state, plan, plan.pieces[p]));
   });
 }
@@ -97,7 +97,7 @@ void Write_cell(ModelState& state, const AllocationPlan& plan, int cell, int pos
 
 void Write_fixed_cells(ModelState& state, const AllocationPlan& plan) {
   const long n = static_cast<long>(plan.fixed_cell.size());
-  Parallel_for(n, Threads_for(state.threads, n / OPEN_PIECE),
+  Parallel_for(state, n, Threads_for(state.threads, n / OPEN_PIECE),
                [&](long i) { Write_cell(state, plan, plan.fixed_cell[i], plan.fixed_choice[i]); });
 }
 
@@ -111,7 +111,7 @@ void Write_every_cell(ModelState& state, AllocationPlan& plan) {
   const long pieces = static_cast<long>(plan.pieces.size());
   std::vector<int>& piece_counts = plan.piece_counts;
   std::fill(piece_counts.begin(), piece_counts.end(), 0);
-  Parallel_for(pieces, Threads_for(state.threads, pieces), [&](long p) {
+  Parallel_for(state, pieces, Threads_for(state.threads, pieces), [&](long p) {
     const OpenPiece& piece = plan.pieces[p];
     const bool keep = plan.keep_all[piece.set] != 0;
     int* counts = piece_counts.data() + p * MAX_COVER;

@@ -44,7 +44,7 @@ void Build_masks(ModelState& state, Masks& masks) {
   const int ncols = state.ncols;
   masks.Resize(state.n_cover, state.nrows, ncols);
   const int padded_cols = ncols + 2 * PAD;
-  Parallel_rows(state.threads, state.nrows, ncols, [&](int r) {
+  Parallel_rows(state, state.nrows, ncols, [&](int r) {
     std::uint8_t* counted = masks.counted(r);
     std::fill(counted, counted + padded_cols, 0);
     for (int t = 0; t < state.n_cover; ++t) {
@@ -141,7 +141,7 @@ void Compute_group(ModelState& state, const Kernels& kernels, Masks& masks, cons
       Threads_for(state.threads, static_cast<long>(nrows) * state.ncols / MIN_CELLS_PER_THREAD);
   const std::size_t band_sums = static_cast<std::size_t>(count + 1) * state.ncols;
   std::vector<float> sums(bands * band_sums);
-  Parallel_for(bands, bands, [&](long b) {
+  Parallel_for(state, bands, bands, [&](long b) {
     Compute_rows(state, kernels, masks, types, count, static_cast<int>(b * nrows / bands),
                  static_cast<int>((b + 1) * nrows / bands), sums.data() + b * band_sums);
   });

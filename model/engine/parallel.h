@@ -4,12 +4,13 @@
 // same bits; a single thread runs the plain loop.
 #pragma once
 
-#include <cstddef>
+#include "engine/thread_pool.h"
+#include "state/state.h"
 
 namespace tervano {
 
 // The threads of the parallel steps: the run request's number (requested),
-// or one per core when it is 0.
+// or one per core this process may run on when it is 0.
 int Thread_count(int requested);
 
 // The threads for n pieces of work: at most one per piece.
@@ -18,25 +19,30 @@ inline int Threads_for(int requested, long n) {
   return n < threads ? static_cast<int>(n < 1 ? 1 : n) : threads;
 }
 
+// The run's helper threads, made at the first call.
+HelperThreads& Helpers_of(ModelState& state);
+
+// body(i) for every i from 0 to n - 1, on up to `threads` threads: the
+// calling one and the run's helpers.
 template <class Body>
-void Parallel_for(long n, int threads, Body body) {
+void Parallel_for(ModelState& state, long n, int threads, Body body) {
   if (threads <= 1) {
     for (long i = 0; i < n; ++i) body(i);
     return;
   }
-#pragma omp parallel for num_threads(threads) schedule(static)
-  for (long i = 0; i < n; ++i) body(i);
+  Helpers_of(state).Run(
+      n, threads, [](void* b, long i) { (*static_cast<Body*>(b))(i); }, &body);
 }
 
 // The fewest cells a thread is given: a classic study area runs on one.
 inline constexpr long MIN_CELLS_PER_THREAD = 16384;
 
-// Rows of a grid, spread over the threads.
+// Rows of a grid, spread over the run's threads.
 template <class Body>
-void Parallel_rows(int requested, int nrows, int ncols, Body body) {
+void Parallel_rows(ModelState& state, int nrows, int ncols, Body body) {
   const long cells = static_cast<long>(nrows) * ncols;
-  const int threads = Threads_for(requested, cells / MIN_CELLS_PER_THREAD);
-  Parallel_for(nrows, threads, [&](long row) { body(static_cast<int>(row)); });
+  const int threads = Threads_for(state.threads, cells / MIN_CELLS_PER_THREAD);
+  Parallel_for(state, nrows, threads, [&](long row) { body(static_cast<int>(row)); });
 }
 
 }  // namespace tervano

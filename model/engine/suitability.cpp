@@ -62,7 +62,7 @@ float Cell_probability(const ModelState& state, int k, int c, int cell, int regi
 void Calc_prob(ModelState& state) {
   const std::int32_t* region = state.region_map.data();
   const int ncols = state.ncols;
-  Parallel_rows(state.threads, state.nrows, ncols, [&](int row) {
+  Parallel_rows(state, state.nrows, ncols, [&](int row) {
     for (int k = 0; k < state.n_cover; ++k) {
       const int c = state.cover_codes[k];
       float* prob = state.prob_map[c].data();

@@ -3,11 +3,8 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstddef>
-#include <mutex>
 #include <string>
-#include <vector>
 
 #include "engine/allocation_plan.h"
 #include "engine/parallel.h"
@@ -18,47 +15,7 @@ namespace tervano {
 
 namespace {
 
-// Threads that wait until the last one has been started, so that their
-// stacks are all taken at once, as the runtime's team takes them.
-class WaitingThreads {
- public:
-  // Starts up to `count` threads; how many could be is Started().
-  explicit WaitingThreads(int count) {
-    threads_.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-      pthread_t thread;
-      if (pthread_create(&thread, nullptr, &WaitingThreads::Wait, this) != 0) break;
-      threads_.push_back(thread);
-    }
-  }
-  ~WaitingThreads() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      released_ = true;
-    }
-    released_signal_.notify_all();
-    for (pthread_t thread : threads_) pthread_join(thread, nullptr);
-  }
-  WaitingThreads(const WaitingThreads&) = delete;
-  WaitingThreads& operator=(const WaitingThreads&) = delete;
-
-  int Started() const { return static_cast<int>(threads_.size()); }
-
- private:
-  static void* Wait(void* self) {
-    auto* threads = static_cast<WaitingThreads*>(self);
-    std::unique_lock<std::mutex> lock(threads->mutex_);
-    threads->released_signal_.wait(lock, [threads] { return threads->released_; });
-    return nullptr;
-  }
-
-  std::vector<pthread_t> threads_;
-  std::mutex mutex_;
-  std::condition_variable released_signal_;
-  bool released_ = false;
-};
-
-// The stack a new thread takes by default, as the runtime's threads do.
+// The stack a new thread takes by default, as the helpers do.
 std::size_t Default_stack_bytes() {
   pthread_attr_t attributes;
   std::size_t bytes = 0;
@@ -80,18 +37,13 @@ int Threads_of_parallel_steps(const ModelState& state) {
                   Threads_for(state.threads, cells / OPEN_PIECE + Iteration_sets(state)));
 }
 
-void Start_parallel_threads(const ModelState& state) {
+void Start_parallel_threads(ModelState& state) {
   const int threads = Threads_of_parallel_steps(state);
   if (threads <= 1) return;
-  {
-    // The calling thread is one of the team.
-    const WaitingThreads trial(threads - 1);
-    if (trial.Started() < threads - 1)
-      throw MemoryShortage("start " + std::to_string(threads) + " threads",
-                           static_cast<std::size_t>(threads - 1) * Default_stack_bytes());
-  }
-  // The runtime keeps the team it starts here for the steps to come.
-  Parallel_for(threads, threads, [](long) {});
+  // The calling thread is one of them.
+  if (!Helpers_of(state).Start(threads - 1))
+    throw MemoryShortage("start " + std::to_string(threads) + " threads",
+                         static_cast<std::size_t>(threads - 1) * Default_stack_bytes());
 }
 
 }  // namespace tervano

@@ -5,14 +5,12 @@ namespace tervano {
 
 struct ModelState;
 
-// Makes sure that the threads the run's parallel steps will use can be
-// started, then has the OpenMP runtime start them. The runtime ends the
-// whole process when it cannot create a thread ("Thread creation failed"),
-// with no word in the log and no way for the run to end as it should; so
-// the run tries first, and a thread that cannot be started throws a
-// MemoryShortage with the bytes of the stacks it needed. A study area too
-// small to be spread over threads starts none.
-void Start_parallel_threads(const ModelState& state);
+// Starts the helper threads that the run's parallel steps will use
+// (thread_pool.h), so that none has to be started during a year. A thread
+// that cannot be started throws a MemoryShortage with the bytes of the
+// stacks the threads needed, and the run ends as it should. A study area
+// too small to be spread over threads starts none.
+void Start_parallel_threads(ModelState& state);
 
 // The most threads any parallel step of this study area uses.
 int Threads_of_parallel_steps(const ModelState& state);

@@ -126,6 +126,8 @@ using IntGrid = Grid<std::int32_t>;
 
 // The allocation pass as prepared for a year's inputs (model/engine).
 struct AllocationPlan;
+// The helper threads of the parallel steps (model/engine).
+class HelperThreads;
 
 // The form of the pass's inner loop: the fastest this processor runs, or
 // one of the others, which give the same bits.
@@ -192,6 +194,9 @@ struct ModelState : MainParameters {
   // cell counts of its last pass; dropped with the record.
   std::shared_ptr<AllocationPlan> allocation_plan;
   PassKernel pass_kernel = PassKernel::fastest;
+  // The helper threads, started for the run's first parallel step and kept
+  // for the others; dropped with the record.
+  std::shared_ptr<HelperThreads> helpers;
 };
 
 // The capacities of the run of this record.

@@ -1,5 +1,5 @@
-// The threads of the parallel steps are tried before the OpenMP runtime
-// starts them: the runtime ends the process when it cannot create one.
+// The threads of the parallel steps are started before the run's first
+// year, and one that cannot be started ends the run as a memory shortage.
 #include "engine/thread_start.h"
 
 #include <gtest/gtest.h>
@@ -57,12 +57,13 @@ TEST(ThreadStartTest, ThreadsOfAStudyAreaFollowItsCellsAndTheRequest) {
 }
 
 TEST(ThreadStartTest, ThreadsThatCanStartAreStarted) {
-  EXPECT_NO_THROW(Start_parallel_threads(Study_area(1000, 1000, 4)));
+  ModelState state = Study_area(1000, 1000, 4);
+  EXPECT_NO_THROW(Start_parallel_threads(state));
 }
 
 // Under an address-space limit with room for two more stacks, the seven
 // more threads of eight cannot all start: the run hears of it as a memory
-// shortage with the stacks' bytes, where the runtime would end the process.
+// shortage with the stacks' bytes.
 TEST(ThreadStartTest, ThreadsThatCannotStartAreAMemoryShortageWithTheirBytes) {
 #ifdef TERVANO_UNDER_ASAN
   GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to set";
@@ -73,8 +74,9 @@ TEST(ThreadStartTest, ThreadsThatCannotStartAreAMemoryShortageWithTheirBytes) {
     const rlim_t limit = Mapped_bytes() + 2 * stack;
     const rlimit address_space{limit, limit};
     if (setrlimit(RLIMIT_AS, &address_space) != 0) return 3;
+    ModelState state = Study_area(1000, 1000, 8);
     try {
-      Start_parallel_threads(Study_area(1000, 1000, 8));
+      Start_parallel_threads(state);
     } catch (const MemoryShortage& shortage) {
       const std::string expected =
           "not enough memory to start 8 threads (" + std::to_string(7 * stack) + " bytes)";
@@ -96,7 +98,8 @@ TEST(ThreadStartTest, ASmallAreaStartsNoThreadUnderAnyLimit) {
     const rlim_t limit = Mapped_bytes();
     const rlimit address_space{limit, limit};
     if (setrlimit(RLIMIT_AS, &address_space) != 0) return 3;
-    Start_parallel_threads(Study_area(108, 128, 8));
+    ModelState state = Study_area(108, 128, 8);
+    Start_parallel_threads(state);
     return 0;
   });
   EXPECT_EQ(end.status, 0) << end.Describe();
