@@ -18,6 +18,10 @@ struct RunRequest {
   // with a directory part is taken from there).
   std::string demand_file;
   std::string region_file;
+  // The location regression read in place of the study folder's
+  // "alloc1.reg", taken from the study folder as the demand file is; "":
+  // the study folder's "alloc1.reg".
+  std::string regression_file;
   // The folder of the study area's inputs ("": the current directory), and
   // the folder that the run writes everything into ("": the study folder),
   // made when it is missing. Relative folders are taken from the current
