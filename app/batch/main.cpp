@@ -10,11 +10,12 @@ int main(int argc, char** argv) {
   Options options;
   if (const auto status = Parse_options(argc, argv, options)) return *status;
   if (!Change_directories(options.directories)) return tervano::EXIT_FATAL;
-  if (options.check) return Report_check(options.files, options.large);
+  if (options.check) return Report_check(options.files, options.large, options.regression_file);
 
   tervano::RunRequest request;
   request.demand_file = options.files[0];
   request.region_file = options.files[1];
+  request.regression_file = options.regression_file;
   request.output_folder = options.output_folder;
   request.probability_maps_only = options.probability_maps_only;
   request.unattended = true;

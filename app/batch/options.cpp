@@ -33,6 +33,11 @@ command_line::Program Batch_program(Options& options) {
                                     "yearly demand files, the changing factors' copies) into\n"
                                     "DIR, made if missing, and leave the run directory as it\n"
                                     "is; a relative DIR is taken from the run directory"),
+           command_line::Text_option("--regression", "FILE",
+                                     "read the location regression from FILE in place of\n"
+                                     "alloc1.reg (a relative FILE is taken from the run\n"
+                                     "directory, as the demand file is)",
+                                     options.regression_file),
            command_line::Flag_option("--prob-only",
                                      "write the probability maps of the first year and end",
                                      options.probability_maps_only),

@@ -12,6 +12,7 @@ struct Options {
   std::vector<std::string> directories;  // -C/--dir, in the order given
   std::vector<std::string> files;        // DEMAND_FILE REGION_FILE
   std::string output_folder;             // --out: "" writes into the run directory
+  std::string regression_file;           // --regression: "" reads alloc1.reg
   bool probability_maps_only = false;
   bool beep = false;
   bool check = false;                 // --check: check the inputs, run nothing

@@ -211,7 +211,8 @@ std::vector<std::optional<TextGrid<float>>> Check_factors(const MainParameters& 
 
 // Equations whose probabilities are all near 0 or all near 1 over the
 // cells the allocation may change.
-void Check_saturation(const std::vector<check::Equation>& equations,
+void Check_saturation(const std::string& regression_file,
+                      const std::vector<check::Equation>& equations,
                       const std::vector<std::optional<TextGrid<float>>>& factors,
                       const TextGrid<int>& regions, const MainParameters& m, const TypeNames& names,
                       Checker& checker) {
@@ -234,7 +235,7 @@ void Check_saturation(const std::vector<check::Equation>& equations,
     }
     if (cells == 0 || (low < cells && high < cells)) continue;
     checker.Error(
-        {"alloc1.reg", 0, -1, -1,
+        {regression_file, 0, -1, -1,
          "the equation of " + names.Type(equation.type) +
              check::Of_region(equation.region_set, m.region_switch < 1 ? 1 : m.n_regions) +
              " gives probabilities all " + (low == cells ? "below " : "above ") +
@@ -245,11 +246,12 @@ void Check_saturation(const std::vector<check::Equation>& equations,
 
 }  // namespace
 
-CheckReport Check_inputs(const std::string& demand_file, const std::string& region_file,
-                         bool large) {
+CheckReport Check_inputs(const std::string& demand_file, const std::string& region_file, bool large,
+                         const std::string& regression_file) {
   CheckReport report;
-  for (const std::string* name : {&demand_file, &region_file})
-    if (Would_be_overwritten_by_the_run(*name))
+  const std::string location_regression = regression_file.empty() ? "alloc1.reg" : regression_file;
+  for (const std::string* name : {&demand_file, &region_file, &regression_file})
+    if (!name->empty() && Would_be_overwritten_by_the_run(*name))
       report.errors.push_back(
           {*name, 0, -1, -1, "would be overwritten by the run's own files; rename it"});
   MainParameters m;
@@ -266,7 +268,7 @@ CheckReport Check_inputs(const std::string& demand_file, const std::string& regi
 
   const TypeNames names = TypeNames::Read();
   const auto equations =
-      Check_regression("alloc1.reg", m, m.n_total_factors, "location factor", names, report);
+      Check_regression(location_regression, m, m.n_total_factors, "location factor", names, report);
   if (m.neigh_switch >= 1) {
     Check_regression("alloc2.reg", m, m.n_cover, "cover type", names, report);
     Check_neighmat(m, names, report);
@@ -284,7 +286,7 @@ CheckReport Check_inputs(const std::string& demand_file, const std::string& regi
         if (regions->values[i] == NODATA_CODE || (value >= 0 && value < m.n_cover)) return "";
         return "value " + std::to_string(value) + " is not a cover type listed in main.1";
       });
-    Check_saturation(equations, factors, *regions, m, names, checker);
+    Check_saturation(location_regression, equations, factors, *regions, m, names, checker);
   }
 
   const check::Scenario scenario = check::Read_scenario(demand_file, m, names, report);

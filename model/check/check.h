@@ -21,9 +21,11 @@ struct CheckReport {
 };
 
 // Checks the study area in the current directory for a run with this
-// demand scenario and region file; large: with the capacities of --large.
-CheckReport Check_inputs(const std::string& demand_file, const std::string& region_file,
-                         bool large);
+// demand scenario and region file; large: with the capacities of --large;
+// the location regression from regression_file in place of "alloc1.reg"
+// when it names one.
+CheckReport Check_inputs(const std::string& demand_file, const std::string& region_file, bool large,
+                         const std::string& regression_file = "");
 
 // Probabilities below this, or above 1 minus it, count as near 0 or 1.
 inline constexpr double SATURATED_PROBABILITY = 0.001;

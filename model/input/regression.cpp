@@ -14,7 +14,7 @@ namespace {
 // what a term's grid number names.
 struct RegressionFile {
   bool neighbourhood;  // "alloc2.reg": terms name cover types
-  const char* name;
+  std::string name;
   const char* grid_kind;  // what a term's grid number must name
   int grid_count;         // grid numbers 0 to grid_count - 1 are valid
   int slot_offset;        // added to a grid number to make it a slot number
@@ -72,7 +72,7 @@ void Read_regression_file(RunContext& run, const RegressionFile& file) {
   Log(log, file.neighbourhood ? "\n regression parameters neighborhood functions: \n"
                               : "\n regression parameters: \n");
   TokenReader reader(log, run.folders.study);
-  if (!reader.Open(file.name)) Fatal(log, "no file: %s", file.name);
+  if (!reader.Open(file.name)) Fatal(log, "no file: %s", file.name.c_str());
   const int region_sets = state.region_switch < 1 ? 1 : state.n_regions;
   for (int r = 0; r < region_sets; ++r)
     for (int i = 0; i < state.n_cover; ++i) Read_block(state, log, reader, file, r);
@@ -82,8 +82,9 @@ void Read_regression_file(RunContext& run, const RegressionFile& file) {
 
 void Read_regression(RunContext& run) {
   ModelState& state = run.state;
-  Read_regression_file(run, {false, "alloc1.reg", "location factor", state.n_total_factors, 0,
-                             state.loc_const, state.loc_nterms, state.loc_factor, state.loc_coef});
+  Read_regression_file(
+      run, {false, state.regression_file_name, "location factor", state.n_total_factors, 0,
+            state.loc_const, state.loc_nterms, state.loc_factor, state.loc_coef});
 }
 
 void Read_neigh_regression(RunContext& run) {

@@ -51,8 +51,9 @@ void Make_output_folder(const RunFolders& folders) {
 // A demand or region file that the run's own files would overwrite or
 // remove ends the run before anything is written.
 void Refuse_names_of_run_files(const RunRequest& request, const RunFolders& folders) {
-  for (const std::string* name : {&request.demand_file, &request.region_file})
-    if (Would_be_overwritten_by_the_run(folders.Study(*name), folders.output))
+  for (const std::string* name :
+       {&request.demand_file, &request.region_file, &request.regression_file})
+    if (!name->empty() && Would_be_overwritten_by_the_run(folders.Study(*name), folders.output))
       Fatal_without_log(*name + " would be overwritten by the run's own files; rename it");
 }
 
@@ -72,6 +73,7 @@ void Enter_run(RunContext& run, const RunRequest& request, DirectoryLock& lock) 
   ModelState& state = run.state;
   state.demand_file_name = request.demand_file;
   state.region_file_name = request.region_file;
+  if (!request.regression_file.empty()) state.regression_file_name = request.regression_file;
   state.prob_only = request.probability_maps_only ? 1 : 0;
   state.large = request.large;
   state.threads = request.threads;

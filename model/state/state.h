@@ -174,6 +174,7 @@ struct ModelState : MainParameters {
   int prob_only = 0;
   std::string region_file_name;
   std::string demand_file_name;
+  std::string regression_file_name = "alloc1.reg";  // the location regression
 
   // The grids, nrows x ncols each: the general slots in use, and one
   // probability and one allocation grid per cover type.

@@ -26,8 +26,8 @@ bool Built(const char* program) { return *program != 0; }
 const std::vector<Listing>& Listings() {
   static const std::vector<Listing> listings = {
       {TERVANO_BATCH,
-       {"-C, --dir DIR", "--out DIR", "--prob-only", "--beep", "--check", "--large", "--threads N",
-        "--seed S"}},
+       {"-C, --dir DIR", "--out DIR", "--regression FILE", "--prob-only", "--beep", "--check",
+        "--large", "--threads N", "--seed S"}},
       {TERVANO_DESKTOP, {"-C, --dir DIR", "--no-live-view", "--large", "--out DIR", "--seed S"}},
       {TERVANO_IMPORT,
        {"-classes TABLE", "-factor FILE", "-cfactor FILE", "-regions FILE", "-region_field NAME",
