@@ -1,4 +1,4 @@
-// The eight programs' one command line, as a user types it: each --help
+// The nine programs' one command line, as a user types it: each --help
 // lists the options of its program and a real example, every option it
 // lists is taken, and the shared options take their old spellings and
 // their new ones alike.
@@ -46,6 +46,10 @@ const std::vector<Listing>& Listings() {
        {"-C, --dir DIR", "-initial FILE", "-prob FILE", "-windows W,W,...", "-k K",
         "-report PREFIX", "--out DIR"}},
       {TERVANO_REPORT, {"-o, --output DIR", "--cell-pixels N", "--out DIR", "-q, --quiet"}},
+      {TERVANO_ENSEMBLE,
+       {"-C, --dir DIR", "-n, --members N", "-o, --output OUT", "--seed S", "--vary LIST",
+        "--demand-range LOW HIGH", "--demand-spread R", "--every-year", "--jobs N", "--resume",
+        "--large", "--member K", "--gather OUT", "-q, --quiet"}},
   };
   return listings;
 }
