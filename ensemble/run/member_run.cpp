@@ -17,6 +17,13 @@ namespace {
 // failed or stopped.
 class MemberEvents : public RunEvents {
  public:
+  explicit MemberEvents(StopFlags stop) : stop_(stop) {}
+  void Watch(Run& run) { run_ = &run; }
+
+  // A stop reaches the member at its next year or pass however soon it
+  // came; an atomic read on the hot path, nothing more.
+  void Year_started(const YearStart&) override { Stop_if_raised(); }
+  void Pass_done(const PassReport&) override { Stop_if_raised(); }
   void Year_solved(const YearReport& year) override { passes.push_back(year.passes); }
   void Run_failed(const RunFailure& failure) override {
     status = MemberStatus::failed;
@@ -30,6 +37,13 @@ class MemberEvents : public RunEvents {
   MemberStatus status = MemberStatus::finished;
   std::string reason;
   std::vector<int> passes;
+
+ private:
+  void Stop_if_raised() {
+    if (run_ != nullptr && stop_.Raised()) run_->Request_stop();
+  }
+  StopFlags stop_;
+  Run* run_ = nullptr;
 };
 
 // The log's last line that holds more than blanks: the user reads a
@@ -109,8 +123,9 @@ MemberRecord Run_member(const MemberCall& call, int index,
     RunRequest request = Member_request(call, index, folder);
     record.draws = call.variation.Draw(
         {index, call.options.seed + static_cast<std::uint32_t>(index), folder / "inputs"}, request);
-    MemberEvents events;
+    MemberEvents events(call.stop);
     Run run(request, events);
+    events.Watch(run);
     running(&run);
     const RunResult result = run.Execute();
     running(nullptr);

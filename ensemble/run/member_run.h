@@ -2,6 +2,7 @@
 // record for the manifest.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -30,11 +31,19 @@ std::vector<FileHash> Folder_hashes(const std::filesystem::path& folder);
 // The member's output files still hold the bytes the record names.
 bool Member_files_intact(const std::filesystem::path& out, const MemberRecord& record);
 
+// The flags that stop an ensemble: its own stop request and an interrupt.
+struct StopFlags {
+  const std::atomic<bool>* request = nullptr;
+  const std::atomic<bool>* interrupt = nullptr;
+  bool Raised() const { return (request && *request) || (interrupt && *interrupt); }
+};
+
 struct MemberCall {
   const EnsembleOptions& options;
   std::filesystem::path study_folder;
   std::filesystem::path out;
   const MemberVariation& variation;
+  StopFlags stop;  // looked at by the member's run at each year and pass
 };
 
 // Runs member `index` into a fresh OUT/member-<index> (whatever an earlier

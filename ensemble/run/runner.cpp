@@ -198,8 +198,9 @@ void EnsembleRunner::Run_members(const std::vector<int>& to_run) {
 }
 
 void EnsembleRunner::Work(const std::vector<int>& to_run, std::atomic<std::size_t>& next) {
-  const MemberCall call{config_.options, config_.study_folder, config_.out, variation_};
-  for (std::size_t place = next++; place < to_run.size() && !stop_; place = next++) {
+  const MemberCall call{
+      config_.options, config_.study_folder, config_.out, variation_, {&stop_, config_.interrupt}};
+  for (std::size_t place = next++; place < to_run.size() && !call.stop.Raised(); place = next++) {
     const int index = to_run[place];
     {
       std::lock_guard lock(mutex_);

@@ -115,9 +115,9 @@ TEST_F(EnsembleProgramTest, KilledOrStoppedEnsembleResumesToTheSameFiles) {
   for (const int signal : {SIGKILL, SIGTERM, SIGINT}) {
     const std::string out = "cut-" + std::to_string(signal);
     ProgramCall call = Call("-n 3 --jobs 1 -o " + out);
-    // Member 1 pauses as it reads its map of the first year back.
+    // Member 1 pauses as its run opens its log.
     call.environment = {{"LD_PRELOAD", TERVANO_PAUSE_AT_OPEN},
-                        {"TERVANO_PAUSE_AT", out + "/member-1/cov_all.1"}};
+                        {"TERVANO_PAUSE_AT", out + "/member-1/log.fil"}};
     const pid_t child = Start_program(call);
     ASSERT_TRUE(Wait_for_stop(child)) << signal;
     kill(child, signal);
