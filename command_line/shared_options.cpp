@@ -86,6 +86,19 @@ Option Seed_option(std::optional<std::uint32_t>& seed, std::string help) {
           "a number"};
 }
 
+Option Solver_option(bool& fast, std::string help) {
+  return {{"--solver"},
+          "classic|fast",
+          std::move(help),
+          [&fast](const Given& given) {
+            if (given.value() != "classic" && given.value() != "fast")
+              throw UsageError("option '" + given.spelling + "' needs 'classic' or 'fast', not '" +
+                               given.value() + "'");
+            fast = given.value() == "fast";
+          },
+          "a solver"};
+}
+
 bool Change_directories(const std::string& program, const std::vector<std::string>& directories) {
   for (const std::string& directory : directories) {
     if (chdir(directory.c_str()) != 0) {

@@ -1,5 +1,6 @@
 // The options that several programs share, spelled alike in all of them:
-// -C/--dir, -o/--output, -q/--quiet, --large, --threads, --out, --seed.
+// -C/--dir, -o/--output, -q/--quiet, --large, --threads, --out, --seed,
+// --solver.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,10 @@ Option Out_option(std::string& out, std::string help);
 
 // --seed S: the seed of the run's random generator, 0 to 4294967295.
 Option Seed_option(std::optional<std::uint32_t>& seed, std::string help);
+
+// --solver classic|fast: how a run finds its iteration variables; fast is
+// set for "fast".
+Option Solver_option(bool& fast, std::string help);
 
 // Changes into each directory in turn (each relative to the one before);
 // false, with the reason on standard error, when one cannot be entered.

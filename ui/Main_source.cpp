@@ -268,6 +268,14 @@ void TForm1::Create_panel() {
   LargeBox->setObjectName("LargeBox");
   LargeBox->setGeometry(323, 92, 148, 25);
   Set_text_colour(LargeBox, Qt::white, QPalette::WindowText);
+  // Above it, in the place the neighbourhood buttons leave free.
+  FastSolverBox = new QCheckBox("Fast solver", Panel1);
+  FastSolverBox->setObjectName("FastSolverBox");
+  FastSolverBox->setGeometry(323, 66, 148, 25);
+  FastSolverBox->setToolTip(
+      "Find the iteration variables by Newton steps, in a small fraction of the passes\n"
+      "(the same pass, rules and tolerances as the classic damped random step)");
+  Set_text_colour(FastSolverBox, Qt::white, QPalette::WindowText);
 
   CheckBox1 = new QCheckBox("Neighborhood variables", Panel1);
   CheckBox1->setObjectName("CheckBox1");
@@ -474,6 +482,7 @@ void TForm1::Start_run() {
   request.large = LargeBox->isChecked();
   request.output_folder = output_.For_the_request();
   request.seed = seed_;
+  request.solver = FastSolverBox->isChecked() ? Solver::fast : Solver::classic;
   Set_year_bar(0);
   Enable_run_requests(false);
   worker_->Start(request);
@@ -491,7 +500,7 @@ void TForm1::Run_ended(const RunResult& result) {
 
 void TForm1::Enable_run_requests(bool enabled) {
   for (QWidget* control :
-       std::initializer_list<QWidget*>{RunButton, calcprob, checkbutton, LargeBox})
+       std::initializer_list<QWidget*>{RunButton, calcprob, checkbutton, LargeBox, FastSolverBox})
     control->setEnabled(enabled);
   for (QAction* action : {OpenFolder1, OutputFolder1}) action->setEnabled(enabled);
   StudyFolderOutput1->setEnabled(enabled && !output_.Is_the_study_folder());

@@ -78,6 +78,9 @@ class TForm1 : public QMainWindow, public Run_watcher {
   // Beyond the original form: "Large study area", the large capacities of
   // the run.
   QCheckBox* LargeBox;
+  // Beyond the original form: "Fast solver", the run's way of finding its
+  // iteration variables (unticked: the classic step).
+  QCheckBox* FastSolverBox;
   QPushButton* alloc2button;
   QPushButton* influencebutton;
   SimpleStatusBar* bbar;

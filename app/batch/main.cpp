@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   request.large = options.large;
   request.threads = options.threads;
   request.seed = options.seed;
+  request.solver = options.fast_solver ? tervano::Solver::fast : tervano::Solver::classic;
   ConsoleHost host(request, options.beep);
   tervano::Run run(request, host);
   host.Stop_on_interrupt(run);

@@ -57,7 +57,12 @@ command_line::Program Batch_program(Options& options) {
            command_line::Seed_option(options.seed,
                                      "seed the run's random generator with S (0 to 4294967295;\n"
                                      "without it the generator starts as it always does, and\n"
-                                     "--seed 5489 gives the same files)")},
+                                     "--seed 5489 gives the same files)"),
+           command_line::Solver_option(options.fast_solver,
+                                       "how the iteration variables move between passes: classic\n"
+                                       "(the default, the damped random step) or fast (Newton\n"
+                                       "steps, a small fraction of the passes; the same pass,\n"
+                                       "rules and tolerances)")},
       .take_operands =
           [&options](std::vector<std::string>& operands) {
             if (operands.size() != 2)

@@ -19,6 +19,7 @@ struct Options {
   bool large = false;                 // --large: the capacities of large study areas
   int threads = 0;                    // threads of the parallel steps; 0: one per core
   std::optional<std::uint32_t> seed;  // --seed: the random generator's seed
+  bool fast_solver = false;           // --solver fast
 };
 
 // Reads argv into options. Returns the program's exit status when it ends

@@ -2,7 +2,8 @@
 // file, region file) it runs them as soon as its window is activated and
 // ends with the run. "--dir DIR" opens the study area folder DIR first;
 // "--large" ticks "Large study area"; "--out DIR" sets the output folder;
-// "--seed S" seeds the runs' random generator.
+// "--seed S" seeds the runs' random generator; "--solver fast" ticks "Fast
+// solver".
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -29,6 +30,7 @@ struct Command_line {
   bool large = false;
   std::string out;                    // --out: the output folder; "" the study folder
   std::optional<std::uint32_t> seed;  // --seed: the runs' seed
+  bool fast_solver = false;           // --solver fast
   // The run's files and the options left to Qt, in their order.
   std::vector<std::string> rest;
 };
@@ -66,7 +68,10 @@ tervano::command_line::Program Desktop_program(Command_line& line) {
                              "a relative DIR is taken from the study area folder)"),
                   Seed_option(line.seed,
                               "seed the random generator of every run with S (0 to\n"
-                              "4294967295); without it a run draws as it always has")},
+                              "4294967295); without it a run draws as it always has"),
+                  Solver_option(line.fast_solver,
+                                "classic (the default) or fast: tick \"Fast solver\", which\n"
+                                "finds the iteration variables in a fraction of the passes")},
       .take_operands = [&line](std::vector<std::string>& rest) { line.rest = rest; },
       .leave_unknown_options = true,
   };
@@ -114,6 +119,7 @@ int Run_program(int argc, char** argv, Window_system display, const Command_line
     window->LargeBox->setChecked(line.large);
     if (!line.out.empty()) window->Set_output_folder(QString::fromLocal8Bit(line.out));
     window->Set_seed(line.seed);
+    window->FastSolverBox->setChecked(line.fast_solver);
     Start_program(window);
     const int status = QApplication::exec();
     Close_program();

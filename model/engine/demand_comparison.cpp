@@ -10,7 +10,9 @@
 #include "engine/allocation_plan.h"
 #include "engine/deviation.h"
 #include "engine/engine.h"
+#include "engine/fast_solver.h"
 #include "run/log.h"
+#include "run/run.h"
 #include "state/numeric.h"
 #include "state/state.h"
 
@@ -106,6 +108,14 @@ void Step_iteration_variable(const ModelState& state, float& iter, double surplu
   if (iter < ITER_FLOOR) iter = ITER_FLOOR_RESET;
 }
 
+// A type's deviation in a set joins the largest and the total.
+void Add_deviation(ModelState& state, double area, double demand) {
+  double dev = 0;
+  if (!Deviation_in_mode(state.iteration_mode, area, demand, dev)) return;
+  if (dev > state.max_dev) state.max_dev = static_cast<float>(dev);
+  state.total_dev = static_cast<float>(state.total_dev + dev);
+}
+
 void Set_iterbar_value(ModelState& state, int types_and_sets) {
   const double total = state.total_dev;
   if (state.iteration_mode == 0) {
@@ -119,10 +129,57 @@ void Set_iterbar_value(ModelState& state, int types_and_sets) {
   }
 }
 
+// The classic step of one type in one set: its variable moved by its
+// surplus over a random 1 to 101 times its set's cells.
+void Classic_step(ModelState& state, const Areas& areas, int r, int c) {
+  // The draw is made also for a set without cells, so that the sequence of
+  // draws never depends on the data.
+  const int n = static_cast<int>(state.random() % 101) + 1;
+  if (state.cells_in_region[r] != 0) {
+    Step_iteration_variable(state, state.iter[r][c], areas[r][c] - state.demand[r][c], n,
+                            state.cells_in_region[r], state.demand_scale[r][c]);
+  }
+}
+
+// The classic solver: every type stepped, the deviations taken as it goes.
+void Step_and_measure(ModelState& state, RunLog& log, const Areas& areas) {
+  const bool quiet = Quiet(state);
+  for (int k = 0; k < state.n_cover; ++k) {
+    const int c = state.cover_codes[k];
+    for (int r = 0; r < Iteration_sets(state); ++r) {
+      Classic_step(state, areas, r, c);
+      if (!quiet) Log(log, " %4.3f   ", state.iter[r][c]);
+      Add_deviation(state, areas[r][c], state.demand[r][c]);
+    }
+    if (!quiet) Log(log, " - ");
+  }
+}
+
+// The fast solver's step: the deviations first, in the same order; a pass
+// that meets the tolerances keeps its variables, so that the year ends with
+// the variables of its last pass.
+void Measure_and_solve(ModelState& state, RunLog& log, const Areas& areas) {
+  for (int k = 0; k < state.n_cover; ++k) {
+    const int c = state.cover_codes[k];
+    for (int r = 0; r < Iteration_sets(state); ++r)
+      Add_deviation(state, areas[r][c], state.demand[r][c]);
+  }
+  if (!Tolerances_met(state) && !Step_fast_solver(state, areas)) {
+    for (int k = 0; k < state.n_cover; ++k)
+      for (int r = 0; r < Iteration_sets(state); ++r)
+        Classic_step(state, areas, r, state.cover_codes[k]);
+  }
+  if (Quiet(state)) return;
+  for (int k = 0; k < state.n_cover; ++k) {
+    for (int r = 0; r < Iteration_sets(state); ++r)
+      Log(log, " %4.3f   ", state.iter[r][state.cover_codes[k]]);
+    Log(log, " - ");
+  }
+}
+
 // The comparison with the areas of the pass.
 void Compare_areas(ModelState& state, RunLog& log, const Areas& areas) {
   const bool quiet = Quiet(state);
-  const int sets = Iteration_sets(state);
   if (!quiet) {
     Log(log, "\n%d ", state.iteration);
     Log_areas(state, log, areas);
@@ -130,29 +187,13 @@ void Compare_areas(ModelState& state, RunLog& log, const Areas& areas) {
 
   state.max_dev = 0;
   state.total_dev = 0;
-  for (int k = 0; k < state.n_cover; ++k) {
-    const int c = state.cover_codes[k];
-    for (int r = 0; r < sets; ++r) {
-      const double area = areas[r][c];
-      const double demand = state.demand[r][c];
-      // The draw is made also for a set without cells, so that the
-      // sequence of draws never depends on the data.
-      const int n = static_cast<int>(state.random() % 101) + 1;
-      if (state.cells_in_region[r] != 0) {
-        Step_iteration_variable(state, state.iter[r][c], area - demand, n, state.cells_in_region[r],
-                                state.demand_scale[r][c]);
-      }
-      if (!quiet) Log(log, " %4.3f   ", state.iter[r][c]);
-      double dev = 0;
-      if (Deviation_in_mode(state.iteration_mode, area, demand, dev)) {
-        if (dev > state.max_dev) state.max_dev = static_cast<float>(dev);
-        state.total_dev = static_cast<float>(state.total_dev + dev);
-      }
-    }
-    if (!quiet) Log(log, " - ");
+  if (state.solver == Solver::fast) {
+    Measure_and_solve(state, log, areas);
+  } else {
+    Step_and_measure(state, log, areas);
   }
 
-  const int types_and_sets = state.n_cover * sets;
+  const int types_and_sets = state.n_cover * Iteration_sets(state);
   if (!quiet) {
     Log(log, " %4.2f %4.2f ", state.max_dev, static_cast<double>(state.total_dev) / types_and_sets);
   }
@@ -172,6 +213,7 @@ void Reset_iteration(ModelState& state) {
     for (int r = 0; r < sets; ++r) state.iter[r][state.cover_codes[k]] = ITER_START;
   }
   state.iteration = 0;
+  if (state.solver == Solver::fast) Start_fast_solver_year(state);
 }
 
 void Compare_demand(ModelState& state, RunLog& log) {

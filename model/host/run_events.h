@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "state/main_parameters.h"
+#include "state/solver.h"
 
 namespace tervano {
 
@@ -42,6 +43,9 @@ struct RunRequest {
   // and kept by history mode 2 in place of the clock's; without one the
   // generator starts in its default state (the seed 5489).
   std::optional<std::uint32_t> seed;
+  // How the iteration variables move between passes: the classic damped
+  // random step, or the fast solver (the same pass, rules and tolerances).
+  Solver solver = Solver::classic;
 };
 
 // The run has read "main.1": its files, its years and every main

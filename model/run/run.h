@@ -70,5 +70,8 @@ void End_run(RunContext& run);
 // The average deviation of the last demand comparison, as the convergence
 // test takes it: total_dev over the number of types and regions.
 double Average_deviation(const ModelState& state);
+// The convergence test: both deviations within their tolerances (a
+// deviation equal to its tolerance is met).
+bool Tolerances_met(const ModelState& state);
 
 }  // namespace tervano

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/fast_solver.h"
 #include "engine/thread_start.h"
 #include "host/run_events.h"
 #include "input/input.h"
@@ -77,6 +78,7 @@ void Enter_run(RunContext& run, const RunRequest& request, DirectoryLock& lock) 
   state.prob_only = request.probability_maps_only ? 1 : 0;
   state.large = request.large;
   state.threads = request.threads;
+  state.solver = request.solver;
   if (request.seed) {
     state.random.seed(*request.seed);
     state.seeded_by_request = true;
@@ -122,10 +124,6 @@ int Tolerance_bar(const ModelState& state) {
   return 1;
 }
 
-bool Tolerances_missed(const ModelState& state) {
-  return Average_deviation(state) > state.max_avg_diff || state.max_dev > state.max_ind_diff;
-}
-
 void Make_pass(RunContext& run) {
   ModelState& state = run.state;
   ++state.iteration;
@@ -147,7 +145,10 @@ void Iterate(RunContext& run) {
       End_without_solution(run, RunEnding::no_solution,
                            "no solution within " + std::to_string(ITERATION_LIMIT) + " passes in " +
                                Year_of_run(run.state));
-    if (!Tolerances_missed(run.state)) return;
+    if (Tolerances_met(run.state)) {
+      if (run.state.solver == Solver::fast) Log_last_pass_variables(run.state, run.log);
+      return;
+    }
   }
 }
 
@@ -311,6 +312,10 @@ void Read_year_inputs(RunContext& run) {
 double Average_deviation(const ModelState& state) {
   const int types_and_regions = state.n_cover * state.n_regions;
   return static_cast<double>(state.total_dev) / types_and_regions;
+}
+
+bool Tolerances_met(const ModelState& state) {
+  return !(Average_deviation(state) > state.max_avg_diff || state.max_dev > state.max_ind_diff);
 }
 
 Run::Run(const RunRequest& request, RunEvents& events)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "state/main_parameters.h"
+#include "state/solver.h"
 
 namespace tervano {
 
@@ -129,6 +130,9 @@ struct AllocationPlan;
 // The helper threads of the parallel steps (model/engine).
 class HelperThreads;
 
+// The fast solver's knowledge of the year's passes (model/engine).
+struct FastSolver;
+
 // The form of the pass's inner loop: the fastest this processor runs, or
 // one of the others, which give the same bits.
 enum class PassKernel { fastest, portable, avx2, avx512 };
@@ -139,6 +143,8 @@ struct ModelState : MainParameters {
   // threads of the parallel steps (0: one per core).
   bool large = false;
   int threads = 0;
+  // How the iteration variables move between passes.
+  Solver solver = Solver::classic;
   // The request gave the generator its seed: history mode 2 keeps it.
   bool seeded_by_request = false;
 
@@ -198,6 +204,8 @@ struct ModelState : MainParameters {
   // The helper threads, started for the run's first parallel step and kept
   // for the others; dropped with the record.
   std::shared_ptr<HelperThreads> helpers;
+  // The fast solver's slopes and last pass, started afresh every year.
+  std::shared_ptr<FastSolver> fast_solver;
 };
 
 // The capacities of the run of this record.

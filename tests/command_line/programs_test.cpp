@@ -27,8 +27,10 @@ const std::vector<Listing>& Listings() {
   static const std::vector<Listing> listings = {
       {TERVANO_BATCH,
        {"-C, --dir DIR", "--out DIR", "--regression FILE", "--prob-only", "--beep", "--check",
-        "--large", "--threads N", "--seed S"}},
-      {TERVANO_DESKTOP, {"-C, --dir DIR", "--no-live-view", "--large", "--out DIR", "--seed S"}},
+        "--large", "--threads N", "--seed S", "--solver classic|fast"}},
+      {TERVANO_DESKTOP,
+       {"-C, --dir DIR", "--no-live-view", "--large", "--out DIR", "--seed S",
+        "--solver classic|fast"}},
       {TERVANO_IMPORT,
        {"-classes TABLE", "-factor FILE", "-cfactor FILE", "-regions FILE", "-region_field NAME",
         "-outside_regions nodata|refuse", "-protected FILE", "-mask FILE", "-a_srs SRS",
