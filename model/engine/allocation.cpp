@@ -81,7 +81,7 @@ bool Some_cell_unplaced(const AllocationPlan& plan) {
   const std::uint8_t* choice = plan.choice[plan.current].data();
   for (std::size_t p = 0; p < plan.pieces.size(); ++p) {
     const OpenPiece& piece = plan.pieces[p];
-    const std::int32_t* changed = plan.changed.data() + piece.begin;
+    const std::uint16_t* changed = plan.changed.data() + piece.begin;
     for (int i = 0; i < plan.changed_in_piece[p]; ++i) {
       if (choice[piece.begin + changed[i]] == NO_CHOICE) return true;
     }
@@ -134,7 +134,7 @@ void Write_changed_cells(ModelState& state, AllocationPlan& plan) {
     const OpenPiece& piece = plan.pieces[p];
     if (plan.keep_all[piece.set] != 0) continue;
     int* counts = plan.open_count[piece.set];
-    const std::int32_t* changed = plan.changed.data() + piece.begin;
+    const std::uint16_t* changed = plan.changed.data() + piece.begin;
     for (int i = 0; i < plan.changed_in_piece[p]; ++i) {
       const int j = piece.begin + changed[i];
       const int cell = plan.open_cell[j];

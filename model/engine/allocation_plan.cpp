@@ -101,18 +101,21 @@ int Open_cell_kind(ModelState& state, const SetRules& rules, int sets, int regio
   return rules[set * state.n_cover + cover].keep ? 0 : 1;
 }
 
-// The first open cell of each set's block; false when a cell lies outside
-// what the prepared pass covers.
-bool Lay_out_blocks(ModelState& state, const SetRules& rules, int sets, std::vector<int>& begin) {
+// The first open cell of each set's block, and the number of fixed cells;
+// false when a cell lies outside what the prepared pass covers.
+bool Lay_out_blocks(ModelState& state, const SetRules& rules, int sets, std::vector<int>& begin,
+                    int& fixed) {
   std::vector<int> open(sets, 0);
   const std::int32_t* region = state.region_map.data();
   const std::int32_t* cover = state.cover_map.data();
   const int cells = state.nrows * state.ncols;
+  fixed = 0;
   for (int cell = 0; cell < cells; ++cell) {
     int set = 0;
     const int kind = Open_cell_kind(state, rules, sets, region[cell], cover[cell], set);
     if (kind < 0) return false;
     open[set] += kind;
+    if (kind == 0 && (region[cell] >= FIRST_ALLOCATABLE || Is_protected(region[cell]))) ++fixed;
   }
   begin.assign(sets + 1, 0);
   for (int e = 0; e < sets; ++e) begin[e + 1] = begin[e] + Whole_groups(open[e]);
@@ -267,10 +270,14 @@ void Prepare_allocation(ModelState& state, AllocationPlan& plan) {
   SetRules rules;
   Build_rules(state, rules, sets);
   std::vector<int> begin;
-  if (!Lay_out_blocks(state, rules, sets, begin)) return;
+  int fixed = 0;
+  if (!Lay_out_blocks(state, rules, sets, begin, fixed)) return;
 
   Start_plan(state, plan, sets);
   Size_open_cells(plan, begin[sets]);
+  // Held to their size: the year's memory peaks during its passes.
+  plan.fixed_cell.reserve(static_cast<std::size_t>(fixed));
+  plan.fixed_choice.reserve(static_cast<std::size_t>(fixed));
   std::vector<int> end(begin.begin(), begin.end() - 1);
   Sort_cells(state, plan, rules, end);
   Pad_blocks(plan, begin, end);

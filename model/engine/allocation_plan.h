@@ -74,7 +74,7 @@ struct OpenCells {
   float bonus[MAX_COVER] = {};             // staticity below 1 of the present type, else 0
   const std::uint8_t* previous = nullptr;  // the choices of the last pass
   std::uint8_t* choice = nullptr;          // this pass's choices (NO_CHOICE: none)
-  std::int32_t* changed = nullptr;         // open cells whose choice differs from the last pass
+  std::uint16_t* changed = nullptr;        // open cells whose choice differs from the last pass
 };
 
 // The best total of every open cell: the lowest position wins a tie, a
@@ -94,6 +94,8 @@ int Best_of_totals_avx512(const OpenCells& cells);
 // Open cells are handed to the threads in pieces of this many (a whole
 // number of groups); a study area of fewer open cells runs as one piece.
 inline constexpr int OPEN_PIECE = 32768;
+// A piece lists its changed cells by their place in it, in 16 bits.
+static_assert(OPEN_PIECE <= 65536);
 
 // A run of open cells of one iteration set, [begin, end) in the blocks.
 struct OpenPiece {
@@ -135,7 +137,7 @@ struct AllocationPlan {
   float bonus[MAX_COVER] = {};
   Lanes<std::uint8_t> choice[2];  // this pass's and the last pass's choices, alternating
   int current = 0;
-  Lanes<std::int32_t> changed;  // per piece, from the piece's begin
+  Lanes<std::uint16_t> changed;  // per piece, places from the piece's begin
   std::vector<OpenPiece> pieces;
   std::vector<int> changed_in_piece;
   std::vector<int> piece_counts;  // [piece * MAX_COVER + position], the first pass's

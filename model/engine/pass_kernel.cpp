@@ -49,7 +49,7 @@ int Portable(const OpenCells& in) {
       }
     }
     in.choice[j] = chosen;
-    if (chosen != in.previous[j]) in.changed[n_changed++] = j;
+    if (chosen != in.previous[j]) in.changed[n_changed++] = static_cast<std::uint16_t>(j);
   }
   return n_changed;
 }
@@ -114,7 +114,7 @@ __attribute__((target("avx2"))) int Avx2(const OpenCells& in) {
     std::uint64_t differ = packed ^ previous;
     while (differ != 0) {
       const int lane = __builtin_ctzll(differ) / 8;
-      in.changed[n_changed++] = j + lane;
+      in.changed[n_changed++] = static_cast<std::uint16_t>(j + lane);
       differ &= ~(std::uint64_t{0xFF} << (lane * 8));
     }
   }
@@ -169,7 +169,7 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq"))) int Avx512(const O
         choice, _mm_load_si128(reinterpret_cast<const __m128i*>(in.previous + j)));
     _mm_store_si128(reinterpret_cast<__m128i*>(in.choice + j), choice);
     while (differ != 0) {
-      in.changed[n_changed++] = j + __builtin_ctz(differ);
+      in.changed[n_changed++] = static_cast<std::uint16_t>(j + __builtin_ctz(differ));
       differ &= differ - 1;
     }
   }

@@ -192,6 +192,9 @@ void Close_year(RunContext& run) {
   run.events.Year_solved(Year_report(run.state));
   Advance_ages(run.state);
   Write_maps(run);
+  // The next year sorts its cells afresh: until then its reading and its
+  // neighbourhood grids have the prepared pass's memory.
+  run.state.allocation_plan.reset();
   End_if_log_failed(run.log.Write_failure());
   run.events.Year_ended(run.state.year);
 }
