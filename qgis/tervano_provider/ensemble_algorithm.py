@@ -11,6 +11,7 @@ from qgis.core import (QgsProcessingAlgorithm, QgsProcessingException,
 
 from .cover_style import add_map
 from .programs import run_program
+from .run_outputs import from_here
 from .run_algorithm import MAX_SEED
 
 VARIED = ["seed", "coefficients", "demand"]
@@ -91,7 +92,7 @@ class EnsembleAlgorithm(QgsProcessingAlgorithm):
             self.addOutput(QgsProcessingOutputRasterLayer(name, label))
 
     def processAlgorithm(self, parameters, context, feedback):  # noqa: N802
-        out = Path(self.parameterAsString(parameters, self.OUT, context))
+        out = Path(from_here(self.parameterAsString(parameters, self.OUT, context)))
         members = self.parameterAsInt(parameters, self.MEMBERS, context)
         done = []
 

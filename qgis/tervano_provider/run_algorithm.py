@@ -11,6 +11,7 @@ from qgis.core import (QgsProcessingAlgorithm, QgsProcessingException,
                        QgsProcessingOutputString)
 
 from .cover_style import add_cover_map
+from .run_outputs import from_here
 
 MAX_SEED = 4294967295
 
@@ -81,7 +82,7 @@ class RunAlgorithm(QgsProcessingAlgorithm):
         import tervano
 
         study = self.parameterAsFile(parameters, self.STUDY, context)
-        out = self.parameterAsString(parameters, self.OUT, context)
+        out = from_here(self.parameterAsString(parameters, self.OUT, context))
         threads = self.parameterAsInt(parameters, self.THREADS, context)
         options = self.seed_option(parameters, context)
         options["solver"] = solvers()[self.parameterAsEnum(parameters, self.SOLVER, context)]

@@ -109,8 +109,9 @@ def test_nlcd_imported_checked_run_validated_exported_and_reported(run_algorithm
 
     ensemble = tmp_path / "ensemble"
     ran = run_algorithm("ensemble", STUDY=study, MEMBERS=2, SEED=SEED, JOBS=2, OUT=ensemble)
-    assert {name: ran[name] for name in ("OUT", "FINISHED", "FAILED", "STOPPED")} == {
-        "OUT": str(ensemble), "FINISHED": "2", "FAILED": "0", "STOPPED": "0"}
+    assert ran == {"OUT": str(ensemble), "FINISHED": "2", "FAILED": "0", "STOPPED": "0",
+                   "CHANGE_FREQUENCY": str(ensemble / f"change_frequency.{YEARS}"),
+                   "ENTROPY": str(ensemble / f"entropy.{YEARS}")}
     assert same_run(ensemble / "member-0", out)
     last, before = read_cover(out / f"cov_all.{YEARS}"), read_cover(out / "cov_all.3")
     demand = np.sum(initial == DEVELOPED) + 10 * YEARS

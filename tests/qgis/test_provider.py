@@ -34,9 +34,9 @@ def test_the_algorithms_are_listed(qgis_process, plugins: str):
 
 def test_olinda_runs_and_validates_through_qgis_process(run_algorithm, olinda_copy: Path,
                                                         tmp_path: Path):
-    out = tmp_path / "out"
+    out = tmp_path / "out"  # given as "out": from qgis_process's folder, as Processing takes paths
     results = run_algorithm("run", STUDY=olinda_copy, DEMAND="demand.in1", REGION="region.fil",
-                            OUT=out, THREADS=2)
+                            OUT="out", THREADS=2)
     assert results == {"OUT": str(out), "REASON": "", "STATUS": "finished", "YEARS": "15",
                        "MAP": str(out / "cov_all.15")}
     assert (out / "cov_all.15").is_file()
