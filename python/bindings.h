@@ -13,5 +13,7 @@ void Bind_grids(pybind11::module_& module);
 void Bind_validation(pybind11::module_& module);
 // The calibration and the demand scenarios.
 void Bind_analysis(pybind11::module_& module);
+// Ensembles of runs.
+void Bind_ensemble(pybind11::module_& module);
 
 }  // namespace tervano::python

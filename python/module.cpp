@@ -25,4 +25,5 @@ PYBIND11_MODULE(_tervano, module) {
   tervano::python::Bind_grids(module);
   tervano::python::Bind_validation(module);
   tervano::python::Bind_analysis(module);
+  tervano::python::Bind_ensemble(module);
 }

@@ -128,3 +128,43 @@ def demand(study: Optional[PathLike] = ..., method: str = ...,
            maps: Union[Mapping[int, str], Sequence[tuple[int, str]], None] = ...,
            table: Optional[str] = ..., initial: str = ..., region: str = ...,
            out: Optional[PathLike] = ...) -> DemandScenario: ...
+
+VARIED: tuple[str, ...]
+
+class Member:
+    index: int
+    seed: int
+    status: str
+    reason: str
+    exit_status: int
+    passes: list[int]
+    seconds: float
+    draws: str
+
+class MemberStarted:
+    index: int
+    seed: int
+
+class MemberEnded:
+    member: Member
+    kept: bool
+
+@dataclass
+class EnsembleResult:
+    status: str
+    exit_status: int
+    finished: int
+    failed: int
+    stopped: int
+    out: Path
+    manifest: dict
+    @property
+    def ok(self) -> bool: ...
+
+def ensemble(study: PathLike, demand: str, region: str, out: PathLike, n: int, *,
+             seed: int = ..., vary: Sequence[str] = ...,
+             demand_range: Optional[tuple[float, float]] = ...,
+             demand_spread: Optional[float] = ..., every_year: bool = ...,
+             jobs: Optional[int] = ..., resume: bool = ..., large: bool = ...,
+             on_event: Optional[Callable[[Union[MemberStarted, MemberEnded]], object]] = ...
+             ) -> EnsembleResult: ...
