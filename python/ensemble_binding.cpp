@@ -11,6 +11,7 @@
 
 #include "bindings.h"
 #include "ensemble/run/ensemble.h"
+#include "ensemble/summary/ensemble_summary.h"
 
 namespace py = pybind11;
 
@@ -30,8 +31,8 @@ struct MemberEnded {
 };
 
 // The summaries and draws of the ensemble program's options.
-std::unique_ptr<SummarySink> Summaries_for(const EnsembleFolders&) {
-  return std::make_unique<NoSummary>();
+std::unique_ptr<SummarySink> Summaries_for(const EnsembleFolders& folders) {
+  return std::make_unique<EnsembleSummary>(folders);
 }
 
 std::unique_ptr<MemberVariation> Variation_for(const EnsembleOptions& options) {

@@ -33,6 +33,11 @@ def test_ensemble_writes_what_the_program_writes(olinda: Path, tmp_path: Path):
     assert masked_manifest(result.out) == masked_manifest(tmp_path / "program")
     assert sorted(p.name for p in result.out.iterdir()) == sorted(
         p.name for p in (tmp_path / "program").iterdir())
+    # The summaries (frequency maps, areas.csv, ...) too.
+    summaries, expected = files_of(result.out), files_of(tmp_path / "program")
+    assert len(summaries) > 1 and summaries.keys() == expected.keys()
+    for name in summaries.keys() - {"manifest.json"}:
+        assert summaries[name] == expected[name], name
     for k in (0, 1):
         assert files_of(result.out / f"member-{k}") == files_of(
             tmp_path / "program" / f"member-{k}")
