@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/margin_weights.h"
 #include "run/log.h"
 #include "run/run.h"
 #include "state/state.h"
@@ -47,9 +48,9 @@ struct FastSolver {
   double best_distance = 0;
   std::vector<double> best_iter;
   bool given_up = false;
-  // Work space of one set's step: two n x n matrices and vectors of n.
-  std::vector<double> squares, matrix;
-  std::vector<double> iter, excess, target, step, move, residual, multiplier;
+  // Work space of one set's step.
+  std::vector<double> work;
+  std::vector<double> iter, excess, target, step, move;
 };
 
 namespace {
@@ -87,100 +88,21 @@ void Size_workspace(FastSolver& solver, int sets, int n) {
   solver.best_distance = 0;
   solver.best_iter.assign(per_set, 0);
   solver.given_up = false;
-  solver.squares.assign(static_cast<std::size_t>(n) * n, 0);
-  solver.matrix.assign(static_cast<std::size_t>(n) * n, 0);
-  for (auto* values : {&solver.iter, &solver.excess, &solver.target, &solver.step, &solver.move,
-                       &solver.residual, &solver.multiplier}) {
+  solver.work.assign(2 * static_cast<std::size_t>(n) * n + 2 * static_cast<std::size_t>(n), 0);
+  for (auto* values : {&solver.iter, &solver.excess, &solver.target, &solver.step, &solver.move})
     values->assign(n, 0);
-  }
 }
 
-// Solves L x = rhs for the Laplacian L of the symmetric weights w (n x n),
-// the last type grounded (x[n-1] = 0); rhs must sum to 0. Gaussian
-// elimination with partial pivoting in m (n x n); false when the weights
-// leave a type unconnected.
-bool Solve_laplacian(int n, const double* w, const double* rhs, double* x, double* m) {
-  const int size = n - 1;
-  for (int a = 0; a < size; ++a) {
-    double degree = 0;
-    for (int j = 0; j < n; ++j) degree += j == a ? 0 : w[a * n + j];
-    for (int b = 0; b < size; ++b) m[a * n + b] = a == b ? degree : -w[a * n + b];
-    x[a] = rhs[a];
-  }
-  for (int col = 0; col < size; ++col) {
-    int pivot = col;
-    for (int row = col + 1; row < size; ++row)
-      if (std::fabs(m[row * n + col]) > std::fabs(m[pivot * n + col])) pivot = row;
-    if (!(std::fabs(m[pivot * n + col]) > 0)) return false;
-    if (pivot != col) {
-      for (int b = 0; b < size; ++b) std::swap(m[col * n + b], m[pivot * n + b]);
-      std::swap(x[col], x[pivot]);
-    }
-    for (int row = col + 1; row < size; ++row) {
-      const double factor = m[row * n + col] / m[col * n + col];
-      for (int b = col; b < size; ++b) m[row * n + b] -= factor * m[col * n + b];
-      x[row] -= factor * x[col];
-    }
-  }
-  for (int row = size - 1; row >= 0; --row) {
-    double sum = x[row];
-    for (int b = row + 1; b < size; ++b) sum -= m[row * n + b] * x[b];
-    x[row] = sum / m[row * n + row];
-  }
-  x[n - 1] = 0;
-  for (int a = 0; a < n; ++a)
-    if (!std::isfinite(x[a])) return false;
-  return true;
-}
-
-void Remove_mean(int n, double* values) {
-  double sum = 0;
-  for (int k = 0; k < n; ++k) sum += values[k];
-  const double mean = sum / n;
-  for (int k = 0; k < n; ++k) values[k] -= mean;
-}
-
-// (L dp)_k = sum over j of w_kj (dp_k - dp_j).
-void Apply_laplacian(int n, const double* w, const double* dp, double* out) {
-  for (int k = 0; k < n; ++k) {
-    double sum = 0;
-    for (int j = 0; j < n; ++j) sum += j == k ? 0 : w[k * n + j] * (dp[k] - dp[j]);
-    out[k] = sum;
-  }
-}
-
-// The least change of the weights (in the sum of squares) after which
-// -L dp gives the areas' last move da: with d_kj = dp_k - dp_j the change
-// is (lambda_k - lambda_j) d_kj, where the Laplacian of the weights d_kj^2
-// takes lambda to what L dp missed. The weights stay within their range.
+// The secant correction of the weights, kept within their range.
 void Correct_weights(FastSolver& solver, double* w, const double* dp, const double* da,
                      double cells) {
   const int n = solver.n;
-  double* squares = solver.squares.data();
-  double largest = 0;
-  for (int k = 0; k < n; ++k) {
-    for (int j = 0; j < n; ++j) {
-      const double d = dp[k] - dp[j];
-      squares[k * n + j] = d * d;
-      largest = std::max(largest, std::fabs(d));
-    }
-  }
-  if (!(largest > 0)) return;  // a common move changes no cell
-  double* missed = solver.residual.data();
-  Apply_laplacian(n, w, dp, missed);
-  for (int k = 0; k < n; ++k) missed[k] = -(da[k] + missed[k]);
-  Remove_mean(n, missed);
-  double* lambda = solver.multiplier.data();
-  if (!Solve_laplacian(n, squares, missed, lambda, solver.matrix.data())) return;
+  if (!Add_secant_correction(n, w, dp, da, solver.work.data())) return;
   const double lowest = WEIGHT_LOWEST * cells / n;
   const double highest = WEIGHT_HIGHEST * cells;
-  for (int k = 0; k < n; ++k) {
-    for (int j = 0; j < n; ++j) {
-      if (j == k) continue;
-      const double changed = w[k * n + j] + (lambda[k] - lambda[j]) * (dp[k] - dp[j]);
-      w[k * n + j] = std::clamp(changed, lowest, highest);
-    }
-  }
+  for (int k = 0; k < n; ++k)
+    for (int j = 0; j < n; ++j)
+      if (j != k) w[k * n + j] = std::clamp(w[k * n + j], lowest, highest);
 }
 
 // A type whose area did not move although its variable moved against the
@@ -223,12 +145,6 @@ void Update_radius(int n, const double* excess, const double* last_excess, doubl
     radius[k] = overshot ? std::max(radius[k] / 2, RADIUS_SMALLEST)
                          : std::min(radius[k] * 2, RADIUS_LARGEST);
   }
-}
-
-double Mean(int n, const double* values) {
-  double sum = 0;
-  for (int k = 0; k < n; ++k) sum += values[k];
-  return sum / n;
 }
 
 // Takes in the pass: q is the type's variable against the set's mean. The
@@ -327,7 +243,7 @@ void Step_set(ModelState& state, FastSolver& solver, const Areas& areas, int set
   double* target = solver.move.data();
   Take_excess_to_remove(n, excess, demand, target);
   double* step = solver.step.data();
-  if (!Solve_laplacian(n, w, target, step, solver.matrix.data())) return;
+  if (!Solve_laplacian(n, w, target, step, solver.work.data())) return;
   Move_variables(n, iter, step, radius, bracket);
   for (int k = 0; k < n; ++k) state.iter[set][state.cover_codes[k]] = static_cast<float>(iter[k]);
 }
