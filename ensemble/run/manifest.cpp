@@ -56,6 +56,14 @@ std::string Options_text(const EnsembleOptions& options) {
   std::string range = "null";
   if (options.demand_range)
     range = Formatted("[%.17g, %.17g]", options.demand_range->first, options.demand_range->second);
+  std::string scenarios = "null";
+  if (options.demand_scenarios) {
+    scenarios = "[";
+    scenarios += Quoted(options.demand_scenarios->first);
+    scenarios += ", ";
+    scenarios += Quoted(options.demand_scenarios->second);
+    scenarios += "]";
+  }
   std::string text = "{\n";
   text += "    \"demand_file\": " + Quoted(options.demand_file) + ",\n";
   text += "    \"region_file\": " + Quoted(options.region_file) + ",\n";
@@ -63,6 +71,7 @@ std::string Options_text(const EnsembleOptions& options) {
   text += "    \"seed\": " + std::to_string(options.seed) + ",\n";
   text += "    \"vary\": [" + vary + "],\n";
   text += "    \"demand_range\": " + range + ",\n";
+  text += "    \"demand_scenarios\": " + scenarios + ",\n";
   text += "    \"demand_spread\": " +
           (options.demand_spread ? Real(*options.demand_spread) : std::string("null")) + ",\n";
   text += std::string("    \"every_year\": ") + Boolean(options.every_year) + ",\n";
@@ -118,6 +127,9 @@ EnsembleOptions Options_of(const nlohmann::json& json) {
   if (!json.at("demand_range").is_null())
     options.demand_range = {json["demand_range"].at(0).get<double>(),
                             json["demand_range"].at(1).get<double>()};
+  if (json.contains("demand_scenarios") && !json["demand_scenarios"].is_null())
+    options.demand_scenarios = {json["demand_scenarios"].at(0).get<std::string>(),
+                                json["demand_scenarios"].at(1).get<std::string>()};
   if (!json.at("demand_spread").is_null())
     options.demand_spread = json["demand_spread"].get<double>();
   options.every_year = json.at("every_year").get<bool>();

@@ -28,7 +28,10 @@ struct EnsembleOptions {
   int members = 0;
   std::uint32_t seed = 1;
   std::vector<std::string> vary = {"seed"};  // in the order of the known names
+  // --demand-range LOW HIGH: factors of the scenario's change, or two
+  // scenario files (demand_scenarios) to draw between.
   std::optional<std::pair<double, double>> demand_range;
+  std::optional<std::pair<std::string, std::string>> demand_scenarios;
   std::optional<double> demand_spread;
   bool every_year = false;
   bool large = false;
