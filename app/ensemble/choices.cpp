@@ -1,8 +1,7 @@
 #include "choices.h"
 
-#include <stdexcept>
-
 #include "ensemble/summary/ensemble_summary.h"
+#include "variation_of.h"
 
 namespace tervano::ensemble_program {
 
@@ -11,11 +10,7 @@ std::unique_ptr<ensemble::SummarySink> Summaries_for(const ensemble::EnsembleFol
 }
 
 std::unique_ptr<ensemble::MemberVariation> Variation_for(const ensemble::EnsembleOptions& options) {
-  // The draws of coefficients and demand join here.
-  for (const char* drawn : {"coefficients", "demand"})
-    if (options.Varies(drawn))
-      throw std::runtime_error(std::string("--vary ") + drawn + " is not available yet");
-  return std::make_unique<ensemble::NoVariation>();
+  return ensemble::Variation_of(options, "");
 }
 
 }  // namespace tervano::ensemble_program

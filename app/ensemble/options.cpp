@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 #include "option_table.h"
@@ -57,24 +58,37 @@ Option Vary_option(Options& options) {
           [&options](const Given& given) { options.ensemble.vary = Varied_inputs(given); }};
 }
 
+// Two numbers are factors of the scenario's change, anything else two
+// scenario files.
+bool Is_number(const std::string& text) {
+  char* end = nullptr;
+  (void)std::strtod(text.c_str(), &end);
+  return !text.empty() && *end == '\0';
+}
+
 Option Demand_range_option(Options& options) {
   return {{"--demand-range"},
           "LOW HIGH",
-          "with --vary demand: draw each member's demand between LOW\n"
-          "and HIGH times the scenario's",
+          "with --vary demand: draw each member's demand between the\n"
+          "scenario files LOW and HIGH, or (two numbers) with the\n"
+          "scenario's change from year 0 times LOW to HIGH",
           [&options](const Given& given) {
+            if (!Is_number(given.values[0]) || !Is_number(given.values[1])) {
+              options.ensemble.demand_scenarios = {given.values[0], given.values[1]};
+              return;
+            }
             const double low = command_line::Number(given, 0, 1e6);
             const double high = command_line::Number({given.spelling, {given.values[1]}}, low, 1e6);
             options.ensemble.demand_range = {low, high};
           },
-          "two numbers"};
+          "two scenario files or two numbers"};
 }
 
 Option Demand_spread_option(Options& options) {
   return {{"--demand-spread"},
           "R",
           "with --vary demand: draw each member's demand with the\n"
-          "relative spread R around the scenario's",
+          "scenario's change from year 0 times 1 - R to 1 + R",
           [&options](const Given& given) {
             options.ensemble.demand_spread = command_line::Number(given, 0, 1e6);
           },
@@ -115,7 +129,8 @@ void Take_operands(Options& options, std::vector<std::string>& operands) {
   if (options.out.empty()) throw UsageError("-o OUT is required");
   if (options.member && *options.member >= options.ensemble.members)
     throw UsageError("--member K needs K below N");
-  if (options.ensemble.demand_range && options.ensemble.demand_spread)
+  if ((options.ensemble.demand_range || options.ensemble.demand_scenarios) &&
+      options.ensemble.demand_spread)
     throw UsageError("--demand-range and --demand-spread exclude each other");
   options.ensemble.demand_file = operands[0];
   options.ensemble.region_file = operands[1];

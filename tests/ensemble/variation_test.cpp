@@ -291,6 +291,41 @@ TEST_F(OlindaVariation, MemberRerunsAloneToTheSameBytes) {
   EXPECT_NE(Read_file("study/other/alloc1.reg"), Read_file("study/again/alloc1.reg"));
 }
 
+// tervano-ensemble draws each member's inputs, records the draws in the
+// manifest with the files' names, and a member reruns alone from them.
+TEST_F(OlindaVariation, EnsembleRecordsEachMembersDrawsForItsRerun) {
+  Write_scaled_demand("study/low.in", 0.5);
+  Write_scaled_demand("study/high.in", 1.5);
+  const testing::ProgramEnd ensemble = testing::Run_program(
+      {TERVANO_ENSEMBLE,
+       {"-C", "study", "-n", "2", "--vary", "seed,coefficients,demand", "--demand-range", "low.in",
+        "high.in", "-o", "ens", "demand.in1", "region.fil"}},
+      300);
+  ASSERT_EQ(ensemble.status, 0) << ensemble.err;
+  const std::string manifest = Read_file("study/ens/manifest.json");
+  EXPECT_NE(manifest.find("\"demand_scenarios\": [\"low.in\", \"high.in\"]"), std::string::npos)
+      << manifest;
+  for (const char* member : {"member-0", "member-1"}) {
+    const std::string inputs = std::string("ens/") + member + "/inputs/";
+    EXPECT_NE(manifest.find("\"file\":\"" + inputs + "alloc1.reg\""), std::string::npos)
+        << manifest;
+    EXPECT_NE(manifest.find("\"between\":[\"low.in\",\"high.in\"],\"draw\":"), std::string::npos);
+    EXPECT_NE(manifest.find("\"file\":\"" + inputs + "demand.in1\""), std::string::npos);
+  }
+  EXPECT_NE(Read_file("study/ens/member-0/inputs/alloc1.reg"),
+            Read_file("study/ens/member-1/inputs/alloc1.reg"));
+
+  const testing::ProgramEnd rerun = testing::Run_program(
+      {TERVANO_BATCH_PROGRAM,
+       {"-C", "study", "--seed", "2", "--regression", "ens/member-1/inputs/alloc1.reg", "--out",
+        "../rerun", "ens/member-1/inputs/demand.in1", "region.fil"}},
+      300);
+  ASSERT_EQ(rerun.status, 0) << rerun.err;
+  auto member = Files_under("study/ens/member-1");
+  for (const char* input : {"inputs/alloc1.reg", "inputs/demand.in1"}) member.erase(input);
+  EXPECT_TRUE(member == Files_under("rerun"));
+}
+
 TEST_F(OlindaVariation, MissingCovarianceFileSaysToCalibrate) {
   fs::remove("study/calibrate_cov.csv");
   try {
