@@ -75,7 +75,7 @@ void Bind_run(py::module_& m) {
       "run_study",
       [](const std::string& study, const std::string& demand, const std::string& region,
          const std::string& out, bool large, int threads, std::optional<std::uint32_t> seed,
-         py::object on_event) {
+         const std::string& solver, py::object on_event) {
         RunRequest request;
         request.study_folder = study;
         request.output_folder = out;
@@ -84,10 +84,11 @@ void Bind_run(py::module_& m) {
         request.large = large;
         request.threads = threads;
         request.seed = seed;
+        request.solver = solver == "fast" ? Solver::fast : Solver::classic;
         return Run_study(request, std::move(on_event));
       },
       py::arg("study"), py::arg("demand"), py::arg("region"), py::arg("out"), py::arg("large"),
-      py::arg("threads"), py::arg("seed"), py::arg("on_event"),
+      py::arg("threads"), py::arg("seed"), py::arg("solver"), py::arg("on_event"),
       "Runs the study area in folder study (absolute folders; out \"\" writes into study).");
 }
 

@@ -35,7 +35,7 @@ __all__ = ["run", "read_grid", "write_grid", "validate", "calibrate", "demand", 
 PathLike = Union[str, os.PathLike]
 
 # The allocation's solvers a run takes.
-SOLVERS = ("classic",)
+SOLVERS = ("classic", "fast")
 
 
 @dataclass
@@ -79,7 +79,9 @@ def run(study: PathLike, demand: str, region: str, out: Optional[PathLike] = Non
     threads the threads of the parallel steps (None: one per core). seed (0 to
     4294967295) seeds the run's random generator, as tervano-batch --seed does,
     so that a run repeats by its seed; None starts it as a run without --seed.
-    solver is the allocation's solver: "classic".
+    solver finds each year's iteration variables: "classic" (the damped random
+    step) or "fast" (Newton steps on the allocated areas, in far fewer passes),
+    as tervano-batch --solver takes it.
 
     on_event, when given, is called with every event of the run (YearStarted,
     PassDone, YearSolved, RunFinished, RunFailed, RunStopped). Returning False
@@ -100,7 +102,7 @@ def run(study: PathLike, demand: str, region: str, out: Optional[PathLike] = Non
     out_folder = study_folder if out is None else (study_folder / Path(out)).resolve()
     outcome = _tervano.run_study(str(study_folder), demand, region,
                                  "" if out is None else str(out_folder), large, threads or 0,
-                                 seed, on_event)
+                                 seed, solver, on_event)
     years = [YearResult(y.year, outcome.first_year + y.year, y.passes, list(y.areas))
              for y in outcome.years]
     return RunResult(outcome.status, outcome.reason, outcome.exit_status, out_folder,

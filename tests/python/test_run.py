@@ -11,13 +11,17 @@ import tervano
 from conftest import files_of, run_program
 
 
-@pytest.mark.parametrize("seed", [None, 7], ids=["unseeded", "seed 7"])
-def test_run_writes_what_the_batch_program_writes(olinda: Path, tmp_path: Path, seed):
-    seeding = [] if seed is None else ["--seed", str(seed)]
-    batch = run_program("TERVANO_BATCH", "-C", str(olinda), *seeding, "--out", "../batch",
+@pytest.mark.parametrize("options, arguments", [
+    ([], {}),
+    (["--seed", "7"], {"seed": 7}),
+    (["--solver", "fast", "--seed", "3"], {"solver": "fast", "seed": 3}),
+], ids=["unseeded", "seed 7", "fast solver"])
+def test_run_writes_what_the_batch_program_writes(olinda: Path, tmp_path: Path, options,
+                                                  arguments):
+    batch = run_program("TERVANO_BATCH", "-C", str(olinda), *options, "--out", "../batch",
                         "demand.in1", "region.fil")
     assert batch.returncode == 0, batch.stderr
-    result = tervano.run(olinda, "demand.in1", "region.fil", out="../python", seed=seed)
+    result = tervano.run(olinda, "demand.in1", "region.fil", out="../python", **arguments)
     assert result.status == "finished" and result.exit_status == 0 and result.reason == ""
     assert result.out == tmp_path / "python"
     assert files_of(tmp_path / "python") == files_of(tmp_path / "batch")
