@@ -20,11 +20,11 @@ struct CoverCounts {
 // Loads the map into cover_map; values that are no type number (no data
 // among them) are stored but counted nowhere.
 CoverCounts Load_cover_map(ModelState& state, TokenReader& in) {
+  Read_grid(state, in, state.cover_map);
   CoverCounts counts;
   for (int r = 0; r < state.nrows; ++r)
     for (int c = 0; c < state.ncols; ++c) {
-      const int value = in.Read_int();
-      state.cover_map[r][c] = value;
+      const int value = state.cover_map[r][c];
       if (value >= 0 && value < state.n_cover) {
         counts.of_type[value] += 1.0f;
         counts.total += 1.0f;

@@ -6,6 +6,7 @@
 #include <new>
 #include <type_traits>
 
+#include "input/grid_values.h"
 #include "input/tokens.h"
 
 namespace tervano {
@@ -140,14 +141,22 @@ std::optional<InputProblem> Parse_grid(std::string_view text, const std::string&
   const auto cell_problem = [&](long long i, std::string message) {
     return InputProblem{file_name, 0, i / grid.ncols, i % grid.ncols, std::move(message)};
   };
+  const auto parse = [&](std::string_view token, Value& value) {
+    return Parse_value(token, request, value);
+  };
+  const GridCells<Value> destination{grid.values.data(), static_cast<long>(grid.ncols),
+                                     static_cast<long>(grid.ncols)};
+  // Helper threads of the grid's own: a tool reads a grid now and then.
+  HelperThreads helpers;
+  const ValuesTaken taken = Parse_values(
+      helpers, text, pos, cells, Threads_for_values(request.threads, cells), destination, parse);
+  const long long i = taken.count;
+  if (i < cells && taken.malformed.empty())
+    return cell_problem(i, "value missing: the file ends after " + std::to_string(i) + " of " +
+                               std::to_string(cells) + " values");
+  if (i < cells) return cell_problem(i, Quoted(taken.malformed) + " is not " + KIND<Value>);
+  pos = taken.end;
   std::string_view token;
-  for (long long i = 0; i < cells; ++i) {
-    if (!Next_token(text, pos, token))
-      return cell_problem(i, "value missing: the file ends after " + std::to_string(i) + " of " +
-                                 std::to_string(cells) + " values");
-    if (!Parse_value(token, request, grid.values[i]))
-      return cell_problem(i, Quoted(token) + " is not " + KIND<Value>);
-  }
   if (!request.extra_values_allowed && Next_token(text, pos, token))
     return problem("more values than the " + std::to_string(grid.nrows) + " x " +
                    std::to_string(grid.ncols) + " cells of the grid (" + Quoted(token) +
@@ -184,6 +193,12 @@ GridHeader Parse_grid_header(std::string_view text) {
 
 std::string Grid_shape_disagreement(std::string_view text, long long nrows, long long ncols,
                                     bool header_skipped) {
+  HelperThreads helpers;
+  return Grid_shape_disagreement(text, nrows, ncols, header_skipped, helpers, 1);
+}
+
+std::string Grid_shape_disagreement(std::string_view text, long long nrows, long long ncols,
+                                    bool header_skipped, HelperThreads& helpers, int threads) {
   const GridHeader header = Parse_grid_header(text);
   const auto shape = [](long long rows, long long columns) {
     return std::to_string(rows) + " x " + std::to_string(columns);
@@ -202,9 +217,7 @@ std::string Grid_shape_disagreement(std::string_view text, long long nrows, long
     if (!body) return found;
     pos = *body;
   }
-  long long values = 0;
-  std::string_view token;
-  while (Next_token(text, pos, token)) ++values;
+  const long long values = Count_values(helpers, text, pos, threads);
   if (values > nrows * ncols)
     found += std::string(found.empty() ? "" : "; ") + "it holds " + std::to_string(values) +
              " values, more than the " + shape(nrows, ncols) + " cells of main.1";

@@ -3,7 +3,8 @@
 // the run's maps write it) and every value of the grid, with a fault
 // returned as an InputProblem instead of ending a run. Values parse exactly
 // as a run parses them (TokenReader's parsers). The run itself reads its
-// grids with TokenReader and passes six header lines unread.
+// grids with TokenReader and passes six header lines unread. A large grid
+// is parsed on several threads, to the same values and the same fault.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/thread_pool.h"
 #include "input/problem.h"
 
 namespace tervano {
@@ -52,6 +54,9 @@ struct GridRequest {
   // Values after the last cell are left unread, as a run leaves them,
   // instead of being a fault.
   bool extra_values_allowed = false;
+  // The threads that parse a large grid (0: one per core); every count
+  // gives the same values and the same first fault.
+  int threads = 1;
 };
 
 template <class Value>
@@ -92,6 +97,9 @@ std::optional<InputProblem> Parse_text_grid(std::string_view text, const std::st
 // five keyword lines whose sixth line is data.
 std::string Grid_shape_disagreement(std::string_view text, long long nrows, long long ncols,
                                     bool header_skipped);
+// The same with the values counted on up to `threads` threads.
+std::string Grid_shape_disagreement(std::string_view text, long long nrows, long long ncols,
+                                    bool header_skipped, HelperThreads& helpers, int threads);
 
 // An integer written as a real ("3.0", "-9999.000000", "1e3"): false when
 // the token is no number, not whole or beyond int's range.

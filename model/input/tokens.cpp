@@ -15,6 +15,7 @@
 
 #include "host/run_events.h"
 #include "input/files.h"
+#include "input/grid_values.h"
 #include "input/text_grid.h"
 #include "run/log.h"
 #include "state/memory.h"
@@ -222,6 +223,35 @@ double TokenReader::Read_double() {
   return value;
 }
 
+template <class Value, class Parse>
+void TokenReader::Read_values_parsed(Grid<Value>& grid, int rows, int columns,
+                                     HelperThreads& helpers, int threads, const Parse& parse,
+                                     bool integer) {
+  const long count = static_cast<long>(rows) * columns;
+  const GridCells<Value> cells{grid.data(), columns, static_cast<long>(grid.columns())};
+  const ValuesTaken taken = Parse_values(helpers, text_, pos_, count, threads, cells, parse);
+  values_read_ += taken.count;
+  if (taken.count < count) {
+    if (taken.malformed.empty()) Fail_missing();
+    Fail_malformed(taken.malformed, integer);
+  }
+  pos_ = taken.end;
+}
+
+void TokenReader::Read_values(IntGrid& grid, int rows, int columns, HelperThreads& helpers,
+                              int threads) {
+  const auto parse = [](std::string_view token, std::int32_t& value) {
+    return Parse_int(token, value);
+  };
+  Read_values_parsed(grid, rows, columns, helpers, threads, parse, true);
+}
+
+void TokenReader::Read_values(RealGrid& grid, int rows, int columns, HelperThreads& helpers,
+                              int threads) {
+  const auto parse = [](std::string_view token, float& value) { return Parse_real(token, value); };
+  Read_values_parsed(grid, rows, columns, helpers, threads, parse, false);
+}
+
 int Read_listed_cover_type(const ModelState& state, TokenReader& reader) {
   const int type = reader.Read_int();
   if (type < 0 || type >= state.n_cover)
@@ -230,23 +260,30 @@ int Read_listed_cover_type(const ModelState& state, TokenReader& reader) {
   return type;
 }
 
-void Read_grid(const ModelState& state, TokenReader& reader, IntGrid& grid) {
-  for (int r = 0; r < state.nrows; ++r)
-    for (int c = 0; c < state.ncols; ++c) grid[r][c] = reader.Read_int();
+namespace {
+
+long Cells(const ModelState& state) { return static_cast<long>(state.nrows) * state.ncols; }
+
+}  // namespace
+
+void Read_grid(ModelState& state, TokenReader& reader, IntGrid& grid) {
+  reader.Read_values(grid, state.nrows, state.ncols, Helpers_of(state),
+                     Threads_for_values(state.threads, Cells(state)));
 }
 
-void Read_grid(const ModelState& state, TokenReader& reader, RealGrid& grid) {
-  for (int r = 0; r < state.nrows; ++r)
-    for (int c = 0; c < state.ncols; ++c) grid[r][c] = reader.Read_real();
+void Read_grid(ModelState& state, TokenReader& reader, RealGrid& grid) {
+  reader.Read_values(grid, state.nrows, state.ncols, Helpers_of(state),
+                     Threads_for_values(state.threads, Cells(state)));
 }
 
 bool Open_grid_file(RunContext& run, TokenReader& reader, const std::string& file_name,
                     const std::string& yearly_source) {
-  const ModelState& state = run.state;
+  ModelState& state = run.state;
   if (!reader.Open(file_name)) return false;
   if (state.year <= 1 || !yearly_source.empty()) {
     const std::string disagreement =
-        Grid_shape_disagreement(reader.text(), state.nrows, state.ncols, state.output_switch > 0);
+        Grid_shape_disagreement(reader.text(), state.nrows, state.ncols, state.output_switch > 0,
+                                Helpers_of(state), Threads_for_values(state.threads, Cells(state)));
     if (!disagreement.empty())
       Report_warning(run.events,
                      (yearly_source.empty() ? file_name : yearly_source) + ": " + disagreement);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/thread_pool.h"
 #include "run/run_context.h"
 #include "state/state.h"
 
@@ -31,6 +32,12 @@ class TokenReader {
   float Read_real();
   double Read_double();
 
+  // The next rows x columns values into the grid's first rows and columns,
+  // the same values and the same first fault as that many calls of
+  // Read_int or Read_real, parsed on up to `threads` threads.
+  void Read_values(IntGrid& grid, int rows, int columns, HelperThreads& helpers, int threads);
+  void Read_values(RealGrid& grid, int rows, int columns, HelperThreads& helpers, int threads);
+
   // Parsers of one whole token, shared with the tests; false when the
   // token is not a number of that kind or overflows it.
   static bool Parse_int(std::string_view token, int& value);
@@ -48,6 +55,9 @@ class TokenReader {
   // The next token (a view into the file's text), or false at the end of
   // the file (missing value).
   bool Next_token(std::string_view& token);
+  template <class Value, class Parse>
+  void Read_values_parsed(Grid<Value>& grid, int rows, int columns, HelperThreads& helpers,
+                          int threads, const Parse& parse, bool integer);
   [[noreturn]] void Fail_missing();
   [[noreturn]] void Fail_malformed(std::string_view token, bool integer);
 
@@ -74,9 +84,10 @@ int Read_listed_cover_type(const ModelState& state, TokenReader& reader);
 bool Read_whole_file(const std::string& path, std::string& bytes,
                      const std::string& file_name = "");
 
-// Grid bodies in row-major order over the used extent.
-void Read_grid(const ModelState& state, TokenReader& reader, IntGrid& grid);
-void Read_grid(const ModelState& state, TokenReader& reader, RealGrid& grid);
+// Grid bodies in row-major order over the used extent, parsed on the
+// run's threads when the grid is large.
+void Read_grid(ModelState& state, TokenReader& reader, IntGrid& grid);
+void Read_grid(ModelState& state, TokenReader& reader, RealGrid& grid);
 
 // Opens a grid file and passes its header when output_switch > 0. A grid
 // whose header or length disagrees with main.1 is read all the same and

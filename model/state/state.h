@@ -71,6 +71,8 @@ class Grid {
   Cell* data() { return cells_.get(); }
   const Cell* data() const { return cells_.get(); }
   std::size_t size() const { return size_; }
+  // Cells from the start of one row to the start of the next.
+  std::size_t columns() const { return cols_; }
   bool allocated() const { return cells_ != nullptr; }
   // Zero-filled allocation; throws std::bad_alloc when memory is exhausted.
   // calloc leaves fresh pages untouched until they are written.

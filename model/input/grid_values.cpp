@@ -1,0 +1,78 @@
+#include "input/grid_values.h"
+
+#include <algorithm>
+
+namespace tervano {
+
+namespace {
+
+long Values_in(std::string_view text, std::size_t begin, std::size_t end) {
+  const std::string_view own = text.substr(0, end);
+  std::size_t pos = begin;
+  std::string_view token;
+  long values = 0;
+  while (Next_token(own, pos, token)) ++values;
+  return values;
+}
+
+}  // namespace
+
+std::vector<TextPiece> Cut_at_line_starts(std::string_view text, std::size_t from, int pieces) {
+  from = std::min(from, text.size());
+  const std::size_t size = text.size() - from;
+  std::vector<TextPiece> cut;
+  cut.reserve(static_cast<std::size_t>(std::max(pieces, 1)));
+  std::size_t begin = from;
+  for (int p = 1; p < pieces; ++p) {
+    const std::size_t target = std::max(begin, from + size / pieces * p);
+    const std::size_t newline = text.find('\n', target);
+    if (newline == std::string_view::npos) break;
+    const std::size_t next = newline + 1;
+    if (next >= text.size()) break;
+    cut.push_back({begin, next, 0, {}});
+    begin = next;
+  }
+  cut.push_back({begin, text.size(), 0, {}});
+  return cut;
+}
+
+long Count_values(HelperThreads& helpers, std::string_view text, std::size_t from, int threads) {
+  const std::vector<TextPiece> pieces = Cut_at_line_starts(text, from, threads);
+  std::vector<long> values(pieces.size(), 0);
+  const long used = static_cast<long>(pieces.size());
+  For_each_piece(helpers, used, static_cast<int>(used),
+                 [&](long p) { values[p] = Values_in(text, pieces[p].begin, pieces[p].end); });
+  long total = 0;
+  for (const long v : values) total += v;
+  return total;
+}
+
+void Number_pieces(HelperThreads& helpers, std::string_view text, std::vector<TextPiece>& pieces) {
+  const long used = static_cast<long>(pieces.size());
+  std::vector<long> values(pieces.size(), 0);
+  // The last piece's own count is never needed.
+  For_each_piece(helpers, used - 1, static_cast<int>(used - 1),
+                 [&](long p) { values[p] = Values_in(text, pieces[p].begin, pieces[p].end); });
+  long first = 0;
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    pieces[p].first_value = first;
+    first += values[p];
+  }
+}
+
+ValuesTaken Join_pieces(const std::vector<TextPiece>& pieces, long wanted) {
+  ValuesTaken joined;
+  joined.end = pieces.empty() ? 0 : pieces.front().begin;
+  for (const TextPiece& piece : pieces) {
+    if (piece.first_value >= wanted) break;
+    joined.count = piece.first_value + piece.taken.count;
+    if (piece.taken.count > 0) joined.end = piece.taken.end;
+    if (!piece.taken.malformed.empty()) {
+      joined.malformed = piece.taken.malformed;
+      break;
+    }
+  }
+  return joined;
+}
+
+}  // namespace tervano
