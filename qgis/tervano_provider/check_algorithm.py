@@ -1,15 +1,16 @@
 """Processing's check of a study area's inputs: tervano-batch --check."""
-from qgis.core import (QgsProcessingAlgorithm, QgsProcessingException,
-                       QgsProcessingOutputNumber, QgsProcessingParameterBoolean,
-                       QgsProcessingParameterFile, QgsProcessingParameterString)
+from qgis.core import (QgsProcessingException, QgsProcessingOutputNumber,
+                       QgsProcessingParameterBoolean, QgsProcessingParameterFile,
+                       QgsProcessingParameterString)
 
+from .algorithm import TervanoAlgorithm
 from .programs import run_program
 
 PROBLEMS_FOUND = 1  # tervano-batch --check's status when it lists problems
 NOTE = "note: "
 
 
-class CheckAlgorithm(QgsProcessingAlgorithm):
+class CheckAlgorithm(TervanoAlgorithm):
     STUDY, DEMAND, REGION, LARGE = "STUDY", "DEMAND", "REGION", "LARGE"
 
     def name(self):

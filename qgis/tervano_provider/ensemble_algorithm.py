@@ -3,12 +3,13 @@ import json
 import re
 from pathlib import Path
 
-from qgis.core import (QgsProcessingAlgorithm, QgsProcessingException,
-                       QgsProcessingOutputNumber, QgsProcessingOutputRasterLayer,
-                       QgsProcessingParameterBoolean, QgsProcessingParameterEnum,
-                       QgsProcessingParameterFile, QgsProcessingParameterFolderDestination,
-                       QgsProcessingParameterNumber, QgsProcessingParameterString)
+from qgis.core import (QgsProcessingException, QgsProcessingOutputNumber,
+                       QgsProcessingOutputRasterLayer, QgsProcessingParameterBoolean,
+                       QgsProcessingParameterEnum, QgsProcessingParameterFile,
+                       QgsProcessingParameterFolderDestination, QgsProcessingParameterNumber,
+                       QgsProcessingParameterString)
 
+from .algorithm import TervanoAlgorithm
 from .cover_style import add_map
 from .programs import run_program
 from .run_outputs import from_here
@@ -21,7 +22,7 @@ SUMMARY_MAPS = (("CHANGE_FREQUENCY", "change_frequency", "Change frequency"),
                 ("ENTROPY", "entropy", "Entropy of the members' types"))
 
 
-class EnsembleAlgorithm(QgsProcessingAlgorithm):
+class EnsembleAlgorithm(TervanoAlgorithm):
     STUDY, DEMAND, REGION, MEMBERS, SEED, VARY = ("STUDY", "DEMAND", "REGION", "MEMBERS", "SEED",
                                                   "VARY")
     DEMAND_LOW, DEMAND_HIGH, DEMAND_SPREAD = "DEMAND_LOW", "DEMAND_HIGH", "DEMAND_SPREAD"
@@ -142,7 +143,8 @@ class EnsembleAlgorithm(QgsProcessingAlgorithm):
                              ("--large", self.LARGE)):
             if self.parameterAsBool(parameters, name, context):
                 arguments.append(option)
-        return arguments + ["-o", str(out), self.parameterAsString(parameters, self.DEMAND, context),
+        return arguments + ["-o", str(out),
+                            self.parameterAsString(parameters, self.DEMAND, context),
                             self.parameterAsString(parameters, self.REGION, context)]
 
     @staticmethod

@@ -2,10 +2,11 @@
 import re
 from pathlib import Path
 
-from qgis.core import (QgsProcessingAlgorithm, QgsProcessingOutputRasterLayer,
-                       QgsProcessingParameterBoolean, QgsProcessingParameterEnum,
-                       QgsProcessingParameterFolderDestination, QgsProcessingParameterString)
+from qgis.core import (QgsProcessingOutputRasterLayer, QgsProcessingParameterBoolean,
+                       QgsProcessingParameterEnum, QgsProcessingParameterFolderDestination,
+                       QgsProcessingParameterString)
 
+from .algorithm import TervanoAlgorithm
 from .cover_style import add_cover_map
 from .programs import run_program
 from .run_outputs import add_run_parameters, run_arguments, run_folders
@@ -27,7 +28,7 @@ def written_since(folder: Path, before: dict) -> list:
     return sorted(written, key=lambda path: int(COVER_MAP.fullmatch(path.name)[1]))
 
 
-class ExportAlgorithm(QgsProcessingAlgorithm):
+class ExportAlgorithm(TervanoAlgorithm):
     MAPS, FORMAT, OVERWRITE, OUTPUT = "MAPS", "FORMAT", "OVERWRITE", "OUTPUT"
 
     def name(self):

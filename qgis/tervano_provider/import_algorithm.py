@@ -2,14 +2,14 @@
 import shutil
 from pathlib import Path
 
-from qgis.core import (QgsCoordinateReferenceSystem, QgsProcessing, QgsProcessingAlgorithm,
-                       QgsProcessingOutputRasterLayer, QgsProcessingParameterBoolean,
-                       QgsProcessingParameterCrs, QgsProcessingParameterEnum,
-                       QgsProcessingParameterFile, QgsProcessingParameterFolderDestination,
-                       QgsProcessingParameterMapLayer, QgsProcessingParameterMultipleLayers,
-                       QgsProcessingParameterNumber, QgsProcessingParameterRasterLayer,
-                       QgsProcessingParameterString)
+from qgis.core import (QgsCoordinateReferenceSystem, QgsProcessing, QgsProcessingOutputRasterLayer,
+                       QgsProcessingParameterBoolean, QgsProcessingParameterCrs,
+                       QgsProcessingParameterEnum, QgsProcessingParameterFile,
+                       QgsProcessingParameterFolderDestination, QgsProcessingParameterMapLayer,
+                       QgsProcessingParameterMultipleLayers, QgsProcessingParameterNumber,
+                       QgsProcessingParameterRasterLayer, QgsProcessingParameterString)
 
+from .algorithm import TervanoAlgorithm
 from .cover_style import add_cover_map
 from .layer_files import layer_file, raster_file
 from .programs import Cancelled, run_program
@@ -19,7 +19,7 @@ OUTSIDE_REGIONS = ["nodata", "refuse"]
 STAGING_PATTERN = ".tervano-staging-*"
 
 
-class ImportAlgorithm(QgsProcessingAlgorithm):
+class ImportAlgorithm(TervanoAlgorithm):
     LAND_COVER, CLASSES, FACTORS, CATEGORICAL_FACTORS = ("LAND_COVER", "CLASSES", "FACTORS",
                                                          "CATEGORICAL_FACTORS")
     REGIONS, REGION_FIELD, OUTSIDE, PROTECTED, MASK = ("REGIONS", "REGION_FIELD",

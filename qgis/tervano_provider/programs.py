@@ -31,7 +31,7 @@ def program_path(name: str) -> str:
     (<prefix>/share/tervano/qgis/tervano_provider), else on PATH."""
     folders = [folder for folder in os.environ.get(PROGRAMS_VARIABLE, "").split(os.pathsep)
                if folder]
-    folders.append(str(Path(__file__).resolve().parents[3] / "bin"))
+    folders.append(str(Path(__file__).resolve().parents[4] / "bin"))
     found = shutil.which(name, path=os.pathsep.join(folders)) or shutil.which(name)
     if found is None:
         raise QgsProcessingException(

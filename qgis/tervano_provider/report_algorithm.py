@@ -1,14 +1,15 @@
 """Processing's report of a finished run: tervano-report."""
 from pathlib import Path
 
-from qgis.core import (QgsProcessingAlgorithm, QgsProcessingOutputHtml,
-                       QgsProcessingParameterFolderDestination, QgsProcessingParameterNumber)
+from qgis.core import (QgsProcessingOutputHtml, QgsProcessingParameterFolderDestination,
+                       QgsProcessingParameterNumber)
 
+from .algorithm import TervanoAlgorithm
 from .programs import run_program
 from .run_outputs import add_run_parameters, run_arguments, run_folders
 
 
-class ReportAlgorithm(QgsProcessingAlgorithm):
+class ReportAlgorithm(TervanoAlgorithm):
     CELL_PIXELS, OUTPUT = "CELL_PIXELS", "OUTPUT"
 
     def name(self):

@@ -2,14 +2,13 @@
 log and cancel."""
 from pathlib import Path
 
-from qgis.core import (QgsProcessingAlgorithm, QgsProcessingException,
-                       QgsProcessingOutputRasterLayer,
+from qgis.core import (QgsProcessingException, QgsProcessingOutputNumber,
+                       QgsProcessingOutputRasterLayer, QgsProcessingOutputString,
                        QgsProcessingParameterBoolean, QgsProcessingParameterEnum,
-                       QgsProcessingParameterFile,
-                       QgsProcessingParameterFolderDestination, QgsProcessingParameterNumber,
-                       QgsProcessingParameterString, QgsProcessingOutputNumber,
-                       QgsProcessingOutputString)
+                       QgsProcessingParameterFile, QgsProcessingParameterFolderDestination,
+                       QgsProcessingParameterNumber, QgsProcessingParameterString)
 
+from .algorithm import TervanoAlgorithm
 from .cover_style import add_cover_map
 from .run_outputs import from_here
 
@@ -26,7 +25,7 @@ def solvers() -> list:
     return list(tervano.SOLVERS)
 
 
-class RunAlgorithm(QgsProcessingAlgorithm):
+class RunAlgorithm(TervanoAlgorithm):
     STUDY, DEMAND, REGION, OUT, LARGE, THREADS = ("STUDY", "DEMAND", "REGION", "OUT", "LARGE",
                                                    "THREADS")
     SEED, SOLVER = "SEED", "SOLVER"

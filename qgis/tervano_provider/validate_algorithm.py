@@ -1,13 +1,13 @@
 """Processing's validation of a simulated land-cover map against an observed one."""
 import json
-import os
 
-from qgis.core import (QgsProcessingAlgorithm, QgsProcessingException,
-                       QgsProcessingParameterFileDestination, QgsProcessingParameterRasterLayer,
-                       QgsProcessingOutputNumber)
+from qgis.core import (QgsProcessingException, QgsProcessingOutputNumber,
+                       QgsProcessingParameterFileDestination, QgsProcessingParameterRasterLayer)
+
+from .algorithm import TervanoAlgorithm
 
 
-class ValidateAlgorithm(QgsProcessingAlgorithm):
+class ValidateAlgorithm(TervanoAlgorithm):
     SIMULATED, OBSERVED, INITIAL, REPORT = "SIMULATED", "OBSERVED", "INITIAL", "REPORT"
 
     def name(self):

@@ -86,7 +86,8 @@ def run_python(script: str, *arguments: str, **environment) -> str:
                    "PYTHONPATH": os.environ["TERVANO_QGIS_PLUGINS"] + os.pathsep +
                    os.environ["PYTHONPATH"], **environment}
     done = subprocess.run([sys.executable, "-c", script, *arguments], capture_output=True,
-                          text=True, check=True, env=environment, timeout=120)
+                          text=True, check=False, env=environment, timeout=120)
+    assert done.returncode == 0, done.stderr
     return done.stdout.splitlines()[-1]
 
 
@@ -155,3 +156,27 @@ def test_cancel_ends_the_program_and_leaves_the_folder_as_it_was(olinda_copy: Pa
     pid = int((tmp_path / "import.pid").read_text())
     with pytest.raises(ProcessLookupError):
         os.kill(pid, 0)
+
+
+INSTALLED_PROVIDER = """
+import sys
+from qgis.core import QgsApplication
+application = QgsApplication([], False)
+application.initQgis()
+sys.path.insert(0, sys.argv[1])
+from tervano_provider.import_algorithm import ImportAlgorithm
+from tervano_provider.programs import program_path
+print(program_path("tervano-import"), ImportAlgorithm().helpUrl())
+"""
+
+
+def test_the_installed_provider_finds_the_programs_and_the_manual_of_its_prefix(tmp_path: Path):
+    prefix = tmp_path / "prefix"
+    installed = subprocess.run([os.environ["TERVANO_CMAKE"], "--install",
+                                os.environ["TERVANO_BUILD_DIR"], "--prefix", prefix],
+                               capture_output=True, text=True, check=False)
+    assert installed.returncode == 0, installed.stderr
+    program, manual = run_python(INSTALLED_PROVIDER, str(prefix / "share/tervano/qgis"),
+                                 PATH="/usr/bin:/bin", TERVANO_PROGRAMS="").split()
+    assert program == str(prefix / "bin/tervano-import")
+    assert manual == (prefix / "share/doc/tervano/manual.html").as_uri() + "#qgis"
