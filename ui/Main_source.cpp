@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -309,6 +310,8 @@ void TForm1::Create_menu() {
   File1->setObjectName("File1");
   OpenFolder1 = File1->addAction("Open study area folder...");
   OpenFolder1->setObjectName("OpenFolder1");
+  OpenEnsemble1 = File1->addAction("Open ensemble folder...");
+  OpenEnsemble1->setObjectName("OpenEnsemble1");
   OutputFolder1 = File1->addAction("Output folder...");
   OutputFolder1->setObjectName("OutputFolder1");
   StudyFolderOutput1 = File1->addAction("Output into the study folder");
@@ -375,6 +378,8 @@ void TForm1::Connect_handlers() {
   connect(About1, &QAction::triggered, this, [this] { Run_handler([this] { About1Click(); }); });
   connect(OpenFolder1, &QAction::triggered, this,
           [this] { Run_handler([this] { OpenFolder1Click(); }); });
+  connect(OpenEnsemble1, &QAction::triggered, this,
+          [this] { Run_handler([this] { OpenEnsemble1Click(); }); });
   connect(OutputFolder1, &QAction::triggered, this,
           [this] { Run_handler([this] { OutputFolder1Click(); }); });
   connect(StudyFolderOutput1, &QAction::triggered, this, [this] { Set_output_folder({}); });
@@ -693,6 +698,22 @@ void TForm1::OpenFolder1Click() {
   const QString directory =
       QFileDialog::getExistingDirectory(this, "Open study area folder", QDir::currentPath());
   if (!directory.isEmpty()) Open_folder(directory);
+}
+
+void TForm1::OpenEnsemble1Click() {
+  const QString directory =
+      QFileDialog::getExistingDirectory(this, "Open ensemble folder", QDir::currentPath());
+  if (!directory.isEmpty()) Open_ensemble(directory);
+}
+
+bool TForm1::Open_ensemble(const QString& directory) {
+  if (!Results->Show_ensemble(directory, QFileInfo::exists("main.1") ? QDir::currentPath() : "")) {
+    bbar->Set_simple_text(QDir::toNativeSeparators(directory) +
+                          " holds no manifest.json: it is no ensemble folder");
+    return false;
+  }
+  bbar->Set_simple_text("Ensemble: " + QDir::toNativeSeparators(QDir(directory).absolutePath()));
+  return true;
 }
 
 // ---- Help menu ------------------------------------------------------------

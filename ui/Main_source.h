@@ -93,6 +93,8 @@ class TForm1 : public QMainWindow, public Run_watcher {
   // (maps, charts, validation) and the form view of "main.1".
   QMenu* File1;
   QAction* OpenFolder1;
+  // An ensemble folder of tervano-ensemble shown in the results' own tab.
+  QAction* OpenEnsemble1;
   // Beyond the original form: where a run writes (the study folder unless
   // another is chosen), and the status bar's field that names another.
   QAction* OutputFolder1;
@@ -117,6 +119,11 @@ class TForm1 : public QMainWindow, public Run_watcher {
   const Output_folder& Output() const { return output_; }
   void OutputFolder1Click();
   void OpenFolder1Click();
+  void OpenEnsemble1Click();
+  // Shows the ensemble folder's maps and envelopes, the study area's
+  // classes naming its types; false (and why in the status bar) when it
+  // is no ensemble folder.
+  bool Open_ensemble(const QString& directory);
   // Whether the map and the charts follow a run as it goes (on by default).
   void Set_live_view(bool live) { live_view_ = live; }
 

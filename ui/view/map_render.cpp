@@ -76,7 +76,8 @@ Rendered_map Render_land_cover(const Map_grid& grid, const std::vector<Cover_cla
   return map;
 }
 
-Rendered_map Render_continuous(const Map_grid& grid, const QString& title) {
+Rendered_map Render_continuous(const Map_grid& grid, const QString& title,
+                               std::optional<Ramp_scale> scale) {
   Rendered_map map{Blank_image(grid), title, {}, Ramp_scale{}, grid.cell_side, 0, {}};
   double low = std::numeric_limits<double>::infinity();
   double high = -low;
@@ -86,6 +87,10 @@ Rendered_map Render_continuous(const Map_grid& grid, const QString& title) {
       high = std::max(high, value);
     }
   if (low > high) low = high = 0;
+  if (scale) {
+    low = scale->low;
+    high = scale->high;
+  }
   map.ramp = Ramp_scale{low, high};
   const double span = high > low ? high - low : 1;
   for (int row = 0; row < grid.rows; ++row)

@@ -55,8 +55,10 @@ QColor Unchanged_colour();
 Rendered_map Render_land_cover(const Map_grid& grid, const std::vector<Cover_class>& classes,
                                const QString& title);
 
-// A continuous map on the ramp, from its smallest to its largest value.
-Rendered_map Render_continuous(const Map_grid& grid, const QString& title);
+// A continuous map on the ramp, from its smallest to its largest value, or
+// over the given scale (values beyond it take the colour of its end).
+Rendered_map Render_continuous(const Map_grid& grid, const QString& title,
+                               std::optional<Ramp_scale> scale = std::nullopt);
 
 // The change from one land-cover map to another: each kind of change (from
 // class -> to class) in a colour of its own, the most frequent first;

@@ -268,7 +268,10 @@ bool Add_probability_maps(Page& page, const Run_results& run, int pixels_per_cel
   return true;
 }
 
-const char* STYLE = R"(body { font-family: "DejaVu Sans", sans-serif; margin: 2em; color: #222; }
+}  // namespace
+
+const char* Report_style() {
+  return R"(body { font-family: "DejaVu Sans", sans-serif; margin: 2em; color: #222; }
 h1 { font-size: 1.6em; } h2 { font-size: 1.25em; margin-top: 1.6em; }
 table { border-collapse: collapse; margin: 0.5em 0; font-size: 0.9em; }
 th, td { border: 1px solid #ccc; padding: 0.25em 0.6em; text-align: left; }
@@ -278,8 +281,7 @@ td { text-align: right; } .parameters td, .classes td, td.meaning { text-align: 
 .maps { display: flex; flex-wrap: wrap; gap: 1em; }
 .maps figure { margin: 0; } figcaption { font-size: 0.85em; color: #555; }
 img { max-width: 100%; border: 1px solid #ddd; } .note { color: #a33; })";
-
-}  // namespace
+}
 
 bool Write_report(const Report_options& options, QString& error,
                   const std::function<void(const QString&)>& progress) {
@@ -404,7 +406,7 @@ bool Write_report(const Report_options& options, QString& error,
           "<title>Tervano run report</title>\n<style>\n%1\n</style>\n</head>\n"
           "<body>\n%2<p class=\"footer\"><small>Written %3 by tervano-report."
           "</small></p>\n</body>\n</html>\n")
-          .arg(STYLE, page.body, QDateTime::currentDateTime().toString(Qt::ISODate));
+          .arg(Report_style(), page.body, QDateTime::currentDateTime().toString(Qt::ISODate));
   return text_file("index.html", html);
 }
 

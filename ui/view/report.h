@@ -29,6 +29,9 @@ bool Write_report(const Report_options& options, QString& error,
 QString Areas_csv(const Run_results& run);
 QString Convergence_csv(const Run_log& log);
 
+// The style sheet of the reports' pages.
+const char* Report_style();
+
 // A CSV text field, quoted where it must be and guarded against being
 // read as a formula.
 QString Csv_field(const QString& text);

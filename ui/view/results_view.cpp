@@ -22,6 +22,17 @@ Results_view::Results_view(QLabel* empty_state, QWidget* parent) : QTabWidget(pa
   Show_run(".");
 }
 
+bool Results_view::Show_ensemble(const QString& path, const QString& study) {
+  if (!Is_ensemble_folder(path)) return false;
+  if (ensemble_ == nullptr) {
+    ensemble_ = new Ensemble_view(this);
+    ensemble_->setObjectName("ensembleView");
+    addTab(ensemble_, "Ensemble");
+  }
+  setCurrentWidget(ensemble_);
+  return ensemble_->Show_ensemble(path, study);
+}
+
 void Results_view::Set_follow_interval(int milliseconds) {
   follow_interval_ms_ = milliseconds;
   charts_->Set_flush_interval(milliseconds);

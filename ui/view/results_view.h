@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "charts_view.h"
+#include "ensemble_view.h"
 #include "map_comparison.h"
 #include "map_view.h"
 #include "validation_view.h"
@@ -24,6 +25,12 @@ class Results_view : public QTabWidget {
   // Shows the run directory's files afresh; the run's outputs are in
   // `outputs` when it names a folder of their own.
   void Show_run(const QString& directory, const QString& outputs = {});
+
+  // Shows an ensemble folder in a tab of its own (made on the first);
+  // false when the folder holds no manifest.json.
+  bool Show_ensemble(const QString& path, const QString& study);
+  // The tab of ensemble folders; nullptr before the first is shown.
+  Ensemble_view* Ensemble() const { return ensemble_; }
 
   // A run under way, as its events tell it. The years are calendar years.
   void Run_started(const RunStart& start);
@@ -50,6 +57,7 @@ class Results_view : public QTabWidget {
   Charts_view* charts_;
   Validation_view* validation_;
   Map_comparison* comparison_;
+  Ensemble_view* ensemble_ = nullptr;
   int validation_tab_ = -1;
   int follow_interval_ms_ = 1000;
   QElapsedTimer since_follow_;

@@ -14,10 +14,10 @@
 // together; "running": the window while the run works, a third of its
 // years done, with "Large study area" ticked, after which the run is
 // stopped; "output": the run written into RUN_DIR/scenario, the window's
-// output folder) at the window's own size or WIDTHxHEIGHT, and saves what the
-// screen shows of the window.
-// Run it under an X server (Xvfb) for a real screen picture; elsewhere the
-// window is drawn into the picture.
+// output folder; "ensemble:DIR": the ensemble folder DIR in its tab, and
+// "minus-demand" beside it its envelope minus the demand) at the window's own size or
+// WIDTHxHEIGHT, and saves what the screen shows of the window. Run it under an X server (Xvfb) for
+// a real screen picture; elsewhere the window is drawn into the picture.
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -118,6 +118,12 @@ int main(int argc, char** argv) {
   if (views.contains("validation"))
     window->Results->setCurrentWidget(window->Results->Validation());
   if (views.contains("main")) window->MainParametersButton->click();
+  // "ensemble:DIR": the ensemble folder DIR opened as File > Open ensemble
+  // folder... opens it; with "minus-demand" its envelope minus the demand.
+  if (const QString ensemble = views.filter(QRegularExpression("^ensemble:")).value(0);
+      !ensemble.isEmpty() && window->Open_ensemble(ensemble.mid(9)) &&
+      views.contains("minus-demand"))
+    window->Results->Ensemble()->Minus_demand()->setChecked(true);
   if (const QString compare = views.filter(QRegularExpression("^compare")).value(0);
       !compare.isEmpty()) {
     Map_comparison* comparison = window->Results->Comparison();
