@@ -32,6 +32,12 @@ __all__ = ["run", "read_grid", "write_grid", "validate", "calibrate", "demand", 
            "Error", "Area", "YearStarted", "PassDone", "YearSolved", "RunFinished", "RunFailed",
            "RunStopped"]
 
+# The compiled classes are the package's own to the user (tervano.Error in a
+# traceback, not tervano._tervano.Error).
+for _compiled in (Area, Error, Member, MemberEnded, MemberStarted, PassDone, RunFailed,
+                  RunFinished, RunStopped, YearSolved, YearStarted):
+    _compiled.__module__ = __name__
+
 PathLike = Union[str, os.PathLike]
 
 # The allocation's solvers a run takes.

@@ -54,7 +54,8 @@ def test_calibrate_gives_the_programs_figures_and_files(olinda: Path, tmp_path: 
 
 def test_calibrate_writes_nothing_unless_asked(olinda: Path):
     before = {p.name: p.read_bytes() for p in olinda.iterdir()}
-    figures = tervano.calibrate(olinda, thin=3)
+    with pytest.warns(UserWarning, match="separates type 0"):
+        figures = tervano.calibrate(olinda, thin=3)
     assert {p.name: p.read_bytes() for p in olinda.iterdir()} == before
     aucs = [e["roc_auc"] for e in figures["equations"] if e["fitted"]]
     assert aucs and all(0.5 < auc <= 1 for auc in aucs)
