@@ -1,7 +1,9 @@
 #include "console_events.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <numeric>
+#include <system_error>
 
 namespace tervano::ensemble_program {
 
@@ -26,9 +28,12 @@ void ConsoleEvents::Print(const ensemble::MemberRecord& member, const char* what
 }
 
 void Print_end(const ensemble::EnsembleEnd& end, const std::string& out) {
+  // The folder as seen from where the user started, whatever -C entered.
+  std::error_code error;
+  const std::string folder = std::filesystem::absolute(out, error).lexically_normal().string();
   std::fprintf(stderr,
                "tervano-ensemble: %d finished, %d failed, %d stopped; see %s/manifest.json%s\n",
-               end.finished, end.failed, end.stopped, out.c_str(),
+               end.finished, end.failed, end.stopped, folder.c_str(),
                end.stopped > 0 ? " (--resume goes on)" : "");
 }
 
