@@ -4,6 +4,7 @@
 // it refuses.
 #include <signal.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -213,6 +214,14 @@ TEST_F(EnsembleProgramTest, MpiRanksWriteTheFilesOfOneProcess) {
                                            std::to_string(ranks) + " " + TERVANO_ENSEMBLE +
                                            " -n 4 --jobs 1 -o " + out + " demand.in1 region.fil")};
     call.directory = study_;
+#ifdef TERVANO_UNDER_ASAN
+    // OpenMPI leaves its own allocations behind at MPI_Finalize, in
+    // components it has unloaded by then; the program's leaks are checked
+    // by the runs without MPI.
+    const char* given = std::getenv("ASAN_OPTIONS");
+    call.environment = {
+        {"ASAN_OPTIONS", std::string(given != nullptr ? given : "") + ":detect_leaks=0"}};
+#endif
     const ProgramEnd end = Run_program(call);
     EXPECT_EQ(end.status, 0) << ranks << ": " << end.err;
     EXPECT_EQ(Files(study_ / out), Files(study_ / "local")) << ranks;
