@@ -12,6 +12,7 @@
 #include "bindings.h"
 #include "ensemble/run/ensemble.h"
 #include "ensemble/summary/ensemble_summary.h"
+#include "ensemble/variation/variation_of.h"
 
 namespace py = pybind11;
 
@@ -30,16 +31,9 @@ struct MemberEnded {
   bool kept = false;  // resumed: its files were intact, it did not run again
 };
 
-// The summaries and draws of the ensemble program's options.
+// The summaries of the ensemble program's options.
 std::unique_ptr<SummarySink> Summaries_for(const EnsembleFolders& folders) {
   return std::make_unique<EnsembleSummary>(folders);
-}
-
-std::unique_ptr<MemberVariation> Variation_for(const EnsembleOptions& options) {
-  for (const char* drawn : {"coefficients", "demand"})
-    if (options.Varies(drawn))
-      throw py::value_error(std::string("varying ") + drawn + " is not available yet");
-  return std::make_unique<NoVariation>();
 }
 
 class PythonEnsembleEvents : public EnsembleEvents {
@@ -95,7 +89,7 @@ EnsembleEnd Run_watched(const EnsembleConfig& config, PythonEnsembleEvents& even
   const auto summary = Summaries_for({config.study_folder, config.out, config.options.demand_file,
                                       config.options.region_file, config.options.members,
                                       config.options.every_year, config.options.large});
-  const auto variation = Variation_for(config.options);
+  const auto variation = Variation_of(config.options, config.study_folder);
   std::future<EnsembleEnd> end;
   {
     py::gil_scoped_release released;

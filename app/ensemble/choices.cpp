@@ -1,7 +1,7 @@
 #include "choices.h"
 
 #include "ensemble/summary/ensemble_summary.h"
-#include "variation_of.h"
+#include "ensemble/variation/variation_of.h"
 
 namespace tervano::ensemble_program {
 

@@ -48,6 +48,21 @@ def test_ensemble_writes_what_the_program_writes(olinda: Path, tmp_path: Path):
     assert ended == [0, 1]
 
 
+def test_drawn_demand_writes_the_members_files_the_program_writes(olinda: Path, tmp_path: Path):
+    options = ["-n", "2", "--vary", "seed,demand", "--demand-spread", "0.25"]
+    program = run_program("TERVANO_ENSEMBLE", "-C", str(olinda), *options, "-o", "../program",
+                          "demand.in1", "region.fil")
+    assert program.returncode == 0, program.stderr
+    result = tervano.ensemble(olinda, "demand.in1", "region.fil", "../python", 2,
+                              vary=["seed", "demand"], demand_spread=0.25)
+    for k in (0, 1):
+        draws = result.manifest["members"][k]["draws"]["demand"]
+        assert Path(draws["file"]) == result.out / f"member-{k}" / "inputs" / "demand.in1"
+        assert 0.75 <= draws["change_factor"] <= 1.25
+        assert files_of(result.out / f"member-{k}" / "inputs") == files_of(
+            tmp_path / "program" / f"member-{k}" / "inputs")
+
+
 def test_a_stopped_ensemble_resumes_where_it_stopped(olinda: Path, tmp_path: Path):
     out = tmp_path / "ensemble"
 
