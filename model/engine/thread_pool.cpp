@@ -1,15 +1,51 @@
 #include "engine/thread_pool.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <new>
 
 namespace tervano {
 
 namespace {
+
 constexpr std::size_t CACHE_LINE = 64;
+
+// A waiting thread first keeps its core for SPINNING_WAIT, long enough for
+// the gap between two steps of a pass; then gives it to whoever wants it
+// until YIELDING_WAIT; then sleeps (the gap between two years).
+constexpr std::chrono::microseconds SPINNING_WAIT{100};
+constexpr std::chrono::microseconds YIELDING_WAIT{300};
+
+// Tells the core that this thread only waits (x86's pause).
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Waits until value is no longer old. A yield returns at once on an idle
+// core, so there the change is seen within microseconds and needs no
+// wake-up; on a busy core every other thread that wants it runs first.
+template <class T>
+void Wait_while(const std::atomic<T>& value, T old) {
+  const auto start = std::chrono::steady_clock::now();
+  while (value.load(std::memory_order_acquire) == old) {
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (waited > YIELDING_WAIT) {
+      value.wait(old, std::memory_order_acquire);
+      return;
+    }
+    if (waited > SPINNING_WAIT)
+      sched_yield();
+    else
+      for (int i = 0; i < 16; ++i) Pause();
+  }
+}
+
 }  // namespace
 
 // The pieces of one thread's block, from next up to end: whoever takes a
@@ -112,11 +148,11 @@ void HelperThreads::Open(long n, int participants, PieceFunction piece, void* bo
 void HelperThreads::Close() {
   for (long d = done_.load(std::memory_order_acquire); d != n_;
        d = done_.load(std::memory_order_acquire))
-    done_.wait(d, std::memory_order_acquire);
+    Wait_while(done_, d);
   open_.store(false, std::memory_order_seq_cst);
   for (int a = active_.load(std::memory_order_seq_cst); a != 0;
        a = active_.load(std::memory_order_seq_cst))
-    active_.wait(a, std::memory_order_seq_cst);
+    Wait_while(active_, a);
 }
 
 // A helper's part of the step it was called for, if that step is still
@@ -147,7 +183,7 @@ void* HelperThreads::Helper_main(void* helper) {
   auto* self = static_cast<Helper*>(helper);
   std::uint32_t seen = 0;
   for (;;) {
-    self->call.wait(seen, std::memory_order_acquire);
+    Wait_while(self->call, seen);
     seen = self->call.load(std::memory_order_acquire);
     if (self->stop.load(std::memory_order_acquire)) return nullptr;
     self->team->Join(self->participant);

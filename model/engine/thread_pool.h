@@ -1,8 +1,9 @@
 // The helper threads of a run's parallel steps, started once and kept for
 // the steps to come.
 //
-// A helper waits by sleeping (a futex), never by spinning, and a step
-// never waits for a helper that has not begun: the pieces of a step are
+// A helper that waits keeps its core only for the short gap between two
+// steps, then gives it to whoever wants it and sleeps; and a step never
+// waits for a helper that has not begun: the pieces of a step are
 // cut into one block per thread, each thread takes the pieces of its own
 // block first and then what is left of the others', and the calling thread
 // takes whatever no helper has. So on a machine whose cores are all busy,
