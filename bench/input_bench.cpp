@@ -1,7 +1,10 @@
-// The yearly work around the passes: the neighbourhood grids of a year and
-// the reading of a full-size grid file.
+// The yearly work around the passes: the neighbourhood grids of a year, the
+// reading of a full-size grid file and of a large one on 1, 2 and 4
+// threads.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -84,6 +87,81 @@ void BM_ReadGrid(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_ReadGrid)->ArgName("integers")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A 1000 x 1000 grid file as the synthetic large area holds them: reals
+// with one decimal (integers:0) or region codes (integers:1).
+void Write_large_grid(bool reals) {
+  std::FILE* file = std::fopen("large.txt", "w");
+  std::fprintf(file,
+               "ncols 1000\nnrows 1000\nxllcorner 0\nyllcorner 0\ncellsize 100\n"
+               "NODATA_value -9999\n");
+  std::mt19937 random(9);
+  for (int r = 0; r < 1000; ++r) {
+    for (int c = 0; c < 1000; ++c) {
+      const int v = static_cast<int>((r + c) % 1000 + random() % 100);
+      if (reals)
+        std::fprintf(file, "%d.%d ", v / 100, v % 100 / 10);
+      else
+        std::fprintf(file, "%d ", random() % 30 == 0 ? -9999 : v % 3);
+    }
+    std::fprintf(file, "\n");
+  }
+  std::fclose(file);
+}
+
+// The fastest of a few readings of the file's bytes into memory alone: the
+// floor of reading a grid, whatever parses it.
+double Seconds_to_read_bytes() {
+  double best = 1e9;
+  std::string bytes;
+  for (int round = 0; round < 5; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    Read_whole_file("large.txt", bytes);
+    benchmark::DoNotOptimize(bytes.data());
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+// A 1000 x 1000 grid read as a run reads it (its shape checked against the
+// header, its values parsed), on range(1) threads, beside its floor: the
+// bytes of the file read into memory.
+void BM_ReadLargeGrid(benchmark::State& st) {
+  TempDir dir;
+  RunContext run;
+  ModelState& state = run.state;
+  Set_up_study_area(run, 1000, 1000);
+  state.output_switch = 1;
+  state.threads = static_cast<int>(st.range(1));
+  const bool reals = st.range(0) == 0;
+  Write_large_grid(reals);
+  TokenReader reader(run.log, "");
+  double best = 1e9;
+  for (auto _ : st) {
+    const auto start = std::chrono::steady_clock::now();
+    Open_grid_file(run, reader, "large.txt");
+    if (reals)
+      Read_grid(state, reader, state.grids[0]);
+    else
+      Read_grid(state, reader, state.region_map);
+    benchmark::ClobberMemory();
+    const double spent =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    best = std::min(best, spent);
+    st.SetIterationTime(spent);
+  }
+  const double floor = Seconds_to_read_bytes();
+  st.counters["read_ms"] = best * 1e3;
+  st.counters["bytes_ms"] = floor * 1e3;
+  st.counters["read/bytes"] = best / floor;
+}
+BENCHMARK(BM_ReadLargeGrid)
+    ->ArgNames({"integers", "threads"})
+    ->ArgsProduct({{0, 1}, {1, 2, 4}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace
 }  // namespace tervano::bench

@@ -6,12 +6,22 @@ namespace tervano {
 
 namespace {
 
+// White space as Next_token knows it (the C locale's isspace), without a
+// branch, so that the compiler can count many bytes at a time.
+inline bool Is_separator(unsigned char c) { return (c == ' ') | (c - '\t' < 5u); }
+
+// The values of text[begin, end), begin at the start of the text or of a
+// line: every byte that is no white space and follows white space (or
+// begin) starts one.
 long Values_in(std::string_view text, std::size_t begin, std::size_t end) {
-  const std::string_view own = text.substr(0, end);
-  std::size_t pos = begin;
-  std::string_view token;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   long values = 0;
-  while (Next_token(own, pos, token)) ++values;
+  bool after_space = true;
+  for (std::size_t i = begin; i < end; ++i) {
+    const bool space = Is_separator(bytes[i]);
+    values += after_space & !space;
+    after_space = space;
+  }
   return values;
 }
 

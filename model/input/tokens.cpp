@@ -80,8 +80,50 @@ Real Convert_decimal(std::string_view t) {
     return std::strtod(copy.c_str(), nullptr);
 }
 
+// The short decimals that make up most grids ("-12.5", "0.031", "7"): at
+// most as many digits as Real holds exactly and no exponent. The digits
+// make an integer m and the point a power of ten p, both exact in Real, so
+// the one correctly rounded division m / p is the correctly rounded value
+// of the decimal, the very number strtof / strtod give. False when the
+// token is not such a decimal; it then takes the general path.
+template <class Real>
+bool Parse_short_decimal(std::string_view t, Real& value) {
+  // Digits whose integer and whose power of ten Real holds exactly.
+  constexpr int MOST_DIGITS = std::is_same_v<Real, float> ? 7 : 15;
+  constexpr std::array<Real, MOST_DIGITS + 1> POWERS = [] {
+    std::array<Real, MOST_DIGITS + 1> powers{};
+    Real power = 1;
+    for (Real& p : powers) p = power, power *= 10;
+    return powers;
+  }();
+  std::size_t i = 0;
+  const std::size_t n = t.size();
+  const bool negative = n > 0 && t[0] == '-';
+  if (n > 0 && (t[0] == '+' || t[0] == '-')) ++i;
+  std::int64_t digits = 0;
+  int count = 0, after_point = 0;
+  bool point = false;
+  for (; i < n; ++i) {
+    const char c = t[i];
+    if (Is_digit(c)) {
+      if (++count > MOST_DIGITS) return false;
+      digits = digits * 10 + (c - '0');
+      after_point += point;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0) return false;
+  const Real magnitude = static_cast<Real>(digits) / POWERS[after_point];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 template <class Real>
 bool Parse_decimal(std::string_view t, Real& value) {
+  if (Parse_short_decimal(t, value)) return true;
   if (!Is_plain_decimal(t)) return false;
   const Real parsed = Convert_decimal<Real>(t);
   if (std::isinf(parsed)) return false;

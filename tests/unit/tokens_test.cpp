@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -109,6 +110,29 @@ TEST(TokenParsing, NumbersRoundLikeStrtofAndStrtod) {
     if (random() % 2 == 0) {
       token += 'e';
       token += std::to_string(static_cast<int>(random() % 700) - 350);
+    }
+    check(token);
+  }
+  // Short decimals without exponent, the most common in grids: every one of
+  // up to three digits with every sign and point, and random ones around
+  // the digits a float (7) and a double (15) hold exactly.
+  for (int digits = 1; digits <= 3; ++digits)
+    for (int number = 0; number < static_cast<int>(std::pow(10, digits)); ++number)
+      for (int point = 0; point <= digits + 1; ++point)
+        for (const char* sign : {"", "-", "+"}) {
+          char body[8];
+          std::snprintf(body, sizeof body, "%0*d", digits, number);
+          std::string token = std::string(sign) + body;
+          if (point <= digits) token.insert(token.size() - digits + point, ".");
+          check(token);
+        }
+  for (int i = 0; i < 20000; ++i) {
+    std::string token = random() % 2 == 0 ? "-" : "";
+    const int digits = (random() % 2 == 0 ? 6 : 14) + static_cast<int>(random() % 4);
+    const int point = random() % (digits + 2);
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) token += '.';
+      token += static_cast<char>('0' + random() % 10);
     }
     check(token);
   }
