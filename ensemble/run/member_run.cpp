@@ -58,6 +58,21 @@ std::string Last_log_line(const std::filesystem::path& log) {
   return last;
 }
 
+// The run is watched (a stop can reach it) from here until this ends,
+// before the run itself ends, whichever way the run is left.
+class WatchedRun {
+ public:
+  WatchedRun(const std::function<void(Run*)>& running, Run& run) : running_(running) {
+    running_(&run);
+  }
+  ~WatchedRun() { running_(nullptr); }
+  WatchedRun(const WatchedRun&) = delete;
+  WatchedRun& operator=(const WatchedRun&) = delete;
+
+ private:
+  const std::function<void(Run*)>& running_;
+};
+
 RunRequest Member_request(const MemberCall& call, int index, const std::filesystem::path& folder) {
   RunRequest request;
   request.demand_file = call.options.demand_file;
@@ -126,9 +141,8 @@ MemberRecord Run_member(const MemberCall& call, int index,
     MemberEvents events(call.stop);
     Run run(request, events);
     events.Watch(run);
-    running(&run);
+    const WatchedRun watched(running, run);
     const RunResult result = run.Execute();
-    running(nullptr);
     record.status = events.status;
     record.exit_status = result.status;
     record.passes = events.passes;
@@ -139,7 +153,6 @@ MemberRecord Run_member(const MemberCall& call, int index,
       record.reason = events.reason;
     }
   } catch (const std::exception& error) {
-    running(nullptr);
     record.status = MemberStatus::failed;
     record.exit_status = 1;
     record.reason = error.what();
