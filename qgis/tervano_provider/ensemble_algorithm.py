@@ -40,7 +40,8 @@ class EnsembleAlgorithm(TervanoAlgorithm):
                 "with that seed writes it; OUT/manifest.json records the inputs, the options "
                 "and every member. What differs between members: their seed, the regression "
                 "coefficients (drawn from the calibration's covariance) and the demand (drawn "
-                "between LOW and HIGH times the scenario's, or with a relative spread). The "
+                "with the scenario's change from its first year times LOW to HIGH, or within a "
+                "relative spread R: times 1 - R to 1 + R). The "
                 "summaries of the finished members (the share of members holding each type, "
                 "changing each cell and the entropy of their types, of the last year or of "
                 "every year; the areas' quartiles; their pairwise agreement) are written into "
@@ -69,8 +70,8 @@ class EnsembleAlgorithm(TervanoAlgorithm):
         self.addParameter(QgsProcessingParameterEnum(
             self.VARY, "What differs between members", options=VARIED, allowMultiple=True,
             defaultValue=[0]))
-        for name, label in ((self.DEMAND_LOW, "Lowest demand (times the scenario's)"),
-                            (self.DEMAND_HIGH, "Highest demand (times the scenario's)"),
+        for name, label in ((self.DEMAND_LOW, "Lowest demand (times the scenario's change)"),
+                            (self.DEMAND_HIGH, "Highest demand (times the scenario's change)"),
                             (self.DEMAND_SPREAD, "Relative spread of the demand")):
             self.addParameter(QgsProcessingParameterNumber(
                 name, label, type=QgsProcessingParameterNumber.Double, optional=True,
