@@ -21,6 +21,7 @@
 #include "member_random.h"
 #include "run/run.h"
 #include "test_dir.h"
+#include "variation_of.h"
 
 namespace tervano::ensemble {
 namespace {
@@ -324,6 +325,59 @@ TEST_F(OlindaVariation, EnsembleRecordsEachMembersDrawsForItsRerun) {
   auto member = Files_under("study/ens/member-1");
   for (const char* input : {"inputs/alloc1.reg", "inputs/demand.in1"}) member.erase(input);
   EXPECT_TRUE(member == Files_under("rerun"));
+}
+
+struct Refusal {
+  const char* name;
+  EnsembleOptions options;
+  const char* reason;
+};
+
+TEST_F(OlindaVariation, OptionsThatDoNotFitTogetherAreRefused) {
+  std::string shorter = Read_file("study/demand.in1");
+  shorter.replace(0, 2, "14");
+  shorter = shorter.substr(0, shorter.rfind('\n', shorter.size() - 2) + 1);
+  Write_file("study/short.in", shorter);
+  Write_file("study/longer.in", Read_file("study/demand.in1").replace(0, 2, "16") +
+                                    "146.61 4529.79 1556.55 1412.52 526.61\n");
+  EnsembleOptions base;
+  base.demand_file = "demand.in1";
+  base.region_file = "region.fil";
+  base.vary = {"seed", "demand"};
+  const auto with = [&](auto change) {
+    EnsembleOptions options = base;
+    change(options);
+    return options;
+  };
+  const std::vector<Refusal> refusals = {
+      {"demand without a range", base,
+       "--vary demand draws between --demand-range LOW HIGH or within --demand-spread R: give one "
+       "of them"},
+      {"range without demand", with([](EnsembleOptions& o) {
+         o.vary = {"seed"};
+         o.demand_spread = 0.1;
+       }),
+       "--demand-range and --demand-spread draw the demand: add demand to --vary"},
+      {"scenarios of other years", with([](EnsembleOptions& o) {
+         o.demand_scenarios = {"demand.in1", "longer.in"};
+       }),
+       "the low and the high scenario cover different years (15 and 16)"},
+      {"scenario too short", with([](EnsembleOptions& o) {
+         o.demand_scenarios = {"short.in", "demand.in1"};
+       }),
+       "study/short.in: the scenario ends with year 14, the run needs years up to 15 (2015)"},
+  };
+  for (const Refusal& refusal : refusals) {
+    try {
+      Variation_of(refusal.options, "study");
+      ADD_FAILURE() << refusal.name;
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), refusal.reason) << refusal.name;
+    }
+  }
+  EXPECT_NE(dynamic_cast<NoVariation*>(
+                Variation_of(with([](EnsembleOptions& o) { o.vary = {"seed"}; }), "study").get()),
+            nullptr);
 }
 
 TEST_F(OlindaVariation, MissingCovarianceFileSaysToCalibrate) {
