@@ -43,8 +43,9 @@ class RunAlgorithm(TervanoAlgorithm):
                 "same files as tervano-batch --out. A seed (0 to 4294967295) starts the run's "
                 "random generator (the random ages and the iteration step) as tervano-batch "
                 "--seed does, so that a run repeats by its seed; without it the generator "
-                "starts as it always does. The solver is the allocation's (classic: the "
-                "model's own). Cancel stops the run as Stop does. The last "
+                "starts as it always does. The solver moves the iteration variables between "
+                "passes as tervano-batch --solver does: classic (the damped random step) or "
+                "fast (Newton steps on the allocated areas). Cancel stops the run as Stop does. The last "
                 "year's map is added to the project in the class colours of classes.csv. "
                 "STATUS is finished, failed or stopped; REASON says why a run failed or "
                 "stopped.")

@@ -19,6 +19,7 @@ CELL_HA = 900
 DEVELOPED, NATURAL = 1, 2
 TOLERANCE = 0.021  # per type, of the imported main.1
 SEED = 2  # not the generator's own start, which a run without a seed takes
+FAST_SOLVER = 1  # the solver's index among the module's, classic and fast
 
 
 def read_cover(path: Path) -> np.ndarray:
@@ -39,10 +40,11 @@ def without_clock(log: Path) -> list[str]:
 def same_run(out: Path, other: Path) -> bool:
     """Whether two runs wrote the same files, byte for byte but the log's clock."""
     written = sorted(path.name for path in out.iterdir())
-    assert written == sorted(path.name for path in other.iterdir())
+    if written != sorted(path.name for path in other.iterdir()):
+        return False
     maps = [name for name in written if name != "log.fil"]
-    assert filecmp.cmpfiles(out, other, maps, shallow=False)[0] == maps
-    return without_clock(out / "log.fil") == without_clock(other / "log.fil")
+    return (filecmp.cmpfiles(out, other, maps, shallow=False)[0] == maps and
+            without_clock(out / "log.fil") == without_clock(other / "log.fil"))
 
 
 def grow_developed(study: Path):
@@ -106,6 +108,14 @@ def test_nlcd_imported_checked_run_validated_exported_and_reported(run_algorithm
     subprocess.run([program("tervano-batch"), "-C", study, "--out", batch, "--seed", str(SEED),
                     "demand.in1", "region.fil"], check=True, capture_output=True)
     assert same_run(out, batch)
+
+    fast, fast_batch = tmp_path / "fast", tmp_path / "fast-batch"
+    solver = run_algorithm("run", STUDY=study, OUT=fast, SEED=SEED, SOLVER=FAST_SOLVER)
+    assert solver["STATUS"] == "finished"
+    subprocess.run([program("tervano-batch"), "-C", study, "--out", fast_batch, "--seed",
+                    str(SEED), "--solver", "fast", "demand.in1", "region.fil"], check=True,
+                   capture_output=True)
+    assert same_run(fast, fast_batch) and not same_run(fast, out)
 
     ensemble = tmp_path / "ensemble"
     ran = run_algorithm("ensemble", STUDY=study, MEMBERS=2, SEED=SEED, JOBS=2, OUT=ensemble)
