@@ -133,7 +133,11 @@ TEST(ParallelGridValues, PiecesBeginAtLineStartsAndCoverTheText) {
 
 // ------------------------------------------------ through the run's readers
 
-constexpr int SIDE = 256;  // 65536 cells: four threads' worth
+constexpr int SIDE = 256;
+
+unsigned Draw(std::mt19937& random) {
+  return static_cast<unsigned>(random());
+}  // 65536 cells: four threads' worth
 
 class ParallelGridReadTest : public TempDirTest {
  protected:
@@ -231,13 +235,13 @@ TEST_F(ParallelGridReadTest, LargeGridsReadToTheSameBitsOnEveryThreadCount) {
         std::snprintf(token, sizeof token, "%.9g", std::ldexp(double(random()), -20));
         break;
       case 1:
-        std::snprintf(token, sizeof token, "-%u.%u", random() % 1000, random());
+        std::snprintf(token, sizeof token, "-%u.%u", Draw(random) % 1000, Draw(random));
         break;
       case 2:
-        std::snprintf(token, sizeof token, "%ue-%u", random() % 100000, random() % 45);
+        std::snprintf(token, sizeof token, "%ue-%u", Draw(random) % 100000, Draw(random) % 45);
         break;
       default:
-        std::snprintf(token, sizeof token, "+%u", random() % 100);
+        std::snprintf(token, sizeof token, "+%u", Draw(random) % 100);
         break;
     }
     body += token;
