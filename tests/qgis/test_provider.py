@@ -113,6 +113,27 @@ def test_a_cover_map_takes_the_class_colours_and_names(olinda_copy: Path):
     assert classes == expected
 
 
+CANCELLED_RUN = """
+import json, sys
+from qgis.core import QgsApplication, QgsProcessingContext, QgsProcessingFeedback
+application = QgsApplication([], False)
+application.initQgis()
+from tervano_provider.run_algorithm import RunAlgorithm
+feedback = QgsProcessingFeedback()
+feedback.progressChanged.connect(lambda progress: progress > 0 and feedback.cancel())
+results, ok = RunAlgorithm().create().run({"STUDY": sys.argv[1], "OUT": sys.argv[2]},
+                                          QgsProcessingContext(), feedback)
+print(json.dumps({name: results[name] for name in ("STATUS", "YEARS")}))
+"""
+
+
+def test_cancel_stops_a_run_at_the_next_year(olinda_copy: Path, tmp_path: Path):
+    ended = json.loads(run_python(CANCELLED_RUN, str(olinda_copy), str(tmp_path / "out")))
+    assert ended == {"STATUS": "stopped", "YEARS": 1}
+    assert (tmp_path / "out" / "cov_all.1").is_file()
+    assert not (tmp_path / "out" / "cov_all.2").exists()
+
+
 # A stand-in for tervano-import that makes its hidden staging folder in the
 # target, as the program does, and then takes its time.
 SLOW_IMPORT = """#!/bin/sh
