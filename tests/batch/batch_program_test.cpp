@@ -421,18 +421,20 @@ std::map<std::string, std::string> Contents(const std::filesystem::path& directo
   return contents;
 }
 
-// A demand or region file named like a file the run writes ends the run
-// before it writes or removes anything; the same name in another directory
-// is no file of the run's.
+// A demand, region or regression file named like a file the run writes
+// ends the run before it writes or removes anything; the same name in
+// another directory is no file of the run's.
 TEST_F(BatchProgramTest, InputNamedLikeARunFileEndsTheRunUntouched) {
   const struct {
     const char* demand;
     const char* region;
     const char* named;
+    const char* regression = "";  // --regression
   } cases[] = {
       {"demand.1", "region.fil", "demand.1"},
       {"demand.in1", "./age.1", "./age.1"},
       {"demand.in1", "log.fil", "log.fil"},
+      {"demand.in1", "region.fil", "age.1", "age.1"},
   };
   for (const auto& c : cases) {
     for (const auto& entry : std::filesystem::directory_iterator(dir_))
@@ -442,7 +444,9 @@ TEST_F(BatchProgramTest, InputNamedLikeARunFileEndsTheRunUntouched) {
     std::filesystem::copy_file("region.fil", "age.1");
     std::filesystem::copy_file("region.fil", "log.fil");
     const auto before = Contents(dir_);
-    const Outcome outcome = Run({c.demand, c.region});
+    std::vector<std::string> arguments = {c.demand, c.region};
+    if (*c.regression) arguments.insert(arguments.begin(), {"--regression", c.regression});
+    const Outcome outcome = Run(arguments);
     EXPECT_EQ(outcome.status, 1) << c.named;
     EXPECT_EQ(outcome.err, "Loading...\nError: " + std::string(c.named) +
                                " would be overwritten by the run's own files; rename it\n");
