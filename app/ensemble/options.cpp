@@ -54,7 +54,9 @@ Option Vary_option(Options& options) {
           "LIST",
           "what differs between members, of seed, coefficients and\n"
           "demand, separated by commas (default: seed; without seed\n"
-          "every member's run takes the seed S)",
+          "every member's run takes the seed S); coefficients are\n"
+          "drawn from calibrate_cov.csv of tervano-calibrate, each\n"
+          "member's drawn files written into OUT/member-k/inputs",
           [&options](const Given& given) { options.ensemble.vary = Varied_inputs(given); }};
 }
 
