@@ -162,8 +162,9 @@ std::vector<MemberRecord> EnsembleRunner::Execute() {
       Put_member(manifest_, std::move(kept));
     }
   }
-  Write_manifest(config_.progress_file, manifest_, false);
+  Write_progress();
   Run_members(to_run);
+  if (!to_run.empty()) Write_progress();
   if (!error_.empty()) throw std::runtime_error(error_);
   std::vector<MemberRecord> records;
   for (const int index : config_.share) {
@@ -223,12 +224,23 @@ void EnsembleRunner::Record(MemberRecord record) {
   }
   events_.Member_ended(record);
   Put_member(manifest_, std::move(record));
+  // A large ensemble's manifest takes a while to write: it is written again
+  // once members have run ten times as long as the last writing took, so
+  // that writing it never takes more than a tenth of the time.
+  const auto now = Clock::now();
+  if (now - last_write_end_ >= 10 * last_write_duration_) Write_progress();
+}
+
+void EnsembleRunner::Write_progress() {
+  const auto start = Clock::now();
   try {
     Write_manifest(config_.progress_file, manifest_, false);
   } catch (const std::exception& error) {
     if (error_.empty()) error_ = error.what();
     stop_ = true;
   }
+  last_write_end_ = Clock::now();
+  last_write_duration_ = last_write_end_ - start;
 }
 
 void EnsembleRunner::Track(int index, Run* run) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -96,6 +97,7 @@ class EnsembleRunner {
   void Run_members(const std::vector<int>& to_run);
   void Work(const std::vector<int>& to_run, std::atomic<std::size_t>& next);
   void Record(MemberRecord record);
+  void Write_progress();
   void Track(int index, Run* run);
   void Stop_running_members();
 
@@ -109,6 +111,9 @@ class EnsembleRunner {
   Manifest manifest_;
   std::vector<std::pair<int, Run*>> running_;
   std::string error_;  // the manifest could not be written: the ensemble ends
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point last_write_end_{};
+  Clock::duration last_write_duration_{};
 };
 
 // Merges the records into the manifest's member list, by index.
