@@ -37,16 +37,19 @@ TEST(MemberRandom, PortableLogAgreesWithTheLibrarys) {
   EXPECT_EQ(Portable_log(1.0), 0.0);
 }
 
-// Normals of many members, one seed each as an ensemble's members have:
-// mean 0, variance 1, and a tail as heavy as the normal's.
-TEST(MemberRandom, NormalsOfManySeedsFollowTheStandardNormal) {
+// The draws of many members, one seed each as an ensemble's members have:
+// the demand's uniform draw with mean 1/2 and variance 1/12, the normals
+// with mean 0, variance 1 and a tail as heavy as the normal's.
+TEST(MemberRandom, DrawsOfManySeedsFollowTheirDistributions) {
   const int n = 40000;
-  double sum = 0, squares = 0;
+  double sum = 0, squares = 0, uniform_sum = 0, uniform_squares = 0;
   int beyond_two = 0;
   for (int seed = 1; seed <= n; ++seed) {
     MemberRandom random(static_cast<std::uint32_t>(seed));
     const double u = random.Uniform();
     ASSERT_TRUE(u >= 0 && u < 1);
+    uniform_sum += u;
+    uniform_squares += (u - 0.5) * (u - 0.5);
     const double z = random.Normal();
     sum += z;
     squares += z * z;
@@ -55,6 +58,10 @@ TEST(MemberRandom, NormalsOfManySeedsFollowTheStandardNormal) {
   EXPECT_NEAR(sum / n, 0, 4 / std::sqrt(n));
   EXPECT_NEAR(squares / n, 1, 4 * std::sqrt(2.0 / n));
   EXPECT_NEAR(beyond_two / double(n), 0.0455, 4 * std::sqrt(0.0455 * 0.9545 / n));
+  // The uniform's standard deviation is sqrt(1/12); that of (u - 1/2)^2
+  // is sqrt(1/80 - 1/144).
+  EXPECT_NEAR(uniform_sum / n, 0.5, 4 * std::sqrt(1.0 / 12 / n));
+  EXPECT_NEAR(uniform_squares / n, 1.0 / 12, 4 * std::sqrt((1.0 / 80 - 1.0 / 144) / n));
 }
 
 TEST(Cholesky, AgreesWithEigensAndRefusesAMatrixThatIsNotPositiveDefinite) {
