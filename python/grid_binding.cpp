@@ -49,8 +49,7 @@ py::dict Header_of(const RasterFrame& frame) {
 }
 
 // A grid of whole numbers as int32, any other as float32 (a run's "%f").
-py::tuple Read_text(const std::string& file) {
-  const GridRequest request{.header = HeaderRule::keywords};
+py::tuple Read_text(const std::string& file, const GridRequest& request) {
   TextGrid<int> whole;
   if (!Read_text_grid(file, request, whole))
     return py::make_tuple(As_array(whole.values, whole.nrows, whole.ncols),
@@ -74,9 +73,17 @@ py::tuple Read_other_raster(const std::string& file) {
 }
 
 // A file with a keyword header is the run's text grid, and the model's
-// reader has the last word on it; any other goes to GDAL first.
-py::tuple Read_grid(const std::string& file) {
-  if (!std::filesystem::exists(file) || Starts_as_text_grid(file)) return Read_text(file);
+// reader has the last word on it, as it has on a file without a header
+// when its shape is given (a run's map with output switch 0 or less); any
+// other goes to GDAL.
+py::tuple Read_grid(const std::string& file,
+                    const std::optional<std::pair<long long, long long>>& shape) {
+  if (!std::filesystem::exists(file) || Starts_as_text_grid(file))
+    return Read_text(file, GridRequest{.header = HeaderRule::keywords});
+  if (shape)
+    return Read_text(
+        file,
+        GridRequest{.nrows = shape->first, .ncols = shape->second, .header = HeaderRule::none});
   return Read_other_raster(file);
 }
 
@@ -136,7 +143,7 @@ void Replace_whole_file(const std::string& file, const std::string& text) {
 }  // namespace
 
 void Bind_grids(py::module_& m) {
-  m.def("read_grid", &Read_grid, py::arg("path"),
+  m.def("read_grid", &Read_grid, py::arg("path"), py::arg("shape"),
         "The values of a grid and its header's fields: a text grid as the run reads it (int32 "
         "when every value is whole, else float32), any other raster's first band through GDAL.");
   m.def("write_grid", &Write_grid, py::arg("path"), py::arg("array"), py::arg("header"),

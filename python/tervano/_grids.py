@@ -32,7 +32,8 @@ def _prj_beside(path: Path) -> Path:
     return path.with_suffix(".prj")
 
 
-def read_grid(path: PathLike) -> tuple[np.ndarray, GridHeader]:
+def read_grid(path: PathLike,
+              shape: Optional[tuple[int, int]] = None) -> tuple[np.ndarray, GridHeader]:
     """Reads a grid: its values, rows first, and its header.
 
     A text grid (a keyword header, as the run's maps have) reads as the run
@@ -41,8 +42,15 @@ def read_grid(path: PathLike) -> tuple[np.ndarray, GridHeader]:
     other raster GDAL reads (GeoTIFF, ...) gives its first band, int32 for
     whole-number bands of up to 32 bits that fit (not UInt32), float32 for
     the others, with its own no-data value and coordinate system (as ESRI
-    WKT); cellsize is None when its cells are not square."""
-    values, fields = _tervano.read_grid(os.fspath(path))
+    WKT); cellsize is None when its cells are not square.
+
+    shape (rows, columns) reads a text grid without a header, as a run with
+    output switch 0 or less writes its maps (the shape of its main.1); its
+    header then has no corner, cell size or no-data value."""
+    if shape is not None and (len(shape) != 2 or min(shape) < 1):
+        raise ValueError(f"shape is (rows, columns) of 1 or more, not {shape}")
+    values, fields = _tervano.read_grid(os.fspath(path),
+                                        None if shape is None else tuple(shape))
     rows, cols = values.shape
     if "crs" not in fields:
         prj = _prj_beside(Path(path))

@@ -51,9 +51,14 @@ def test_a_map_written_like_the_initial_one_runs_as_the_original(olinda: Path, t
     assert files_of(tmp_path / "rewritten") == files_of(tmp_path / "original")
 
 
-def test_a_grid_without_header_is_written_without_one(tmp_path: Path):
-    tervano.write_grid(tmp_path / "bare", np.array([[1, 2]], dtype=np.int64))
-    assert (tmp_path / "bare").read_text() == "1\n 2\n "
+def test_a_grid_without_header_is_written_and_read_without_one(tmp_path: Path):
+    tervano.write_grid(tmp_path / "bare", np.array([[1, 2], [3, -9999]], dtype=np.int64))
+    assert (tmp_path / "bare").read_text() == "1\n 2\n 3\n -9999\n "
+    values, header = tervano.read_grid(tmp_path / "bare", shape=(2, 2))
+    assert values.tolist() == [[1, 2], [3, -9999]]
+    assert (header.nrows, header.ncols, header.cellsize) == (2, 2, None)
+    with pytest.raises(tervano.Error, match="bare"):
+        tervano.read_grid(tmp_path / "bare", shape=(3, 2))
 
 
 @pytest.mark.parametrize("array, error", [
