@@ -45,8 +45,9 @@ class RunAlgorithm(TervanoAlgorithm):
                 "--seed does, so that a run repeats by its seed; without it the generator "
                 "starts as it always does. The solver moves the iteration variables between "
                 "passes as tervano-batch --solver does: classic (the damped random step) or "
-                "fast (Newton steps on the allocated areas). Cancel stops the run as Stop does. The last "
-                "year's map is added to the project in the class colours of classes.csv. "
+                "fast (Newton steps on the allocated areas). Cancel stops the run as Stop "
+                "does. The last year's map is added to the project in the class colours of "
+                "classes.csv. "
                 "STATUS is finished, failed or stopped; REASON says why a run failed or "
                 "stopped.")
 
@@ -95,10 +96,14 @@ class RunAlgorithm(TervanoAlgorithm):
                 feedback.pushInfo(f"year {event.year} solved in {event.passes} passes")
             return not feedback.isCanceled()
 
-        result = tervano.run(study, self.parameterAsString(parameters, self.DEMAND, context),
-                             self.parameterAsString(parameters, self.REGION, context), out=out,
-                             large=self.parameterAsBool(parameters, self.LARGE, context),
-                             threads=threads or None, on_event=follow, **options)
+        try:
+            result = tervano.run(study, self.parameterAsString(parameters, self.DEMAND, context),
+                                 self.parameterAsString(parameters, self.REGION, context),
+                                 out=out, threads=threads or None, on_event=follow,
+                                 large=self.parameterAsBool(parameters, self.LARGE, context),
+                                 **options)
+        except (OSError, tervano.Error) as error:  # no study folder, an output folder refused
+            raise QgsProcessingException(str(error)) from error
         if result.status == "failed":
             raise QgsProcessingException(result.reason)
         if result.status == "stopped":

@@ -59,6 +59,8 @@ def broken_olinda(study: Path) -> Path:
 @pytest.mark.parametrize("algorithm, parameters, reason", [
     ("run", lambda study, tmp: {"STUDY": broken_olinda(study), "OUT": tmp / "out"},
      "demand file demand.in1 not found"),
+    ("run", lambda study, tmp: {"STUDY": tmp / "no-such-folder", "OUT": tmp / "out"},
+     "ERROR:\tno study area folder"),
     ("check", lambda study, tmp: {"STUDY": tmp / "no-such-folder"},
      "cannot change into directory"),
     ("import", lambda study, tmp: {"LAND_COVER": study / "cov_all.0",
@@ -66,7 +68,7 @@ def broken_olinda(study: Path) -> Path:
      "the first line must be \"value,type,name,colour\""),
     ("export", lambda study, tmp: {"STUDY": study, "MAPS": "cov_all.99"},
      "cov_all.99"),
-], ids=["run", "check", "import", "export"])
+], ids=["run", "run-without-study", "check", "import", "export"])
 def test_a_failure_fails_the_algorithm_with_its_reason(run_algorithm, olinda_copy: Path,
                                                        tmp_path: Path, algorithm, parameters,
                                                        reason):
