@@ -9,8 +9,10 @@
 // candidate's probability, the present type and its probability) and to
 // write the chosen types.
 //
-// BM_LargeYear: a whole simulated year from files, split by phase, with the
-// peak resident memory of the process against the bytes of the year's grids.
+// BM_LargeYear: a whole simulated year from files, split by phase, with
+// either solver, the reading beside its floor (the bytes of the study
+// area's files read alone), and the peak resident memory of the process
+// against the bytes of the year's grids.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -28,6 +31,7 @@
 #include "engine/allocation_plan.h"
 #include "engine/engine.h"
 #include "input/input.h"
+#include "input/tokens.h"
 #include "output/output.h"
 #include "run/run.h"
 #include "state/state.h"
@@ -211,42 +215,82 @@ double Peak_resident_bytes() {
   return 0;
 }
 
+// The CPU seconds of the whole process (every thread) so far: on a busy
+// machine a phase on one thread takes as long as its CPU time where a core
+// is free.
+double Process_cpu_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+}
+
+// Wall-clock and CPU seconds of one phase.
+struct PhaseTime {
+  double wall = 0, cpu = 0;
+};
+
+class PhaseClock {
+ public:
+  PhaseClock() : wall_(Clock::now()), cpu_(Process_cpu_seconds()) {}
+  PhaseTime Elapsed() const { return {Seconds_since(wall_), Process_cpu_seconds() - cpu_}; }
+
+ private:
+  Clock::time_point wall_;
+  double cpu_;
+};
+
 // The year's phases as the year loop runs them, each timed.
 struct YearPhases {
-  double reading = 0, neighbourhood = 0, suitability = 0, passes = 0, writing = 0;
+  PhaseTime reading, neighbourhood, suitability, passes, writing;
   int n_passes = 0;
 };
 
 YearPhases Simulate_one_year(RunContext& run) {
   ModelState& state = run.state;
   YearPhases t;
-  auto start = Clock::now();
+  PhaseClock clock;
   Prepare_run(run);
   Read_year_inputs(run);
-  const double read_and_neigh = Seconds_since(start);
-  start = Clock::now();
+  const PhaseTime read_and_neigh = clock.Elapsed();
+  clock = PhaseClock();
   Calc_neigh(run);  // once more, to take its share out of the reading
-  t.neighbourhood = Seconds_since(start);
-  t.reading = read_and_neigh - t.neighbourhood;
+  t.neighbourhood = clock.Elapsed();
+  t.reading = {read_and_neigh.wall - t.neighbourhood.wall,
+               read_and_neigh.cpu - t.neighbourhood.cpu};
   Reset_iteration(state);
-  start = Clock::now();
+  clock = PhaseClock();
   Calc_prob(state);
-  t.suitability = Seconds_since(start);
-  start = Clock::now();
+  t.suitability = clock.Elapsed();
+  clock = PhaseClock();
   do {
     Pass(run);
   } while (state.iteration < 20000 &&
            (Average_deviation(state) > state.max_avg_diff || state.max_dev > state.max_ind_diff));
-  t.passes = Seconds_since(start);
+  t.passes = clock.Elapsed();
   t.n_passes = state.iteration;
-  start = Clock::now();
+  clock = PhaseClock();
   Advance_ages(state);
   Write_maps(run);
-  t.writing = Seconds_since(start);
+  t.writing = clock.Elapsed();
   return t;
 }
 
-// range(0): 0 the synthetic 1000 x 1000 area, 1 the large example.
+// The floor of the year's reading: the bytes of every file of the study
+// area read into memory, nothing parsed (the fastest of three).
+double Seconds_to_read_the_files(const std::filesystem::path& folder) {
+  double best = std::numeric_limits<double>::max();
+  std::string bytes;
+  for (int round = 0; round < 3; ++round) {
+    const auto start = Clock::now();
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.is_regular_file()) Read_whole_file(entry.path().string(), bytes);
+    best = std::min(best, Seconds_since(start));
+  }
+  return best;
+}
+
+// range(0): 0 the synthetic 1000 x 1000 area, 1 the large example;
+// range(1): threads; range(2): 0 the classic solver, 1 the fast one.
 void BM_LargeYear(benchmark::State& st) {
   TempDir dir;
   RunContext run;
@@ -269,6 +313,7 @@ void BM_LargeYear(benchmark::State& st) {
     Free_mat(state);
     state.large = true;
     state.threads = static_cast<int>(st.range(1));
+    state.solver = st.range(2) == 1 ? Solver::fast : Solver::classic;
     state.demand_file_name = "demand.in1";
     state.region_file_name = "region.fil";
     run.log.Open("log.fil", ".");
@@ -279,14 +324,22 @@ void BM_LargeYear(benchmark::State& st) {
     grid_bytes = static_cast<double>(Grid_bytes(run));
     run.log.Close();
   }
-  const double year = t.reading + t.neighbourhood + t.suitability + t.passes + t.writing;
-  st.counters["reading_s"] = t.reading;
-  st.counters["neighbourhood_s"] = t.neighbourhood;
-  st.counters["suitability_s"] = t.suitability;
-  st.counters["passes_s"] = t.passes;
+  const PhaseTime* phases[] = {&t.reading, &t.neighbourhood, &t.suitability, &t.passes, &t.writing};
+  const char* names[] = {"reading", "neighbourhood", "suitability", "passes", "writing"};
+  double year = 0, year_cpu = 0;
+  for (int p = 0; p < 5; ++p) {
+    st.counters[std::string(names[p]) + "_s"] = phases[p]->wall;
+    st.counters[std::string(names[p]) + "_cpu_s"] = phases[p]->cpu;
+    year += phases[p]->wall;
+    year_cpu += phases[p]->cpu;
+  }
+  const double bytes = Seconds_to_read_the_files(dir.path());
+  st.counters["bytes_s"] = bytes;
+  st.counters["reading/bytes"] = t.reading.wall / bytes;
+  st.counters["year_s"] = year;
+  st.counters["year_cpu_s"] = year_cpu;
   st.counters["passes"] = t.n_passes;
-  st.counters["writing_s"] = t.writing;
-  st.counters["io/year"] = (t.reading + t.writing) / year;
+  st.counters["io/year"] = (t.reading.wall + t.writing.wall) / year;
   st.counters["grid_MB"] = grid_bytes / 1e6;
   st.counters["peak_MB"] = Peak_resident_bytes() / 1e6;
   st.counters["peak/grids"] = Peak_resident_bytes() / grid_bytes;
@@ -294,11 +347,8 @@ void BM_LargeYear(benchmark::State& st) {
   state.allocation_plan.reset();
 }
 BENCHMARK(BM_LargeYear)
-    ->ArgNames({"area", "threads"})
-    ->Args({0, 1})
-    ->Args({0, 2})
-    ->Args({1, 1})
-    ->Args({1, 2})
+    ->ArgNames({"area", "threads", "solver"})
+    ->ArgsProduct({{0, 1}, {1, 2}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
