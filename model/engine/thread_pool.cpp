@@ -165,7 +165,7 @@ void HelperThreads::Join(int participant) {
 }
 
 // The thread's own block first, then what is left of the others'.
-void HelperThreads::Take_pieces(int participant) {
+void HelperThreads::Take_pieces(int participant) noexcept {
   long taken = 0;
   for (int k = 0; k < participants_; ++k) {
     Block& block = blocks_[(participant + k) % participants_];

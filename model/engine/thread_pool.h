@@ -55,7 +55,8 @@ class HelperThreads {
   void Open(long n, int participants, PieceFunction piece, void* body);
   void Close();
   void Join(int participant);
-  void Take_pieces(int participant);
+  // A piece that throws ends the process: its step cannot be left half done.
+  void Take_pieces(int participant) noexcept;
   static void* Helper_main(void* helper);
   void Stop_from(int first);
 
