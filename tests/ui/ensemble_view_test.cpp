@@ -5,15 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QImage>
 #include <filesystem>
 
 #include "child_process.h"
+#include "controls.h"
 #include "ensemble_folder.h"
 #include "ensemble_report.h"
 #include "results_view.h"
 #include "view_fixture.h"
+#include "window_fixture.h"
 
 namespace tervano::testing {
 namespace {
@@ -161,6 +164,24 @@ TEST_F(EnsembleViewTest, WindowTabShowsTheChangeAndTheTypeThatMovesMost) {
   EXPECT_EQ(view->Chart()->Median()->points().back(), QPointF(2002, 2));
   view->Minus_demand()->setChecked(true);
   EXPECT_EQ(view->Chart()->Median()->points().back(), QPointF(2001, 0));
+}
+
+using EnsembleWindowTest = WindowTest;
+
+// File > Open ensemble folder...: the tab shows the ensemble, the study area
+// open in the window naming its types.
+TEST_F(EnsembleWindowTest, FileMenuOpensAnEnsembleFolderInItsTab) {
+  Write_ensemble();
+  Open_window();
+  EXPECT_EQ(form_->OpenEnsemble1->text(), "Open ensemble folder...");
+  ASSERT_TRUE(form_->Open_folder("study"));
+  ASSERT_TRUE(form_->Open_ensemble("../ens"));
+  EXPECT_EQ(form_->Results->currentWidget(), form_->Results->Ensemble());
+  EXPECT_EQ(form_->Results->Ensemble()->Type_choice()->itemText(1), "Town");
+  EXPECT_TRUE(form_->bbar->Simple_text().contains("ens"));
+
+  EXPECT_FALSE(form_->Open_ensemble("."));
+  EXPECT_TRUE(form_->bbar->Simple_text().contains("no manifest.json"));
 }
 
 // A real ensemble: three members of Olinda over three years.
