@@ -5,11 +5,15 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <filesystem>
+
 #include "bindings.h"
 #include "calibrate.h"
 #include "calibration_report.h"
 #include "make_demand.h"
+#include "output/file_replacement.h"
 #include "run/directory_guards.h"
+#include "study_folder.h"
 
 namespace py = pybind11;
 
@@ -26,7 +30,8 @@ void Refuse_study_area_input(const std::string& output,
 
 // The program's JSON report, the covariance of each equation's estimates
 // (in its JSON order; empty for a constant alone) and the warnings.
-py::tuple Calibrate_study(CalibrationSettings settings) {
+py::tuple Calibrate_study(const std::string& study, const CalibrationSettings& settings) {
+  const InStudyFolder in_study(study);
   if (settings.write_regression_files)
     for (const std::string& file : {settings.location_file, settings.neighbourhood_file})
       Refuse_study_area_input(file, {"location regression file", "neighbourhood regression file"});
@@ -75,11 +80,13 @@ py::dict Demand_figures(const DemandResult& result) {
   return figures;
 }
 
-// The scenario's figures, and its file's text.
-py::tuple Make_demand_scenario(const std::string& method,
+// The scenario's figures and its file's text, written into output when
+// one is given.
+py::tuple Make_demand_scenario(const std::string& study, const std::string& method,
                                const std::vector<std::pair<int, std::string>>& maps,
                                const std::string& table, const std::string& initial,
                                const std::string& region, const std::string& output) {
+  const InStudyFolder in_study(study);
   if (!output.empty()) Refuse_study_area_input(output, {"demand scenario"});
   DemandSettings settings{.method = Method_of(method),
                           .maps = maps,
@@ -87,7 +94,13 @@ py::tuple Make_demand_scenario(const std::string& method,
                           .initial_file = initial,
                           .region_file = region};
   const DemandResult result = Make_demand(settings);
-  return py::make_tuple(Demand_figures(result), Format_demand(result.scenario));
+  const std::string text = Format_demand(result.scenario);
+  std::string written;
+  if (!output.empty()) {
+    Replace_file(output, text);
+    written = std::filesystem::absolute(output).lexically_normal().string();
+  }
+  return py::make_tuple(Demand_figures(result), text, written);
 }
 
 }  // namespace
@@ -95,11 +108,12 @@ py::tuple Make_demand_scenario(const std::string& method,
 void Bind_analysis(py::module_& m) {
   m.def(
       "calibrate",
-      [](const std::string& cover, const std::string& region, double fraction, unsigned seed,
-         int thin, const std::string& select, double p_max,
+      [](const std::string& study, const std::string& cover, const std::string& region,
+         double fraction, unsigned seed, int thin, const std::string& select, double p_max,
          const std::map<int, std::vector<int>>& factors, const std::vector<int>& other_factors,
          bool write, const std::string& location_file, const std::string& neighbourhood_file) {
-        return Calibrate_study(CalibrationSettings{.cover_file = cover,
+        return Calibrate_study(study,
+                               CalibrationSettings{.cover_file = cover,
                                                    .region_file = region,
                                                    .fraction = fraction,
                                                    .seed = seed,
@@ -114,15 +128,17 @@ void Bind_analysis(py::module_& m) {
                                                    .neighbourhood_file = neighbourhood_file,
                                                    .write_regression_files = write});
       },
-      py::arg("cover"), py::arg("region"), py::arg("fraction"), py::arg("seed"), py::arg("thin"),
-      py::arg("select"), py::arg("p_max"), py::arg("factors"), py::arg("other_factors"),
-      py::arg("write"), py::arg("location_file"), py::arg("neighbourhood_file"),
-      "tervano-calibrate's JSON report of the current directory, the estimates' covariances "
+      py::arg("study"), py::arg("cover"), py::arg("region"), py::arg("fraction"), py::arg("seed"),
+      py::arg("thin"), py::arg("select"), py::arg("p_max"), py::arg("factors"),
+      py::arg("other_factors"), py::arg("write"), py::arg("location_file"),
+      py::arg("neighbourhood_file"),
+      "tervano-calibrate's JSON report of the study folder (\"\": the current directory), the "
+      "estimates' covariances "
       "and the warnings.");
-  m.def("make_demand", &Make_demand_scenario, py::arg("method"), py::arg("maps"), py::arg("table"),
-        py::arg("initial"), py::arg("region"), py::arg("output"),
-        "A demand scenario of the current directory as tervano-demand makes it: its figures and "
-        "the file's text.");
+  m.def("make_demand", &Make_demand_scenario, py::arg("study"), py::arg("method"), py::arg("maps"),
+        py::arg("table"), py::arg("initial"), py::arg("region"), py::arg("output"),
+        "A demand scenario of the study folder (\"\": the current directory) as tervano-demand "
+        "makes it: its figures, the file's text and the file written.");
 }
 
 }  // namespace tervano::python

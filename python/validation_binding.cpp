@@ -11,6 +11,7 @@
 #include "map_origin.h"
 #include "model_readers.h"
 #include "run/run_record.h"
+#include "study_folder.h"
 #include "validate.h"
 
 namespace py = pybind11;
@@ -79,7 +80,8 @@ std::vector<MapOrigin> Origins(const std::vector<std::pair<std::string, py::obje
 // The report as tervano-validate's JSON, and its warnings.
 py::tuple Validate_maps(const py::object& simulated, const py::object& observed,
                         const py::object& initial, const py::object& probability,
-                        const std::vector<int>& widths, double k) {
+                        const std::vector<int>& widths, double k, const std::string& study) {
+  const InStudyFolder in_study(study);
   ValidationMaps maps;
   maps.simulated = Cover_map(simulated);
   maps.simulated_name = Name_of(simulated, "simulated");
@@ -97,11 +99,8 @@ py::tuple Validate_maps(const py::object& simulated, const py::object& observed,
     maps.probability_name = Name_of(probability, "probability");
     given.push_back({"probability", probability});
   }
-  Validation v;
-  {
-    py::gil_scoped_release released;
-    v = Validate(maps, ValidationSettings{.widths = widths, .k = k});
-  }
+  // With the GIL held, in the study folder (study_folder.h).
+  Validation v = Validate(maps, ValidationSettings{.widths = widths, .k = k});
   v.maps = Origins(given);
   std::string problem;
   v.names = Read_type_names(problem);
@@ -115,6 +114,7 @@ py::tuple Validate_maps(const py::object& simulated, const py::object& observed,
 void Bind_validation(py::module_& m) {
   m.def("validate_maps", &Validate_maps, py::arg("simulated"), py::arg("observed"),
         py::arg("initial"), py::arg("probability"), py::arg("widths"), py::arg("k"),
+        py::arg("study"),
         "tervano-validate's JSON report of the maps (file names, or arrays) and its warnings; "
         "names, main.1 and log.fil from the current directory.");
 }

@@ -12,7 +12,7 @@ from typing import Mapping, Optional, Sequence, Union
 import numpy as np
 
 from . import _tervano
-from ._common import PathLike, _check_range, _in_folder
+from ._common import PathLike, _check_range, _folder
 
 MapLike = Union[PathLike, np.ndarray]
 
@@ -62,11 +62,10 @@ def validate(simulated: MapLike, observed: MapLike, initial: Optional[MapLike] =
     widths = list(windows or [])
     if any(w < 1 for w in widths):
         raise ValueError(f"window widths are 1 or more, not {widths}")
-    with _in_folder(study):
-        report, problems = _tervano.validate_maps(
-            _map_argument(simulated, "simulated"), _map_argument(observed, "observed"),
-            _map_argument(initial, "initial"),
-            _map_argument(probability, "probability", codes=False), widths, k)
+    report, problems = _tervano.validate_maps(
+        _map_argument(simulated, "simulated"), _map_argument(observed, "observed"),
+        _map_argument(initial, "initial"),
+        _map_argument(probability, "probability", codes=False), widths, k, _folder(study))
     for problem in problems:
         warnings.warn(problem, stacklevel=2)
     return json.loads(report)
@@ -108,11 +107,9 @@ def calibrate(study: Optional[PathLike] = None, cover: str = "cov_all.0",
     other = list(chosen.pop("all", []))
     if any(not isinstance(t, int) for t in chosen):
         raise ValueError('factors maps types (whole numbers) or "all" to lists of factors')
-    with _in_folder(study):
-        report, covariances, problems = _tervano.calibrate(
-            cover, region, fraction, seed, thin, select or "", p_max,
-            {t: list(f) for t, f in chosen.items()}, other, write, location_file,
-            neighbourhood_file)
+    report, covariances, problems = _tervano.calibrate(
+        _folder(study), cover, region, fraction, seed, thin, select or "", p_max,
+        {t: list(f) for t, f in chosen.items()}, other, write, location_file, neighbourhood_file)
     figures = json.loads(report)
     for equation, covariance in zip(figures["equations"], covariances):
         equation["covariance"] = covariance if covariance.size else None
@@ -185,13 +182,9 @@ def demand(study: Optional[PathLike] = None, method: str = "trend",
         raise ValueError(f'method is "trend", "markov" or "table", not {method!r}')
     if (method == "table") != (table is not None) or (method == "table") == bool(pairs):
         raise ValueError('give maps for "trend" and "markov", a table for "table"')
-    with _in_folder(study):
-        output = "" if out is None else os.fspath(out)
-        figures, text = _tervano.make_demand(method, [(int(y), os.fspath(f)) for y, f in pairs],
-                                             table or "", initial, region, output)
-        if out is not None:
-            _tervano.replace_file(output, text)
-            written = Path(output).resolve()
+    figures, text, written = _tervano.make_demand(
+        _folder(study), method, [(int(y), os.fspath(f)) for y, f in pairs], table or "", initial,
+        region, "" if out is None else os.fspath(out))
     annual = [AnnualMatrix(**m) for m in figures.pop("annual_matrices")]
     return DemandScenario(**figures, annual_matrices=annual, text=text,
-                          out=None if out is None else written)
+                          out=Path(written) if written else None)

@@ -2,7 +2,6 @@
 libraries read from, and the range checks of the programs' options."""
 from __future__ import annotations
 
-import contextlib
 import os
 from pathlib import Path
 from typing import Optional, Union
@@ -10,21 +9,16 @@ from typing import Optional, Union
 PathLike = Union[str, os.PathLike]
 
 
-@contextlib.contextmanager
-def _in_folder(folder: Optional[PathLike]):
-    """Works in folder (None: where we are), as the programs' -C does: the
-    libraries read main.1, classes.csv and log.fil from the working directory."""
-    if folder is None:
-        yield
-        return
-    if not Path(folder).is_dir():
-        raise FileNotFoundError(f"no study area folder {folder}")
-    before = os.getcwd()
-    os.chdir(folder)
-    try:
-        yield
-    finally:
-        os.chdir(before)
+def _folder(study: Optional[PathLike]) -> str:
+    """The study folder the libraries work in for a call, as the programs' -C
+    sets it ("": the current directory). The call changes the working
+    directory in its compiled part alone, with the GIL held throughout, so no
+    other Python thread sees it changed."""
+    if study is None:
+        return ""
+    if not Path(study).is_dir():
+        raise FileNotFoundError(f"no study area folder {study}")
+    return os.fspath(study)
 
 
 def _check_range(name: str, value, low, high) -> None:

@@ -2,6 +2,7 @@
 files on request, and its reasons."""
 import csv
 import json
+import os
 import shutil
 import warnings
 from pathlib import Path
@@ -73,6 +74,8 @@ def test_calibrate_writes_nothing_unless_asked(olinda: Path):
 def test_a_calibration_that_cannot_be_made_raises_the_reason(olinda: Path, arguments, error,
                                                              reason):
     main_1 = (olinda / "main.1").read_bytes()
+    where = os.getcwd()
     with pytest.raises(error, match=reason):
         tervano.calibrate(olinda, **arguments)
     assert (olinda / "main.1").read_bytes() == main_1
+    assert os.getcwd() == where
