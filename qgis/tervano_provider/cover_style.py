@@ -1,12 +1,15 @@
-"""A land-cover map as a raster layer in the class names and colours of the
-study area's classes.csv (type,name,colour)."""
+"""The maps of the results as layers of the project: a land-cover map in the
+class names and colours of the study area's classes.csv (type,name,colour), an
+ensemble's shares and entropies on a colour ramp."""
 import csv
 from contextlib import contextmanager
 from pathlib import Path
 
 from osgeo import gdal
 
-from qgis.core import QgsPalettedRasterRenderer, QgsProcessingContext, QgsRasterLayer
+from qgis.core import (QgsColorRampShader, QgsPalettedRasterRenderer, QgsProcessingContext,
+                       QgsRasterLayer, QgsRasterShader, QgsSingleBandPseudoColorRenderer,
+                       QgsStyle)
 from qgis.PyQt.QtGui import QColor
 
 
@@ -55,8 +58,25 @@ def add_cover_map(map_file: Path, classes_csv: Path, name: str, context, output:
     return add_on_completion(styled_cover_layer(map_file, classes_csv, name), context, output)
 
 
-def add_map(map_file: Path, name: str, context, output: str) -> str:
-    """Adds a map of numbers (a share, an entropy) to the project as QGIS shows it."""
+def ramp_layer(map_file: Path, name: str, maximum: float) -> QgsRasterLayer:
+    """A map of shares or entropies, from 0 to maximum on the viridis ramp (dark
+    where the members agree), with the same colours for every map of its kind."""
     with no_statistics_files():
         layer = QgsRasterLayer(str(map_file), name, "gdal")
-    return add_on_completion(layer, context, output)
+    ramp = QgsStyle.defaultStyle().colorRamp("Viridis")
+    if not layer.isValid() or ramp is None:
+        return layer
+    steps = 4
+    shader = QgsColorRampShader(0, maximum, ramp, QgsColorRampShader.Interpolated)
+    shader.setColorRampItemList([
+        QgsColorRampShader.ColorRampItem(maximum * i / steps, ramp.color(i / steps),
+                                         f"{maximum * i / steps:g}") for i in range(steps + 1)])
+    function = QgsRasterShader()
+    function.setRasterShaderFunction(shader)
+    layer.setRenderer(QgsSingleBandPseudoColorRenderer(layer.dataProvider(), 1, function))
+    return layer
+
+
+def add_ramp_map(map_file: Path, name: str, maximum: float, context, output: str) -> str:
+    """Adds a map of shares or entropies to the project on the viridis ramp."""
+    return add_on_completion(ramp_layer(map_file, name, maximum), context, output)

@@ -1,5 +1,6 @@
 """Processing's ensemble of a scenario: tervano-ensemble."""
 import json
+import math
 import re
 from pathlib import Path
 
@@ -10,7 +11,7 @@ from qgis.core import (QgsProcessingException, QgsProcessingOutputNumber,
                        QgsProcessingParameterString)
 
 from .algorithm import TervanoAlgorithm
-from .cover_style import add_map
+from .cover_style import add_ramp_map
 from .programs import run_program
 from .run_outputs import from_here
 from .run_algorithm import MAX_SEED
@@ -18,8 +19,6 @@ from .run_algorithm import MAX_SEED
 VARIED = ["seed", "coefficients", "demand"]
 STOPPED, MEMBERS_FAILED = 2, 3  # tervano-ensemble's exit statuses beside 0
 MEMBER_DONE = re.compile(r"member \d+ \(seed \d+\): ")
-SUMMARY_MAPS = (("CHANGE_FREQUENCY", "change_frequency", "Change frequency"),
-                ("ENTROPY", "entropy", "Entropy of the members' types"))
 
 
 class EnsembleAlgorithm(TervanoAlgorithm):
@@ -90,8 +89,8 @@ class EnsembleAlgorithm(TervanoAlgorithm):
         for name, label in (("FINISHED", "Members finished"), ("FAILED", "Members failed"),
                             ("STOPPED", "Members stopped")):
             self.addOutput(QgsProcessingOutputNumber(name, label))
-        for name, _, label in SUMMARY_MAPS:
-            self.addOutput(QgsProcessingOutputRasterLayer(name, label))
+        self.addOutput(QgsProcessingOutputRasterLayer("CHANGE_FREQUENCY", "Change frequency"))
+        self.addOutput(QgsProcessingOutputRasterLayer("ENTROPY", "Entropy of the members' types"))
 
     def processAlgorithm(self, parameters, context, feedback):  # noqa: N802
         out = Path(from_here(self.parameterAsString(parameters, self.OUT, context)))
@@ -112,11 +111,21 @@ class EnsembleAlgorithm(TervanoAlgorithm):
             feedback.reportError(finished.errors[-1] if finished.errors else "members failed")
         results = {self.OUT: str(out), "FINISHED": status["finished"],
                    "FAILED": status["failed"], "STOPPED": status["stopped"]}
-        for name, stem, label in SUMMARY_MAPS:
+        study = Path(self.parameterAsFile(parameters, self.STUDY, context))
+        for name, stem, label, maximum in self.summary_maps(study):
             last = self.last_summary(out, stem)
             if last is not None:
-                results[name] = add_map(last, label, context, name)
+                results[name] = add_ramp_map(last, label, maximum, context, name)
         return results
+
+    @staticmethod
+    def summary_maps(study: Path) -> list:
+        """The summaries that join the project, with the top of their ramps: a share
+        is 1 at most, the entropy in bits of k types log2(k) (k: main.1's first number)."""
+        types = int((study / "main.1").read_text().split()[0])
+        return [("CHANGE_FREQUENCY", "change_frequency", "Change frequency", 1.0),
+                ("ENTROPY", "entropy", "Entropy of the members' types (bits)",
+                 math.log2(max(types, 2)))]
 
     def arguments(self, parameters, context, out: Path) -> list:
         seed = self.parameterAsDouble(parameters, self.SEED, context)

@@ -93,26 +93,35 @@ def run_python(script: str, *arguments: str, **environment) -> str:
     return done.stdout.splitlines()[-1]
 
 
-STYLE_OF_A_MAP = """
+STYLES_OF_THE_MAPS = """
 import json, sys
 from pathlib import Path
 from qgis.core import QgsApplication
 application = QgsApplication([], False)
 application.initQgis()
-from tervano_provider.cover_style import styled_cover_layer
+from tervano_provider.cover_style import ramp_layer, styled_cover_layer
 study = Path(sys.argv[1])
-layer = styled_cover_layer(study / "cov_all.0", study / "classes.csv", "2000")
-print(json.dumps([[c.value, c.color.name(), c.label] for c in layer.renderer().classes()]))
-del layer  # before QGIS ends: a layer outliving it crashes the interpreter's exit
+cover = styled_cover_layer(study / "cov_all.0", study / "classes.csv", "2000")
+entropy = ramp_layer(study / "cov_all.0", "entropy", 2.0)
+shader = entropy.renderer().shader().rasterShaderFunction()
+print(json.dumps({"classes": [[c.value, c.color.name(), c.label]
+                              for c in cover.renderer().classes()],
+                  "ramp": [[item.value, item.color.name()] for item in shader.colorRampItemList()],
+                  "range": [shader.minimumValue(), shader.maximumValue()]}))
+del cover, entropy  # before QGIS ends: a layer outliving it crashes the interpreter's exit
 application.exitQgis()
 """
 
 
-def test_a_cover_map_takes_the_class_colours_and_names(olinda_copy: Path):
-    classes = json.loads(run_python(STYLE_OF_A_MAP, str(olinda_copy)))
+def test_a_cover_map_takes_the_class_colours_and_a_summary_the_viridis_ramp(olinda_copy: Path):
+    styles = json.loads(run_python(STYLES_OF_THE_MAPS, str(olinda_copy)))
     with open(olinda_copy / "classes.csv", newline="") as table:
         expected = [[int(r["type"]), r["colour"], r["name"]] for r in csv.DictReader(table)]
-    assert classes == expected
+    assert styles["classes"] == expected
+    assert styles["range"] == [0, 2.0]
+    assert [value for value, _ in styles["ramp"]] == [0, 0.5, 1.0, 1.5, 2.0]
+    # Viridis from its dark violet to its yellow.
+    assert (styles["ramp"][0][1], styles["ramp"][-1][1]) == ("#440154", "#fde725")
 
 
 CANCELLED_RUN = """
