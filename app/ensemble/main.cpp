@@ -10,6 +10,7 @@
 #include "choices.h"
 #include "console_events.h"
 #include "ensemble/run/ensemble.h"
+#include "ensemble/run/mpi_launch.h"
 #include "options.h"
 #ifdef TERVANO_WITH_MPI
 #include "ensemble/mpi/mpi_ensemble.h"
@@ -96,6 +97,10 @@ int Run_program(const Options& options, int argc, char** argv) {
 #else
   (void)argc;
   (void)argv;
+  if (ensemble::Started_by_mpi_launcher())
+    throw std::runtime_error(
+        "this tervano-ensemble is built without MPI: run it without mpirun (--jobs shares the "
+        "members out over the cores) or build it with MPI");
 #endif
   const auto end = ensemble::Run_ensemble(Config_of(options), *summary, *variation, events);
   Print_end(end, options.out);

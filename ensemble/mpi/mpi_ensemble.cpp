@@ -2,7 +2,6 @@
 
 #include <mpi.h>
 
-#include <cstdlib>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -76,12 +75,6 @@ RanksEnd Write_ensemble(const EnsembleConfig& config, Manifest manifest, Summary
 }
 
 }  // namespace
-
-bool Started_by_mpi_launcher() {
-  for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK", "PMI_SIZE"})
-    if (std::getenv(name) != nullptr) return true;
-  return false;
-}
 
 MpiSession::MpiSession(int& argc, char**& argv) {
   MPI_Init(&argc, &argv);

@@ -7,13 +7,10 @@
 #include <string>
 
 #include "ensemble/run/ensemble_end.h"
+#include "ensemble/run/mpi_launch.h"
 #include "ensemble/run/runner.h"
 
 namespace tervano::ensemble {
-
-// An MPI launcher (mpirun, srun) started the program: its environment
-// names the rank. A program started otherwise runs without MPI.
-bool Started_by_mpi_launcher();
 
 // MPI from MPI_Init to MPI_Finalize.
 class MpiSession {

@@ -205,7 +205,18 @@ TEST_F(EnsembleProgramTest, JobArrayTasksGatherToTheFilesOfOneRun) {
   EXPECT_EQ(Files(study_ / "array"), Files(study_ / "local"));
 }
 
-#ifdef TERVANO_MPIRUN
+#ifndef TERVANO_MPIRUN
+// Built without MPI, copies started by mpirun would each run the whole
+// ensemble into the one folder.
+TEST_F(EnsembleProgramTest, WithoutMpiRefusesToRunUnderAnMpiLauncher) {
+  ProgramCall call = Call("-n 2 -o e");
+  call.environment = {{"OMPI_COMM_WORLD_SIZE", "2"}};
+  const ProgramEnd end = Run_program(call);
+  EXPECT_EQ(end.status, 1);
+  EXPECT_NE(end.err.find("built without MPI"), std::string::npos) << end.err;
+  EXPECT_FALSE(fs::exists(study_ / "e"));
+}
+#else
 TEST_F(EnsembleProgramTest, MpiRanksWriteTheFilesOfOneProcess) {
   ASSERT_EQ(Ensemble("-n 4 -o local").status, 0);
   for (const int ranks : {1, 2, 3}) {
