@@ -609,8 +609,7 @@ TEST_F(BatchProgramTest, LinksAndFifosAtOutputNamesGiveWayToTheRunsFiles) {
 // never "Finished": a write that fails during the run ends it at the end
 // of that year, one that fails at the last flush after the last year. The
 // log is held to a size limit, set while the program waits to open it:
-// below the buffer of the log's first write, above the 1024 bytes of the
-// shared-memory file that clang's OpenMP run-time makes at its start.
+// below the buffer of the log's first write.
 TEST_F(BatchProgramTest, FailedLogWriteEndsTheRun) {
   constexpr int YEARS = 20;
   Write_one_year_area();

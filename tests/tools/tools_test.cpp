@@ -407,12 +407,6 @@ TEST_F(SmallAreaTest, OutputsAreWrittenWholeAndTheirOwn) {
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(name))) << name;
   EXPECT_EQ(Read_file("outside/kept"), "kept\n");
 
-#ifdef TERVANO_UNDER_ASAN
-  // clang's OpenMP runtime (the sanitizer build's) writes a start-up file
-  // of its own that so small a file-size limit refuses; the release build
-  // checks the full disk.
-  return;
-#endif
   // The limit lets the message through to standard error (a file), not
   // the equations.
   const std::string equations = Read_file("alloc1.reg");
