@@ -18,12 +18,12 @@ RasterFrame Frame_of(GDALDataset& dataset, GDALRasterBand& band) {
   RasterFrame frame;
   frame.nrows = dataset.GetRasterYSize();
   frame.ncols = dataset.GetRasterXSize();
-  // GDAL's default transform (0, 1, 0, 0, 0, 1) for a raster without one.
-  double t[6] = {0, 1, 0, 0, 0, 1};
-  dataset.GetGeoTransform(t);
-  frame.xll = t[0];
-  frame.yll = t[3] + static_cast<double>(frame.nrows) * t[5];
-  if (t[2] == 0 && t[4] == 0 && t[1] == -t[5]) frame.cellsize = t[1];
+  double t[6] = {};
+  if (dataset.GetGeoTransform(t) == CE_None) {
+    frame.xll = t[0];
+    frame.yll = t[3] + static_cast<double>(frame.nrows) * t[5];
+    if (t[2] == 0 && t[4] == 0 && t[1] == -t[5]) frame.cellsize = t[1];
+  }
   int has_nodata = 0;
   const double nodata = band.GetNoDataValue(&has_nodata);
   if (has_nodata) frame.nodata = nodata;

@@ -12,9 +12,12 @@ namespace tervano::python {
 struct RasterFrame {
   long long nrows = 0;
   long long ncols = 0;
-  double xll = 0;  // lower-left corner
-  double yll = 0;
-  std::optional<double> cellsize;  // none for cells that are not square or a rotated grid
+  // The lower-left corner and the cell size; none for a raster without
+  // georeferencing, the cell size none for cells that are not square or a
+  // rotated grid.
+  std::optional<double> xll;
+  std::optional<double> yll;
+  std::optional<double> cellsize;
   std::optional<double> nodata;
   std::string crs;  // ESRI WKT, as a .prj holds it; "" when the raster has none
 };

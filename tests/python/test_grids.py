@@ -1,4 +1,5 @@
 """Grids as NumPy arrays: read as a run reads them, written as it writes them."""
+import os
 import subprocess
 from pathlib import Path
 
@@ -134,3 +135,18 @@ def test_a_file_neither_reader_knows_raises_gdals_reason(tmp_path: Path):
     (tmp_path / "noise.tif").write_bytes(bytes(range(256)) * 4)
     with pytest.raises(tervano.Error, match="noise.tif"):
         tervano.read_grid(tmp_path / "noise.tif")
+
+
+def test_a_raster_without_georeferencing_has_no_corner_to_write(tmp_path: Path):
+    array = np.array([[1, 2, 3], [4, 5, 6]], dtype=np.int32)
+    tervano.write_grid(tmp_path / "source.asc", array, like=PLACE)
+    done = subprocess.run(["gdal_translate", "-q", "-of", "PNG", "-ot", "Byte",
+                           str(tmp_path / "source.asc"), str(tmp_path / "picture.png")],
+                          capture_output=True, text=True, check=False,
+                          env={**os.environ, "GDAL_PAM_ENABLED": "NO"})
+    assert done.returncode == 0, done.stderr
+    values, header = tervano.read_grid(tmp_path / "picture.png")
+    assert np.array_equal(values, array)
+    assert (header.xll, header.yll, header.cellsize, header.crs) == (None, None, None, None)
+    with pytest.raises(ValueError, match="corner"):
+        tervano.write_grid(tmp_path / "grid", values, like=header)
