@@ -182,17 +182,21 @@ void EnsembleRunner::Run_members(const std::vector<int>& to_run) {
   const int jobs =
       std::min<int>(config_.jobs > 0 ? config_.jobs : cores, static_cast<int>(to_run.size()));
   std::atomic<std::size_t> next = 0;
-  std::atomic<int> working = jobs;
+  int working = jobs;  // guarded by ended_mutex
+  std::mutex ended_mutex;
+  std::condition_variable ended;
   std::vector<std::jthread> workers;
   for (int job = 0; job < jobs; ++job)
-    workers.emplace_back([this, &to_run, &next, &working] {
+    workers.emplace_back([&] {
       Work(to_run, next);
+      std::lock_guard lock(ended_mutex);
       --working;
+      ended.notify_one();
     });
   // A stop reaches every member under way, also one whose run began just
   // after the stop was asked: the request is repeated until all have ended.
-  while (working > 0) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::unique_lock lock(ended_mutex);
+  while (!ended.wait_for(lock, std::chrono::milliseconds(50), [&] { return working == 0; })) {
     if (config_.interrupt != nullptr && *config_.interrupt) stop_ = true;
     if (stop_) Stop_running_members();
   }
