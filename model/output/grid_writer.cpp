@@ -12,7 +12,57 @@ namespace {
 
 constexpr std::size_t CHUNK = 1 << 16;
 
+// Room for an int with its newline and blank.
+constexpr std::size_t INT_ROOM = 16;
+// A float in fixed notation with the small widths and precisions of the
+// maps takes at most 50 characters; wider formats take a detour.
+constexpr std::size_t REAL_ROOM = 64;
+
+char* Format_int(char* at, int value) {
+  char* end = std::to_chars(at, at + INT_ROOM, value).ptr;
+  *end++ = '\n';
+  *end++ = ' ';
+  return end;
+}
+
+// "%*.*f\n " into at (room REAL_ROOM): its length, negative on a failure;
+// REAL_ROOM or more when the text did not fit.
+int Format_real(char* at, int width, int precision, float value) {
+  return std::snprintf(at, REAL_ROOM, "%*.*f\n ", width, precision, value);
+}
+
+// The same at any length.
+std::string Format_wide_real(int length, int width, int precision, float value) {
+  std::string text(length + 1, '\0');
+  (void)std::snprintf(text.data(), text.size(), "%*.*f\n ", width, precision, value);
+  text.pop_back();
+  return text;
+}
+
 }  // namespace
+
+char* GridText::Room_for(std::size_t length) {
+  if (room_.size() - used_ < length) room_.resize(std::max(2 * room_.size(), used_ + length));
+  return room_.data() + used_;
+}
+
+void GridText::Put_int(int value) {
+  char* at = Room_for(INT_ROOM);
+  used_ += Format_int(at, value) - at;
+}
+
+void GridText::Put_real(int width, int precision, float value) {
+  const int length = Format_real(Room_for(REAL_ROOM), width, precision, value);
+  if (length < 0) {
+    failed_ = true;
+  } else if (static_cast<std::size_t>(length) < REAL_ROOM) {
+    used_ += static_cast<std::size_t>(length);
+  } else {  // a wide format: formatted once more at its full length
+    const std::string wide = Format_wide_real(length, width, precision, value);
+    std::memcpy(Room_for(wide.size()), wide.data(), wide.size());
+    used_ += wide.size();
+  }
+}
 
 std::string Format_grid_header(const GridPlacement& placement) {
   char text[512];
@@ -49,29 +99,25 @@ void GridWriter::Put_text(std::string_view text) {
 }
 
 void GridWriter::Put_int(int value) {
-  Make_room(16);
-  char* end = std::to_chars(chunk_.get() + used_, chunk_.get() + CHUNK, value).ptr;
-  *end++ = '\n';
-  *end++ = ' ';
-  used_ = end - chunk_.get();
+  Make_room(INT_ROOM);
+  used_ = Format_int(chunk_.get() + used_, value) - chunk_.get();
 }
 
-// A float in fixed notation with the small widths and precisions of the
-// maps takes at most 50 characters; wider formats take a detour.
 void GridWriter::Put_real(int width, int precision, float value) {
-  constexpr std::size_t room = 64;
-  Make_room(room);
-  const int length = std::snprintf(chunk_.get() + used_, room, "%*.*f\n ", width, precision, value);
+  Make_room(REAL_ROOM);
+  const int length = Format_real(chunk_.get() + used_, width, precision, value);
   if (length < 0) {
     failed_ = true;
-  } else if (static_cast<std::size_t>(length) < room) {
+  } else if (static_cast<std::size_t>(length) < REAL_ROOM) {
     used_ += length;
   } else {  // a wide format: formatted once more at its full length
-    std::string text(length + 1, '\0');
-    (void)std::snprintf(text.data(), text.size(), "%*.*f\n ", width, precision, value);
-    text.pop_back();
-    Put_text(text);
+    Put_text(Format_wide_real(length, width, precision, value));
   }
+}
+
+void GridWriter::Put_band(const GridText& band) {
+  if (band.failed()) failed_ = true;
+  Put_text(band.text());
 }
 
 void GridWriter::Put_exact_real(float value) {

@@ -26,6 +26,26 @@ struct GridPlacement {
 // "cellsize   %f", "NODATA_value   -9999", each on a line of its own.
 std::string Format_grid_header(const GridPlacement& placement);
 
+// The text of some cells formatted apart from the file, as GridWriter
+// formats them, so that several threads can format a map's bands at once;
+// the bands then go into the file in order (GridWriter::Put_band).
+class GridText {
+ public:
+  // Empties the text and keeps its room for the next band.
+  void Clear() { used_ = 0; }
+  void Put_int(int value);                               // "%d\n "
+  void Put_real(int width, int precision, float value);  // "%*.*f\n "
+  std::string_view text() const { return {room_.data(), used_}; }
+  bool failed() const { return failed_; }
+
+ private:
+  char* Room_for(std::size_t length);
+
+  std::string room_;
+  std::size_t used_ = 0;
+  bool failed_ = false;
+};
+
 // A grid file being written, in large writes of a chunk of its own, as a
 // replacement of the file (file_replacement.h). After the first failure
 // nothing more is written and Close reports it.
@@ -44,6 +64,8 @@ class GridWriter {
   // The shortest text that reads back as the same float ("0.1", "-9999",
   // "1e-07"), then "\n ".
   void Put_exact_real(float value);
+  // A band's text; a band whose formatting failed fails the file.
+  void Put_band(const GridText& band);
   // Puts the file in place; false when anything could not be written
   // completely, and the old file then stays.
   bool Close();

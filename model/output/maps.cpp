@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "engine/parallel.h"
 #include "host/run_events.h"
 #include "output/grid_writer.h"
 #include "output/output.h"
@@ -10,6 +13,9 @@
 namespace tervano {
 
 namespace {
+
+// The cells of a band of rows that one thread formats at a time.
+constexpr long BAND_CELLS = 1 << 16;
 
 // The maps of one call of Write_maps: the run that writes them, and the
 // files written so far.
@@ -38,9 +44,35 @@ class MapFile {
           Format_grid_header({state.ncols, state.nrows, state.xll, state.yll, state.gridsize}));
   }
 
-  void Put_int(int value) { writer_.Put_int(value); }
-  void Put_real(int width, int precision, float value) {
-    writer_.Put_real(width, precision, value);
+  // Every cell of the study area, row after row, by put(out, row, column)
+  // into the file's writer or a band's text (both put a value alike). A
+  // large map is formatted in bands of rows on the run's threads, a round
+  // of one band a thread at a time, each round's bands put into the file in
+  // order: the same bytes as on one thread, with little text held back.
+  template <class Put>
+  void Put_cells(Put put) {
+    ModelState& state = writing_.run.state;
+    const int nrows = state.nrows, ncols = state.ncols;
+    const int threads =
+        Threads_for(state.threads, static_cast<long>(nrows) * ncols / MIN_CELLS_PER_THREAD);
+    if (threads <= 1) {
+      for (int r = 0; r < nrows; ++r)
+        for (int c = 0; c < ncols; ++c) put(writer_, r, c);
+      return;
+    }
+    const int band_rows = std::max(1L, BAND_CELLS / ncols);
+    std::vector<GridText> bands(static_cast<std::size_t>(threads));
+    for (int first = 0; first < nrows; first += threads * band_rows) {
+      Parallel_for(state, threads, threads, [&](long b) {
+        GridText& band = bands[b];
+        band.Clear();
+        const long begin = first + b * band_rows;
+        const long end = std::min<long>(nrows, begin + band_rows);
+        for (long r = begin; r < end; ++r)
+          for (int c = 0; c < ncols; ++c) put(band, static_cast<int>(r), c);
+      });
+      for (const GridText& band : bands) writer_.Put_band(band);
+    }
   }
   void Close() {
     if (!writer_.Close()) Fail(writing_.run.log, name_, writer_.Error());
@@ -70,17 +102,14 @@ void Write_cover_map(MapWriting& writing) {
   char name[32];
   (void)std::snprintf(name, sizeof name, "cov_all.%d", state.year);
   MapFile map(writing, name);
-  for (int r = 0; r < state.nrows; ++r)
-    for (int c = 0; c < state.ncols; ++c) map.Put_int(Cover_value(state, r, c));
+  map.Put_cells([&](auto& out, int r, int c) { out.Put_int(Cover_value(state, r, c)); });
   map.Close();
 }
 
 void Write_real_map(MapWriting& writing, const char* name, const RealGrid& grid, int width,
                     int precision) {
-  const ModelState& state = writing.run.state;
   MapFile map(writing, name);
-  for (int r = 0; r < state.nrows; ++r)
-    for (int c = 0; c < state.ncols; ++c) map.Put_real(width, precision, grid[r][c]);
+  map.Put_cells([&](auto& out, int r, int c) { out.Put_real(width, precision, grid[r][c]); });
   map.Close();
 }
 
@@ -99,8 +128,7 @@ void Write_age_map(MapWriting& writing) {
   char name[32];
   (void)std::snprintf(name, sizeof name, "age.%d", state.year);
   MapFile map(writing, name);
-  for (int r = 0; r < state.nrows; ++r)
-    for (int c = 0; c < state.ncols; ++c) map.Put_int(state.age_map[r][c]);
+  map.Put_cells([&](auto& out, int r, int c) { out.Put_int(state.age_map[r][c]); });
   map.Close();
 }
 

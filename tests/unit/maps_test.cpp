@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "output/output.h"
 #include "recording_events.h"
 #include "run/log.h"
+#include "scratch_dir.h"
 #include "state/state.h"
 #include "test_dir.h"
 
@@ -202,6 +206,48 @@ TEST_F(MapsTest, ALinkOrAFifoAtAMapsNameIsReplacedByTheMap) {
   }
   EXPECT_EQ(Read_file("outside/kept"), "kept\n");
   EXPECT_FALSE(fs::exists("outside/missing"));
+}
+
+// A map large enough to be formatted in bands: 2 threads take two rounds
+// of bands, 4 threads leave a band of the round empty.
+TEST(LargeMapsTest, EveryThreadCountWritesTheSameBytes) {
+  std::map<std::string, std::string> first;
+  for (const int threads : {1, 2, 4}) {
+    ScratchDir dir;
+    RecordingEvents events;
+    RunContext run{events};
+    ModelState& state = run.state;
+    state.nrows = 300;
+    state.ncols = 500;
+    state.n_cover = 2;
+    for (int k = 0; k < 2; ++k) state.cover_codes[k] = k;
+    state.n_total_factors = 1;
+    state.output_switch = 1;
+    state.year = 1;
+    state.neigh_switch = 2;  // the influence maps too
+    Make_mat(state, run.log);
+    std::mt19937 random(3);
+    for (int r = 0; r < state.nrows; ++r)
+      for (int c = 0; c < state.ncols; ++c) {
+        state.region_map[r][c] = random() % 10 == 0 ? NODATA : 0;
+        state.alloc_map[random() % 2][r][c] = 1;
+        state.age_map[r][c] = static_cast<int>(random() % 40);
+        for (int k = 0; k < 2; ++k)
+          state.grids[Neighbourhood_slot(state, k)][r][c] = std::ldexp(float(random()), -31);
+      }
+    state.threads = threads;
+    Write_maps(run);
+    state.prob_only = 1;  // the probability maps, in place of the land-cover map
+    Write_maps(run);
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator("."))
+      files[entry.path().filename()] = Read_file(entry.path());
+    EXPECT_EQ(files.size(), 6u);
+    if (threads == 1)
+      first = files;
+    else
+      EXPECT_TRUE(files == first) << threads << " threads";
+  }
 }
 
 }  // namespace
