@@ -80,8 +80,7 @@ class ExportAlgorithm(TervanoAlgorithm):
         results = {self.OUTPUT: str(folder)}
         written = written_since(folder, before)
         if written:
-            last = written[-1]
-            year = COVER_MAP.fullmatch(last.name)[1]
-            results["MAP"] = add_cover_map(last, study / "classes.csv",
-                                           f"Land cover {year} (GeoTIFF)", context, "MAP")
+            last = written[-1]  # named by its year index, not its calendar year
+            results["MAP"] = add_cover_map(last, study / "classes.csv", f"Land cover {last.name}",
+                                           context, "MAP")
         return results
