@@ -12,16 +12,15 @@ inline bool Is_separator(unsigned char c) { return (c == ' ') | (c - '\t' < 5u);
 
 // The values of text[begin, end), begin at the start of the text or of a
 // line: every byte that is no white space and follows white space (or
-// begin) starts one.
+// begin) starts one. Each byte is compared with the one before it, so the
+// loop carries nothing but the count and the compiler spreads it over
+// vector lanes.
 long Values_in(std::string_view text, std::size_t begin, std::size_t end) {
+  if (begin >= end) return 0;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  long values = 0;
-  bool after_space = true;
-  for (std::size_t i = begin; i < end; ++i) {
-    const bool space = Is_separator(bytes[i]);
-    values += after_space & !space;
-    after_space = space;
-  }
+  long values = !Is_separator(bytes[begin]);
+  for (std::size_t i = begin + 1; i < end; ++i)
+    values += Is_separator(bytes[i - 1]) & !Is_separator(bytes[i]);
   return values;
 }
 
