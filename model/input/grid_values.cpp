@@ -13,14 +13,18 @@ inline bool Is_separator(unsigned char c) { return (c == ' ') | (c - '\t' < 5u);
 // The values of text[begin, end), begin at the start of the text or of a
 // line: every byte that is no white space and follows white space (or
 // begin) starts one. Each byte is compared with the one before it, so the
-// loop carries nothing but the count and the compiler spreads it over
-// vector lanes.
+// loop carries nothing but the count, and the count of a block of at most
+// 255 bytes fits a byte: the compiler spreads the loop over byte lanes.
 long Values_in(std::string_view text, std::size_t begin, std::size_t end) {
   if (begin >= end) return 0;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   long values = !Is_separator(bytes[begin]);
-  for (std::size_t i = begin + 1; i < end; ++i)
-    values += Is_separator(bytes[i - 1]) & !Is_separator(bytes[i]);
+  for (std::size_t i = begin + 1; i < end;) {
+    const std::size_t block_end = std::min(end, i + 255);
+    unsigned char in_block = 0;
+    for (; i < block_end; ++i) in_block += Is_separator(bytes[i - 1]) & !Is_separator(bytes[i]);
+    values += in_block;
+  }
   return values;
 }
 
