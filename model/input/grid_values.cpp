@@ -50,21 +50,22 @@ std::vector<TextPiece> Cut_at_line_starts(std::string_view text, std::size_t fro
 }
 
 long Count_values(HelperThreads& helpers, std::string_view text, std::size_t from, int threads) {
-  const std::vector<TextPiece> pieces = Cut_at_line_starts(text, from, threads);
+  const std::vector<TextPiece> pieces = Cut_at_line_starts(text, from, Pieces_for(threads));
   std::vector<long> values(pieces.size(), 0);
   const long used = static_cast<long>(pieces.size());
-  For_each_piece(helpers, used, static_cast<int>(used),
+  For_each_piece(helpers, used, static_cast<int>(std::min<long>(used, threads)),
                  [&](long p) { values[p] = Values_in(text, pieces[p].begin, pieces[p].end); });
   long total = 0;
   for (const long v : values) total += v;
   return total;
 }
 
-void Number_pieces(HelperThreads& helpers, std::string_view text, std::vector<TextPiece>& pieces) {
+void Number_pieces(HelperThreads& helpers, std::string_view text, std::vector<TextPiece>& pieces,
+                   int threads) {
   const long used = static_cast<long>(pieces.size());
   std::vector<long> values(pieces.size(), 0);
   // The last piece's own count is never needed.
-  For_each_piece(helpers, used - 1, static_cast<int>(used - 1),
+  For_each_piece(helpers, used - 1, static_cast<int>(std::min<long>(used - 1, threads)),
                  [&](long p) { values[p] = Values_in(text, pieces[p].begin, pieces[p].end); });
   long first = 0;
   for (std::size_t p = 0; p < pieces.size(); ++p) {

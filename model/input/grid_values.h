@@ -7,6 +7,7 @@
 // after the wanted ones is never looked at.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <string_view>
@@ -57,7 +58,13 @@ long Count_values(HelperThreads& helpers, std::string_view text, std::size_t fro
 
 // Gives every piece the index of its first value: the values of the pieces
 // before it, counted on one thread per piece.
-void Number_pieces(HelperThreads& helpers, std::string_view text, std::vector<TextPiece>& pieces);
+void Number_pieces(HelperThreads& helpers, std::string_view text, std::vector<TextPiece>& pieces,
+                   int threads);
+
+// The pieces a text is cut into for `threads` threads: a few a thread, so
+// that a thread that gets its core late holds up only a small piece (the
+// others take the pieces it has not begun).
+inline int Pieces_for(int threads) { return threads > 1 ? 4 * threads : 1; }
 
 // The pieces' outcomes joined in text order: the first fault of the first
 // piece that has one, else the wanted values (or all there are).
@@ -114,11 +121,11 @@ void Parse_piece(std::string_view text, TextPiece& piece, long wanted, GridCells
 template <class Value, class Parse>
 ValuesTaken Parse_values(HelperThreads& helpers, std::string_view text, std::size_t from,
                          long wanted, int threads, GridCells<Value> cells, const Parse& parse) {
-  std::vector<TextPiece> pieces = Cut_at_line_starts(text, from, threads);
+  std::vector<TextPiece> pieces = Cut_at_line_starts(text, from, Pieces_for(threads));
   const int used = static_cast<int>(pieces.size());
-  if (used > 1) Number_pieces(helpers, text, pieces);
+  if (used > 1) Number_pieces(helpers, text, pieces, threads);
   std::vector<std::exception_ptr> thrown(pieces.size());
-  For_each_piece(helpers, used, used, [&](long p) {
+  For_each_piece(helpers, used, std::min(used, threads), [&](long p) {
     try {
       Parse_piece(text, pieces[p], wanted, cells, parse);
     } catch (...) {
