@@ -8,7 +8,10 @@ namespace {
 
 // White space as Next_token knows it (the C locale's isspace), without a
 // branch, so that the compiler can count many bytes at a time.
-inline bool Is_separator(unsigned char c) { return (c == ' ') | (c - '\t' < 5u); }
+// 1 for white space, else 0.
+inline unsigned Is_separator(unsigned char c) {
+  return static_cast<unsigned>(c == ' ') | static_cast<unsigned>(c - '\t' < 5u);
+}
 
 // The values of text[begin, end), begin at the start of the text or of a
 // line: every byte that is no white space and follows white space (or
@@ -18,11 +21,12 @@ inline bool Is_separator(unsigned char c) { return (c == ' ') | (c - '\t' < 5u);
 long Values_in(std::string_view text, std::size_t begin, std::size_t end) {
   if (begin >= end) return 0;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  long values = !Is_separator(bytes[begin]);
+  long values = Is_separator(bytes[begin]) ^ 1u;
   for (std::size_t i = begin + 1; i < end;) {
     const std::size_t block_end = std::min(end, i + 255);
     unsigned char in_block = 0;
-    for (; i < block_end; ++i) in_block += Is_separator(bytes[i - 1]) & !Is_separator(bytes[i]);
+    for (; i < block_end; ++i)
+      in_block += Is_separator(bytes[i - 1]) & (Is_separator(bytes[i]) ^ 1u);
     values += in_block;
   }
   return values;
