@@ -62,7 +62,11 @@ command_line::Program Batch_program(Options& options) {
                                        "how the iteration variables move between passes: classic\n"
                                        "(the default, the damped random step) or fast (Newton\n"
                                        "steps, a small fraction of the passes; the same pass,\n"
-                                       "rules and tolerances)")},
+                                       "rules and tolerances)"),
+           command_line::Flag_option("--mpi",
+                                     "run over every rank of mpirun -np P, each rank allocating\n"
+                                     "its block of rows; the files are those of one process",
+                                     options.mpi)},
       .take_operands =
           [&options](std::vector<std::string>& operands) {
             if (operands.size() != 2)

@@ -20,6 +20,7 @@ struct Options {
   int threads = 0;                    // threads of the parallel steps; 0: one per core
   std::optional<std::uint32_t> seed;  // --seed: the random generator's seed
   bool fast_solver = false;           // --solver fast
+  bool mpi = false;                   // --mpi: one run over every MPI rank
 };
 
 // Reads argv into options. Returns the program's exit status when it ends

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/allocation_plan.h"
+#include "engine/cell_parts.h"
 #include "engine/engine.h"
 #include "engine/parallel.h"
 #include "state/state.h"
@@ -158,6 +159,20 @@ void Count_cells(ModelState& state, AllocationPlan& plan) {
   plan.counted_pass = state.iteration;
 }
 
+// The one exchange of a pass in parts: every part's counts added up, and
+// whether any part has an unplaced cell (true then).
+bool Add_up_parts(ModelState& state, AllocationPlan& plan, bool unplaced) {
+  int* totals = plan.part_totals.data();
+  const int n = plan.count.size();
+  std::copy(plan.count.data(), plan.count.data() + n, totals);
+  if (unplaced) std::fill(totals, totals + n, 0);
+  totals[n] = unplaced ? 1 : 0;
+  state.parts->Sum_counts(totals, n + 1);
+  if (totals[n] != 0) return true;
+  std::copy(totals, totals + n, plan.count.data());
+  return false;
+}
+
 }  // namespace
 
 void Allocate(ModelState& state, RunLog& log) {
@@ -167,20 +182,24 @@ void Allocate(ModelState& state, RunLog& log) {
     return;
   }
   Choose_in_pieces(state, plan);
-  if (Some_cell_unplaced(plan)) {
+  bool unplaced = Some_cell_unplaced(plan);
+  if (!unplaced) {
+    if (!plan.written) {
+      Write_every_cell(state, plan);
+      plan.written = true;
+    } else {
+      Write_changed_cells(state, plan);
+    }
+    Count_cells(state, plan);
+  }
+  if (plan.in_parts) unplaced = Add_up_parts(state, plan, unplaced);
+  if (unplaced) {
     // The plain pass ends the run at the first such cell, with the grids
     // as far as it got.
     state.allocation_plan.reset();
     Allocate_reference(state, log);
     return;
   }
-  if (!plan.written) {
-    Write_every_cell(state, plan);
-    plan.written = true;
-  } else {
-    Write_changed_cells(state, plan);
-  }
-  Count_cells(state, plan);
   plan.current ^= 1;
 }
 

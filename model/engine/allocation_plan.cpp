@@ -13,6 +13,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/cell_parts.h"
 #include "engine/conversion_rules.h"
 #include "engine/engine.h"
 #include "state/state.h"
@@ -101,10 +102,11 @@ int Open_cell_kind(ModelState& state, const SetRules& rules, int sets, int regio
   return rules[set * state.n_cover + cover].keep ? 0 : 1;
 }
 
-// The first open cell of each set's block, and the number of fixed cells;
-// false when a cell lies outside what the prepared pass covers.
-bool Lay_out_blocks(ModelState& state, const SetRules& rules, int sets, std::vector<int>& begin,
-                    int& fixed) {
+// The first open cell of each set's block, and the number of fixed cells,
+// of the plan's cells; false when any cell of the grid lies outside what
+// the prepared pass covers (so that every part of a run decides alike).
+bool Lay_out_blocks(ModelState& state, const AllocationPlan& plan, const SetRules& rules, int sets,
+                    std::vector<int>& begin, int& fixed) {
   std::vector<int> open(sets, 0);
   const std::int32_t* region = state.region_map.data();
   const std::int32_t* cover = state.cover_map.data();
@@ -114,6 +116,7 @@ bool Lay_out_blocks(ModelState& state, const SetRules& rules, int sets, std::vec
     int set = 0;
     const int kind = Open_cell_kind(state, rules, sets, region[cell], cover[cell], set);
     if (kind < 0) return false;
+    if (cell < plan.first_cell || cell >= plan.end_cell) continue;
     open[set] += kind;
     if (kind == 0 && (region[cell] >= FIRST_ALLOCATABLE || Is_protected(region[cell]))) ++fixed;
   }
@@ -166,8 +169,7 @@ void Sort_cells(ModelState& state, AllocationPlan& plan, const SetRules& rules,
   const std::int32_t* region_map = state.region_map.data();
   const std::int32_t* cover_map = state.cover_map.data();
   const int n = plan.n_cover;
-  const int cells = state.nrows * state.ncols;
-  for (int cell = 0; cell < cells; ++cell) {
+  for (int cell = plan.first_cell; cell < plan.end_cell; ++cell) {
     const int region = region_map[cell];
     const int cover = cover_map[cell];
     if (region >= FIRST_ALLOCATABLE) {
@@ -259,19 +261,26 @@ void Start_plan(ModelState& state, AllocationPlan& plan, int sets) {
   Prepare_bonus(state, plan);
 }
 
-}  // namespace
+// The cells of this process's part, or the whole grid.
+void Take_cells(ModelState& state, AllocationPlan& plan, bool whole) {
+  plan.in_parts = !whole && state.parts != nullptr;
+  const RowBlock rows = plan.in_parts ? state.parts->Rows_of_year(state) : RowBlock{0, state.nrows};
+  plan.first_cell = rows.first * state.ncols;
+  plan.end_cell = rows.end * state.ncols;
+}
 
-void Prepare_allocation(ModelState& state, AllocationPlan& plan) {
+void Prepare_cells(ModelState& state, AllocationPlan& plan, bool whole) {
   plan.applies = false;
   plan.written = false;
   plan.counted_pass = -1;
+  Take_cells(state, plan, whole);
   if (!Inputs_fit(state)) return;
   const int sets = Iteration_sets(state);
   SetRules rules;
   Build_rules(state, rules, sets);
   std::vector<int> begin;
   int fixed = 0;
-  if (!Lay_out_blocks(state, rules, sets, begin, fixed)) return;
+  if (!Lay_out_blocks(state, plan, rules, sets, begin, fixed)) return;
 
   Start_plan(state, plan, sets);
   Size_open_cells(plan, begin[sets]);
@@ -282,8 +291,26 @@ void Prepare_allocation(ModelState& state, AllocationPlan& plan) {
   Sort_cells(state, plan, rules, end);
   Pad_blocks(plan, begin, end);
   Prepare_areas(state, plan);
+  plan.part_totals.assign(plan.in_parts ? plan.count.size() + 1 : 0, 0);
   plan.current = 0;
   plan.applies = true;
+}
+
+// The parts' counts add up only when every part counts its cells.
+bool Every_part_counts(ModelState& state, const AllocationPlan& plan) {
+  int not_counting = plan.counts_apply ? 0 : 1;
+  state.parts->Sum_counts(&not_counting, 1);
+  return not_counting == 0;
+}
+
+}  // namespace
+
+// A run in parts whose counts cannot be added up allocates the year on
+// the whole grid in every part, alike.
+void Prepare_allocation(ModelState& state, AllocationPlan& plan) {
+  Prepare_cells(state, plan, false);
+  if (plan.in_parts && plan.applies && !Every_part_counts(state, plan))
+    Prepare_cells(state, plan, true);
 }
 
 bool Areas_of_last_pass(const ModelState& state, double areas[][MAX_COVER]) {

@@ -113,6 +113,8 @@ class SetCounts {
   const int* operator[](int set) const {
     return counts_.data() + static_cast<std::size_t>(set) * MAX_COVER;
   }
+  int* data() { return counts_.data(); }
+  int size() const { return static_cast<int>(counts_.size()); }
 
  private:
   std::vector<int> counts_;
@@ -125,6 +127,14 @@ struct AllocationPlan {
   int n_cover = 0;
   int sets = 0;  // iteration sets
   int codes[MAX_COVER] = {};
+  // The cells [first_cell, end_cell) this process allocates: the whole
+  // grid, or the rows of its part when the run has parts (in_parts).
+  int first_cell = 0;
+  int end_cell = 0;
+  bool in_parts = false;
+  // Every part's cell counts of a pass and, last, the number of parts
+  // with an unplaced cell: exchanged once per pass.
+  std::vector<int> part_totals;
   // No type's demand changes in the set: every cell keeps its type.
   std::vector<char> keep_all;
 

@@ -13,6 +13,8 @@
 
 namespace tervano {
 
+class CellParts;
+
 // One run as a front end asks for it.
 struct RunRequest {
   // The demand scenario and the region map, in the study folder (a name
@@ -46,6 +48,9 @@ struct RunRequest {
   // How the iteration variables move between passes: the classic damped
   // random step, or the fast solver (the same pass, rules and tolerances).
   Solver solver = Solver::classic;
+  // The study area's part that this process runs when several processes
+  // share one run (tervano-batch --mpi); null runs every row here.
+  CellParts* parts = nullptr;
 };
 
 // The run has read "main.1": its files, its years and every main

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "engine/cell_parts.h"
 #include "engine/engine.h"
 #include "engine/fast_solver.h"
 #include "engine/thread_start.h"
@@ -79,6 +80,7 @@ void Enter_run(RunContext& run, const RunRequest& request, DirectoryLock& lock) 
   state.large = request.large;
   state.threads = request.threads;
   state.solver = request.solver;
+  state.parts = request.parts;
   if (request.seed) {
     state.random.seed(*request.seed);
     state.seeded_by_request = true;
@@ -187,9 +189,19 @@ void End_if_log_failed(const std::string& failure) {
   if (!failure.empty()) throw RunError(RunEnding::log_failed, EXIT_FATAL, failure, false);
 }
 
+// A run in parts allocates each part's rows in its own process: the
+// year's allocation is made whole in every part before the ages and the
+// maps take it.
+void Join_parts_allocation(ModelState& state) {
+  if (state.parts == nullptr) return;
+  for (int k = 0; k < state.n_cover; ++k)
+    state.parts->Join_rows(state.alloc_map[state.cover_codes[k]].data(), state.ncols);
+}
+
 // The year after its allocation met the demand: the ages and the maps.
 void Close_year(RunContext& run) {
   run.events.Year_solved(Year_report(run.state));
+  Join_parts_allocation(run.state);
   Advance_ages(run.state);
   Write_maps(run);
   // The next year sorts its cells afresh: until then its reading and its

@@ -134,6 +134,8 @@ class HelperThreads;
 
 // The fast solver's knowledge of the year's passes (model/engine).
 struct FastSolver;
+// This process's part of a study area run over several (model/engine).
+class CellParts;
 
 // The form of the pass's inner loop: the fastest this processor runs, or
 // one of the others, which give the same bits.
@@ -208,6 +210,9 @@ struct ModelState : MainParameters {
   std::shared_ptr<HelperThreads> helpers;
   // The fast solver's slopes and last pass, started afresh every year.
   std::shared_ptr<FastSolver> fast_solver;
+  // The rows this process allocates and the exchanges with the other
+  // parts; null (the usual run) allocates every row.
+  CellParts* parts = nullptr;
 };
 
 // The capacities of the run of this record.

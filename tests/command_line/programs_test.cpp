@@ -27,7 +27,7 @@ const std::vector<Listing>& Listings() {
   static const std::vector<Listing> listings = {
       {TERVANO_BATCH,
        {"-C, --dir DIR", "--out DIR", "--regression FILE", "--prob-only", "--beep", "--check",
-        "--large", "--threads N", "--seed S", "--solver classic|fast"}},
+        "--large", "--threads N", "--seed S", "--solver classic|fast", "--mpi"}},
       {TERVANO_DESKTOP,
        {"-C, --dir DIR", "--no-live-view", "--large", "--out DIR", "--seed S",
         "--solver classic|fast"}},

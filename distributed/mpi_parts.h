@@ -1,0 +1,35 @@
+// The parts of one run over MPI ranks: rank p allocates the p-th block of
+// rows, the ranks add up their counts with one all-reduce and join the
+// year's allocation with one all-gather per grid.
+#pragma once
+
+#include <mpi.h>
+
+#include <vector>
+
+#include "engine/cell_parts.h"
+
+namespace tervano::distributed {
+
+class MpiParts : public CellParts {
+ public:
+  // The parts of every rank of comm (duplicated: the run's exchanges never
+  // meet another message).
+  explicit MpiParts(MPI_Comm comm);
+  ~MpiParts() override;
+  MpiParts(const MpiParts&) = delete;
+  MpiParts& operator=(const MpiParts&) = delete;
+
+  RowBlock Rows_of_year(const ModelState& state) override;
+  void Sum_counts(int* values, int n) override;
+  void Join_rows(std::int32_t* grid, int ncols) override;
+
+ private:
+  MPI_Comm comm_ = MPI_COMM_NULL;
+  int rank_ = 0;
+  std::vector<RowBlock> blocks_;
+  std::vector<int> cell_counts_;  // Join_rows' cells by rank
+  std::vector<int> first_cells_;
+};
+
+}  // namespace tervano::distributed

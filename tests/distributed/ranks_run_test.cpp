@@ -1,0 +1,165 @@
+// tervano-batch --mpi under mpirun writes, for every number of ranks, the
+// bytes that tervano-batch writes in one process; a rank that fails alone
+// ends every rank with its reason.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "log_text.h"
+#include "run/directory_guards.h"
+#include "run/run_error.h"
+#include "test_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace tervano::testing {
+namespace {
+
+struct Case {
+  std::string input = "input";
+  std::vector<std::string> arguments;  // the options, then the two files
+  int status = 0;
+  bool stops = false;  // a stop asked of the run in its process: not a batch run
+};
+
+Case Read_case(const fs::path& file) {
+  Case settings;
+  std::vector<std::string> options, files;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string key, word;
+    words >> key;
+    std::vector<std::string> rest;
+    while (words >> word) rest.push_back(word);
+    if (key == "input") settings.input = rest.at(0);
+    if (key == "args") files = rest;
+    if (key == "options") options = rest;
+    if (key == "status") settings.status = std::stoi(rest.at(0));
+    if (key == "stop") settings.stops = true;
+  }
+  settings.arguments = options;
+  settings.arguments.insert(settings.arguments.end(), files.begin(), files.end());
+  return settings;
+}
+
+void Copy_folder(const fs::path& from, const fs::path& to) {
+  fs::create_directories(to);
+  for (const auto& entry : fs::directory_iterator(from))
+    fs::copy_file(entry.path(), to / entry.path().filename());
+}
+
+std::map<std::string, std::string> Folder_files(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    files[name] = name == "log.fil" ? Mask_times(Read_file(entry.path())) : Read_file(entry.path());
+  }
+  return files;
+}
+
+void Expect_same_files(const fs::path& expected, const fs::path& found) {
+  const auto want = Folder_files(expected), got = Folder_files(found);
+  for (const auto& [name, text] : want) {
+    const auto other = got.find(name);
+    if (other == got.end())
+      ADD_FAILURE() << found << ": " << name << " missing";
+    else if (other->second != text)
+      ADD_FAILURE() << found << ": " << name << " differs from " << expected;
+  }
+  for (const auto& [name, text] : got)
+    if (!want.count(name)) ADD_FAILURE() << found << ": " << name << " not expected";
+}
+
+ProgramEnd Run_batch(const fs::path& dir, const std::vector<std::string>& arguments) {
+  ProgramCall call{TERVANO_BATCH, {"-C", dir.string(), "--threads", "1"}};
+  call.arguments.insert(call.arguments.end(), arguments.begin(), arguments.end());
+  return Run_program(call, 300);
+}
+
+// The ranks wait for each other by yielding their cores: the tests run on
+// busy machines.
+ProgramEnd Run_over_ranks(int ranks, const fs::path& dir, const std::vector<std::string>& arguments,
+                          std::vector<std::pair<std::string, std::string>> environment = {}) {
+  ProgramCall call{TERVANO_MPIEXEC,
+                   {"--oversubscribe", "--allow-run-as-root", "-np", std::to_string(ranks),
+                    TERVANO_BATCH, "--mpi", "-C", dir.string(), "--threads", "1"}};
+  call.arguments.insert(call.arguments.end(), arguments.begin(), arguments.end());
+  environment.emplace_back("OMPI_MCA_mpi_yield_when_idle", "1");
+  call.environment = environment;
+  return Run_program(call, 300);
+}
+
+std::vector<std::string> Batch_cases() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(TERVANO_CASES))
+    if (fs::exists(entry.path() / "case.txt") && !Read_case(entry.path() / "case.txt").stops)
+      names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class RanksRun : public TempDirTest, public ::testing::WithParamInterface<std::string> {};
+
+// Two and three ranks on every batch case (three parts of a small grid
+// leave some parts few rows or none), one rank on the first.
+TEST_P(RanksRun, WritesTheBytesOfOneProcess) {
+  const fs::path case_dir = fs::path(TERVANO_CASES) / GetParam();
+  const Case settings = Read_case(case_dir / "case.txt");
+  Copy_folder(case_dir / settings.input, dir_ / "one");
+  ASSERT_EQ(Run_batch(dir_ / "one", settings.arguments).status, settings.status);
+  std::vector<int> rank_counts = {2, 3};
+  if (GetParam() == Batch_cases().front()) rank_counts.push_back(1);
+  for (const int ranks : rank_counts) {
+    SCOPED_TRACE(std::to_string(ranks) + " ranks");
+    const fs::path dir = dir_ / ("ranks" + std::to_string(ranks));
+    Copy_folder(case_dir / settings.input, dir);
+    const ProgramEnd end = Run_over_ranks(ranks, dir, settings.arguments);
+    EXPECT_EQ(end.status, settings.status) << end.err;
+    Expect_same_files(dir_ / "one", dir);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RanksRun, ::testing::ValuesIn(Batch_cases()),
+                         [](const auto& info) { return info.param; });
+
+// The large example, two planning regions and a neighbourhood, into an
+// output folder.
+TEST_F(TempDirTest, LargeExampleOverThreeRanksWritesTheBytesOfOneProcess) {
+  const fs::path study = fs::path(TERVANO_EXAMPLES) / "olinda-large";
+  const std::vector<std::string> arguments = {"--large", "demand.in1", "region.fil"};
+  std::vector<std::string> one = {"--out", (dir_ / "one").string()};
+  one.insert(one.end(), arguments.begin(), arguments.end());
+  ASSERT_EQ(Run_batch(study, one).status, EXIT_COMPLETED);
+  std::vector<std::string> ranks = {"--out", (dir_ / "ranks").string()};
+  ranks.insert(ranks.end(), arguments.begin(), arguments.end());
+  const ProgramEnd end = Run_over_ranks(3, study, ranks);
+  EXPECT_EQ(end.status, EXIT_COMPLETED) << end.err;
+  Expect_same_files(dir_ / "one", dir_ / "ranks");
+}
+
+// Another run holds the directory: rank 0 ends at once, while ranks 1 and
+// 2 (writing into folders of their own) run into their first pass and wait
+// there for it. Every rank ends, with rank 0's reason and the status of a
+// fatal error, not with a wait for ever.
+TEST_F(TempDirTest, RankFailingAloneEndsEveryRankWithItsReason) {
+  const fs::path case_dir = fs::path(TERVANO_CASES) / "normal";
+  const Case settings = Read_case(case_dir / "case.txt");
+  Copy_folder(case_dir / settings.input, dir_ / "run");
+  DirectoryLock other_run;
+  ASSERT_TRUE(other_run.Take((dir_ / "run").string()));
+  const ProgramEnd end = Run_over_ranks(2, dir_ / "run", settings.arguments);
+  EXPECT_EQ(end.status, EXIT_FATAL) << end.err;
+  EXPECT_NE(end.err.find("another run is using this directory"), std::string::npos) << end.err;
+  EXPECT_FALSE(fs::exists(dir_ / "run" / "cov_all.1"));
+}
+
+}  // namespace
+}  // namespace tervano::testing
