@@ -324,6 +324,8 @@ void BM_LargeYear(benchmark::State& st) {
     grid_bytes = static_cast<double>(Grid_bytes(run));
     run.log.Close();
   }
+  // The year's peak, taken before the floor's reading adds its own bytes.
+  const double peak = Peak_resident_bytes();
   const PhaseTime* phases[] = {&t.reading, &t.neighbourhood, &t.suitability, &t.passes, &t.writing};
   const char* names[] = {"reading", "neighbourhood", "suitability", "passes", "writing"};
   double year = 0, year_cpu = 0;
@@ -341,8 +343,8 @@ void BM_LargeYear(benchmark::State& st) {
   st.counters["passes"] = t.n_passes;
   st.counters["io/year"] = (t.reading.wall + t.writing.wall) / year;
   st.counters["grid_MB"] = grid_bytes / 1e6;
-  st.counters["peak_MB"] = Peak_resident_bytes() / 1e6;
-  st.counters["peak/grids"] = Peak_resident_bytes() / grid_bytes;
+  st.counters["peak_MB"] = peak / 1e6;
+  st.counters["peak/grids"] = peak / grid_bytes;
   Free_mat(state);
   state.allocation_plan.reset();
 }

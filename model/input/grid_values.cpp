@@ -10,7 +10,8 @@ namespace {
 // branch, so that the compiler can count many bytes at a time.
 // 1 for white space, else 0.
 inline unsigned Is_separator(unsigned char c) {
-  return static_cast<unsigned>(c == ' ') | static_cast<unsigned>(c - '\t' < 5u);
+  return static_cast<unsigned>(c == ' ') |
+         static_cast<unsigned>(static_cast<unsigned>(c - '\t') < 5u);
 }
 
 // The values of text[begin, end), begin at the start of the text or of a
