@@ -184,6 +184,25 @@ TEST_F(EnsembleWindowTest, FileMenuOpensAnEnsembleFolderInItsTab) {
   EXPECT_TRUE(form_->bbar->Simple_text().contains("no manifest.json"));
 }
 
+// An area whose years are no calendar years names its pictures "..._year_2.png".
+TEST_F(EnsembleViewTest, ReportNamesNoPictureWithABlank) {
+  Write_ensemble();
+  std::string main = Read_file("study/main.1");
+  main.replace(main.find("2000 2002"), 9, "0 2");
+  Write_file("study/main.1", main);
+  const ProgramEnd report =
+      Run_program({TERVANO_REPORT_PROGRAM, Words("-q --study study ens")}, 120);
+  ASSERT_EQ(report.status, 0) << report.err;
+  int pictures = 0;
+  for (const auto& entry : fs::directory_iterator("ens/report")) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(name.find(' '), std::string::npos) << name;
+    pictures += entry.path().extension() == ".png";
+  }
+  EXPECT_TRUE(fs::exists("ens/report/change_frequency_year_2.png"));
+  EXPECT_GT(pictures, 0);
+}
+
 // A real ensemble: three members of Olinda over three years.
 TEST_F(EnsembleViewTest, ReportProgramDrawsEveryMapAndEnvelopeOfAnEnsemble) {
   fs::copy(TERVANO_OLINDA_EXAMPLE, "study", fs::copy_options::recursive);

@@ -102,7 +102,9 @@ bool Add_maps(Report_writer& report, const Ensemble_folder& ensemble, int year,
       report.Add("<p class=\"note\">" + Html(problem) + "</p>");
       continue;
     }
-    const QString name = QStringLiteral("%1_%2.png").arg(s.file, ensemble.Year_label(year));
+    // "year 10" where the area has no calendar years: no blank in a file name.
+    const QString when = ensemble.Year_label(year).replace(' ', '_');
+    const QString name = QStringLiteral("%1_%2.png").arg(s.file, when);
     if (!report.Picture(name, Compose_map_picture(map, pixels_per_cell))) return false;
     report.Add("<figure><img src=\"" + name + "\" alt=\"" + Html(map.title) + "\"><figcaption>" +
                Html(ensemble.File_name(s.kind, year, s.type)) + "</figcaption></figure>");
