@@ -4,7 +4,9 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -99,6 +101,11 @@ int Run_in_parts(const RanksSession& ranks, RunRequest request, RunEvents& event
   MPI_Comm_dup(MPI_COMM_WORLD, &ending);
   MpiParts parts(MPI_COMM_WORLD);
   request.parts = &parts;
+  // History mode 2 without a seed draws the ages from the clock: every
+  // rank takes rank 0's reading.
+  auto clock = static_cast<std::uint32_t>(std::time(nullptr));
+  MPI_Bcast(&clock, 1, MPI_UINT32_T, 0, MPI_COMM_WORLD);
+  request.clock_seed = clock;
   const bool first = ranks.Rank() == 0;
   ScratchFolder scratch(!first);
   RankEvents rank_events;

@@ -48,6 +48,10 @@ struct RunRequest {
   // How the iteration variables move between passes: the classic damped
   // random step, or the fast solver (the same pass, rules and tolerances).
   Solver solver = Solver::classic;
+  // The seed history mode 2 takes in place of the clock's reading when the
+  // request gives no seed: the ranks of one run over several processes
+  // take rank 0's reading, so that their random ages agree.
+  std::optional<std::uint32_t> clock_seed;
   // The study area's part that this process runs when several processes
   // share one run (tervano-batch --mpi); null runs every row here.
   CellParts* parts = nullptr;

@@ -37,7 +37,9 @@ class RunReport : public MainParametersReport {
     // asks for a run that repeats.
     if (place.field == MainField::history_mode && run_.state.history_mode == 2 &&
         !run_.state.seeded_by_request)
-      run_.state.random.seed(static_cast<std::uint32_t>(std::time(nullptr)));
+      run_.state.random.seed(run_.state.clock_seed
+                                 ? *run_.state.clock_seed
+                                 : static_cast<std::uint32_t>(std::time(nullptr)));
   }
   [[noreturn]] void Problem(const MainProblem& problem) override {
     const bool read_fault =

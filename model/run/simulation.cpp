@@ -81,6 +81,7 @@ void Enter_run(RunContext& run, const RunRequest& request, DirectoryLock& lock) 
   state.threads = request.threads;
   state.solver = request.solver;
   state.parts = request.parts;
+  state.clock_seed = request.clock_seed;
   if (request.seed) {
     state.random.seed(*request.seed);
     state.seeded_by_request = true;

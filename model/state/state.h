@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -151,6 +152,9 @@ struct ModelState : MainParameters {
   Solver solver = Solver::classic;
   // The request gave the generator its seed: history mode 2 keeps it.
   bool seeded_by_request = false;
+  // The request's reading of the clock for history mode 2 (none: the
+  // clock is read).
+  std::optional<std::uint32_t> clock_seed;
 
   // Tables read from the other input files.
   RegionTable<double> loc_const;

@@ -13,6 +13,7 @@
 #include "child_process.h"
 #include "log_text.h"
 #include "run/directory_guards.h"
+#include "run/run.h"
 #include "run/run_error.h"
 #include "test_dir.h"
 
@@ -143,6 +144,40 @@ TEST_F(TempDirTest, LargeExampleOverThreeRanksWritesTheBytesOfOneProcess) {
   const ProgramEnd end = Run_over_ranks(3, study, ranks);
   EXPECT_EQ(end.status, EXIT_COMPLETED) << end.err;
   Expect_same_files(dir_ / "one", dir_ / "ranks");
+}
+
+// The random-history case with history mode 2, which seeds the generator
+// from the clock when the request gives no seed.
+fs::path Clock_seeded_case(const fs::path& dir) {
+  const fs::path case_dir = fs::path(TERVANO_CASES) / "random_history_absolute";
+  Copy_folder(case_dir / "input", dir);
+  std::string main1 = Read_file(dir / "main.1");
+  std::istringstream lines(main1);
+  std::string line, text;
+  for (int number = 1; std::getline(lines, line); ++number)
+    text += (number == 13 ? std::string("2") : line) + "\n";
+  std::ofstream(dir / "main.1", std::ios::binary) << text;
+  return dir;
+}
+
+// The ranks of a run take rank 0's reading of the clock: the request's
+// clock seed is what the generator starts from, as a seed given on the
+// command line, and a clock-seeded run over three ranks agrees to its end.
+TEST_F(TempDirTest, ClockSeededRandomAgesAreRankZeros) {
+  RunRequest request;
+  request.demand_file = "demand.in1";
+  request.region_file = "region.fil";
+  request.study_folder = Clock_seeded_case(dir_ / "clock").string();
+  request.clock_seed = 7;
+  RunEvents quiet;
+  ASSERT_EQ(tervano::Run(request, quiet).Execute().status, EXIT_COMPLETED);
+  const fs::path seeded = Clock_seeded_case(dir_ / "seeded");
+  ASSERT_EQ(Run_batch(seeded, {"--seed", "7", "demand.in1", "region.fil"}).status, EXIT_COMPLETED);
+  Expect_same_files(seeded, dir_ / "clock");
+
+  const ProgramEnd end =
+      Run_over_ranks(3, Clock_seeded_case(dir_ / "ranks"), {"demand.in1", "region.fil"});
+  EXPECT_EQ(end.status, EXIT_COMPLETED) << end.err;
 }
 
 // Another run holds the directory: rank 0 ends at once, while ranks 1 and
