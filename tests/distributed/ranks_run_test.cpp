@@ -3,6 +3,7 @@
 // ends every rank with its reason.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -94,6 +95,14 @@ ProgramEnd Run_over_ranks(int ranks, const fs::path& dir, const std::vector<std:
                     TERVANO_BATCH, "--mpi", "-C", dir.string(), "--threads", "1"}};
   call.arguments.insert(call.arguments.end(), arguments.begin(), arguments.end());
   environment.emplace_back("OMPI_MCA_mpi_yield_when_idle", "1");
+#ifdef TERVANO_UNDER_ASAN
+  // OpenMPI leaves its own allocations behind at MPI_Finalize, in
+  // components it has unloaded by then; the program's leaks are checked by
+  // the runs in one process.
+  const char* given = std::getenv("ASAN_OPTIONS");
+  environment.emplace_back("ASAN_OPTIONS",
+                           std::string(given != nullptr ? given : "") + ":detect_leaks=0");
+#endif
   call.environment = environment;
   return Run_program(call, 300);
 }
