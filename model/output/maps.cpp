@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 #include "engine/parallel.h"
@@ -62,15 +63,24 @@ class MapFile {
     }
     const int band_rows = std::max(1L, BAND_CELLS / ncols);
     std::vector<GridText> bands(static_cast<std::size_t>(threads));
+    // A band's text grows as it is formatted: a shortage there is thrown on
+    // this thread, as on one thread, for a helper's piece must not throw.
+    std::vector<std::exception_ptr> thrown(bands.size());
     for (int first = 0; first < nrows; first += threads * band_rows) {
       Parallel_for(state, threads, threads, [&](long b) {
-        GridText& band = bands[b];
-        band.Clear();
-        const long begin = first + b * band_rows;
-        const long end = std::min<long>(nrows, begin + band_rows);
-        for (long r = begin; r < end; ++r)
-          for (int c = 0; c < ncols; ++c) put(band, static_cast<int>(r), c);
+        try {
+          GridText& band = bands[b];
+          band.Clear();
+          const long begin = first + b * band_rows;
+          const long end = std::min<long>(nrows, begin + band_rows);
+          for (long r = begin; r < end; ++r)
+            for (int c = 0; c < ncols; ++c) put(band, static_cast<int>(r), c);
+        } catch (...) {
+          thrown[b] = std::current_exception();
+        }
       });
+      for (const std::exception_ptr& failure : thrown)
+        if (failure) std::rethrow_exception(failure);
       for (const GridText& band : bands) writer_.Put_band(band);
     }
   }

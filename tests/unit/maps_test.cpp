@@ -2,17 +2,21 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
+#include "engine/parallel.h"
 #include "output/output.h"
 #include "recording_events.h"
 #include "run/log.h"
@@ -248,6 +252,60 @@ TEST(LargeMapsTest, EveryThreadCountWritesTheSameBytes) {
     else
       EXPECT_TRUE(files == first) << threads << " threads";
   }
+}
+
+// A band whose text cannot grow on a helper thread ends the run as a
+// shortage on one thread does, not the process: the bands' text is the one
+// memory the maps take while being formatted.
+TEST(LargeMapsTest, MemoryShortInABandIsThrownToTheRun) {
+#ifdef TERVANO_UNDER_ASAN
+  GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to set";
+#endif
+  ScratchDir dir;
+  const ChildEnd end = Run_in_child([] {
+    RecordingEvents events;
+    RunContext run{events};
+    ModelState& state = run.state;
+    state.nrows = 300;
+    state.ncols = 500;
+    state.n_cover = 1;
+    state.cover_codes[0] = 0;
+    state.n_total_factors = 1;
+    state.year = 1;
+    Make_mat(state, run.log);
+    state.threads = 2;
+    if (!Helpers_of(state).Start(1)) return 3;
+    // Room for the file's own chunk, not for a band's text: the memory
+    // under the limit is taken up, whatever the tests before left free in
+    // the heap, and two blocks of it given back.
+    long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    if (pages == 0) return 4;
+    std::vector<void*> blocks;
+    blocks.reserve(1 << 16);
+    Limit_memory(static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (1 << 20));
+    constexpr std::size_t BLOCK = 64 << 10;
+    while (blocks.size() < blocks.capacity()) {
+      void* block = std::malloc(BLOCK);
+      if (block == nullptr) break;
+      blocks.push_back(block);
+    }
+    if (blocks.size() < 2 || blocks.size() == blocks.capacity()) return 5;
+    for (int i = 0; i < 2; ++i) {
+      std::free(blocks.back());
+      blocks.pop_back();
+    }
+    try {
+      Write_maps(run);
+    } catch (const std::bad_alloc&) {
+      return 7;
+    }
+    return 0;
+  });
+  EXPECT_EQ(end.status, 7) << end.Describe();
 }
 
 }  // namespace
