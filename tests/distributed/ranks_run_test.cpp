@@ -141,18 +141,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, RanksRun, ::testing::ValuesIn(Batch_cases()),
                          [](const auto& info) { return info.param; });
 
 // The large example, two planning regions and a neighbourhood, into an
-// output folder.
+// output folder, with either solver.
 TEST_F(TempDirTest, LargeExampleOverThreeRanksWritesTheBytesOfOneProcess) {
   const fs::path study = fs::path(TERVANO_EXAMPLES) / "olinda-large";
-  const std::vector<std::string> arguments = {"--large", "demand.in1", "region.fil"};
-  std::vector<std::string> one = {"--out", (dir_ / "one").string()};
-  one.insert(one.end(), arguments.begin(), arguments.end());
-  ASSERT_EQ(Run_batch(study, one).status, EXIT_COMPLETED);
-  std::vector<std::string> ranks = {"--out", (dir_ / "ranks").string()};
-  ranks.insert(ranks.end(), arguments.begin(), arguments.end());
-  const ProgramEnd end = Run_over_ranks(3, study, ranks);
-  EXPECT_EQ(end.status, EXIT_COMPLETED) << end.err;
-  Expect_same_files(dir_ / "one", dir_ / "ranks");
+  for (const std::string solver : {"classic", "fast"}) {
+    SCOPED_TRACE(solver + " solver");
+    const std::vector<std::string> arguments = {"--large", "--solver", solver, "demand.in1",
+                                                "region.fil"};
+    std::vector<std::string> one = {"--out", (dir_ / (solver + "-one")).string()};
+    one.insert(one.end(), arguments.begin(), arguments.end());
+    ASSERT_EQ(Run_batch(study, one).status, EXIT_COMPLETED);
+    std::vector<std::string> ranks = {"--out", (dir_ / (solver + "-ranks")).string()};
+    ranks.insert(ranks.end(), arguments.begin(), arguments.end());
+    const ProgramEnd end = Run_over_ranks(3, study, ranks);
+    EXPECT_EQ(end.status, EXIT_COMPLETED) << end.err;
+    Expect_same_files(dir_ / (solver + "-one"), dir_ / (solver + "-ranks"));
+  }
 }
 
 // The random-history case with history mode 2, which seeds the generator
