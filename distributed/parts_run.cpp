@@ -73,9 +73,15 @@ int Agree_on_status(MPI_Comm comm, int status, int rank, const std::string& reas
       MPI_Test(&request, &done, MPI_STATUS_IGNORE);
       if (done != 0) break;
       if (std::chrono::steady_clock::now() > until) {
-        std::fprintf(stderr,
-                     "tervano-batch: rank %d ended with status %d (%s); ending every rank\n", rank,
-                     status, reason.empty() ? "see log.fil" : reason.c_str());
+        // Rank 0's front end has shown its reason already.
+        if (rank == 0 || reason.empty())
+          std::fprintf(stderr,
+                       "tervano-batch: rank %d ended with status %d while the other ranks went "
+                       "on; ending every rank\n",
+                       rank, status);
+        else
+          std::fprintf(stderr, "tervano-batch: rank %d: %s; ending every rank with status %d\n",
+                       rank, reason.c_str(), status);
         std::fflush(stderr);
         MPI_Abort(MPI_COMM_WORLD, status);
       }
