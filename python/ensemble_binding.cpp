@@ -31,11 +31,6 @@ struct MemberEnded {
   bool kept = false;  // resumed: its files were intact, it did not run again
 };
 
-// The summaries of the ensemble program's options.
-std::unique_ptr<SummarySink> Summaries_for(const EnsembleFolders& folders) {
-  return std::make_unique<EnsembleSummary>(folders);
-}
-
 class PythonEnsembleEvents : public EnsembleEvents {
  public:
   PythonEnsembleEvents(py::object on_event, std::atomic<bool>& stop)
@@ -86,9 +81,7 @@ class PythonEnsembleEvents : public EnsembleEvents {
 // without the GIL and takes it now and then to see whether Ctrl-C came,
 // which stops the ensemble as an interrupt of the program does.
 EnsembleEnd Run_watched(const EnsembleConfig& config, PythonEnsembleEvents& events) {
-  const auto summary = Summaries_for({config.study_folder, config.out, config.options.demand_file,
-                                      config.options.region_file, config.options.members,
-                                      config.options.every_year, config.options.large});
+  const auto summary = Ensemble_summaries(config.options, config.study_folder, config.out);
   const auto variation = Variation_of(config.options, config.study_folder);
   std::future<EnsembleEnd> end;
   {

@@ -7,10 +7,11 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "choices.h"
 #include "console_events.h"
 #include "ensemble/run/ensemble.h"
 #include "ensemble/run/mpi_launch.h"
+#include "ensemble/summary/ensemble_summary.h"
+#include "ensemble/variation/variation_of.h"
 #include "options.h"
 #ifdef TERVANO_WITH_MPI
 #include "ensemble/mpi/mpi_ensemble.h"
@@ -38,17 +39,6 @@ void Install_interrupt_handler() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-ensemble::EnsembleFolders Folders_of(const ensemble::EnsembleOptions& options,
-                                     const std::string& out) {
-  return {"",
-          out,
-          options.demand_file,
-          options.region_file,
-          options.members,
-          options.every_year,
-          options.large};
-}
-
 ensemble::EnsembleConfig Config_of(const Options& options) {
   ensemble::EnsembleConfig config;
   config.options = options.ensemble;
@@ -61,7 +51,7 @@ ensemble::EnsembleConfig Config_of(const Options& options) {
 
 int Gather(const Options& options) {
   const auto recorded = ensemble::Recorded_options(options.gather);
-  const auto summary = Summaries_for(Folders_of(recorded, options.gather));
+  const auto summary = ensemble::Ensemble_summaries(recorded, "", options.gather);
   const auto end = ensemble::Gather_ensemble(options.gather, "", *summary);
   Print_end(end, options.gather);
   return end.status;
@@ -86,11 +76,11 @@ int Run_over_ranks(const Options& options, ensemble::SummarySink& summary,
 
 int Run_program(const Options& options, int argc, char** argv) {
   if (!options.gather.empty()) return Gather(options);
-  const auto variation = Variation_for(options.ensemble);
+  const auto variation = ensemble::Variation_of(options.ensemble, "");
   ConsoleEvents events(options.quiet);
   if (options.member)
     return ensemble::Run_ensemble_member(Config_of(options), *options.member, *variation, events);
-  const auto summary = Summaries_for(Folders_of(options.ensemble, options.out));
+  const auto summary = ensemble::Ensemble_summaries(options.ensemble, "", options.out);
 #ifdef TERVANO_WITH_MPI
   if (ensemble::Started_by_mpi_launcher())
     return Run_over_ranks(options, *summary, *variation, argc, argv);

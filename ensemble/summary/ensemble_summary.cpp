@@ -176,4 +176,12 @@ void EnsembleSummary::Write() {
   written_.push_back("agreement.csv");
 }
 
+std::unique_ptr<SummarySink> Ensemble_summaries(const EnsembleOptions& options,
+                                                const std::filesystem::path& study_folder,
+                                                const std::filesystem::path& out) {
+  return std::make_unique<EnsembleSummary>(EnsembleFolders{study_folder, out, options.demand_file,
+                                                           options.region_file, options.members,
+                                                           options.every_year, options.large});
+}
+
 }  // namespace tervano::ensemble

@@ -10,10 +10,12 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ensemble/run/manifest.h"
 #include "ensemble/run/summary_sink.h"
 #include "ensemble/summary/area_envelope.h"
 #include "ensemble/summary/cell_counts.h"
@@ -63,5 +65,12 @@ class EnsembleSummary final : public SummarySink {
   std::map<int, Member> members_;  // by index: member order
   std::vector<std::string> written_;
 };
+
+// The summaries that an ensemble of these options writes into OUT, of the
+// study folder ("": the current directory), for the program and the module
+// alike. Throws as the constructor does.
+std::unique_ptr<SummarySink> Ensemble_summaries(const EnsembleOptions& options,
+                                                const std::filesystem::path& study_folder,
+                                                const std::filesystem::path& out);
 
 }  // namespace tervano::ensemble
