@@ -87,14 +87,18 @@ ProgramEnd Run_batch(const fs::path& dir, const std::vector<std::string>& argume
 }
 
 // The ranks wait for each other by yielding their cores: the tests run on
-// busy machines.
+// busy machines. The other ranks' scratch folders go under scratch.
 ProgramEnd Run_over_ranks(int ranks, const fs::path& dir, const std::vector<std::string>& arguments,
-                          std::vector<std::pair<std::string, std::string>> environment = {}) {
+                          const fs::path& scratch) {
+  std::vector<std::pair<std::string, std::string>> environment;
   ProgramCall call{TERVANO_MPIEXEC,
                    {"--oversubscribe", "--allow-run-as-root", "-np", std::to_string(ranks),
                     TERVANO_BATCH, "--mpi", "-C", dir.string(), "--threads", "1"}};
   call.arguments.insert(call.arguments.end(), arguments.begin(), arguments.end());
   environment.emplace_back("OMPI_MCA_mpi_yield_when_idle", "1");
+  // The scratch folders of ranks that a failure ends stay behind: in the
+  // test's own directory.
+  environment.emplace_back("TMPDIR", scratch.string());
 #ifdef TERVANO_UNDER_ASAN
   // OpenMPI leaves its own allocations behind at MPI_Finalize, in
   // components it has unloaded by then; the program's leaks are checked by
@@ -131,7 +135,7 @@ TEST_P(RanksRun, WritesTheBytesOfOneProcess) {
     SCOPED_TRACE(std::to_string(ranks) + " ranks");
     const fs::path dir = dir_ / ("ranks" + std::to_string(ranks));
     Copy_folder(case_dir / settings.input, dir);
-    const ProgramEnd end = Run_over_ranks(ranks, dir, settings.arguments);
+    const ProgramEnd end = Run_over_ranks(ranks, dir, settings.arguments, dir_);
     EXPECT_EQ(end.status, settings.status) << end.err;
     Expect_same_files(dir_ / "one", dir);
   }
@@ -153,7 +157,7 @@ TEST_F(TempDirTest, LargeExampleOverThreeRanksWritesTheBytesOfOneProcess) {
     ASSERT_EQ(Run_batch(study, one).status, EXIT_COMPLETED);
     std::vector<std::string> ranks = {"--out", (dir_ / (solver + "-ranks")).string()};
     ranks.insert(ranks.end(), arguments.begin(), arguments.end());
-    const ProgramEnd end = Run_over_ranks(3, study, ranks);
+    const ProgramEnd end = Run_over_ranks(3, study, ranks, dir_);
     EXPECT_EQ(end.status, EXIT_COMPLETED) << end.err;
     Expect_same_files(dir_ / (solver + "-one"), dir_ / (solver + "-ranks"));
   }
@@ -189,7 +193,7 @@ TEST_F(TempDirTest, ClockSeededRandomAgesAreRankZeros) {
   Expect_same_files(seeded, dir_ / "clock");
 
   const ProgramEnd end =
-      Run_over_ranks(3, Clock_seeded_case(dir_ / "ranks"), {"demand.in1", "region.fil"});
+      Run_over_ranks(3, Clock_seeded_case(dir_ / "ranks"), {"demand.in1", "region.fil"}, dir_);
   EXPECT_EQ(end.status, EXIT_COMPLETED) << end.err;
 }
 
@@ -203,7 +207,7 @@ TEST_F(TempDirTest, RankFailingAloneEndsEveryRankWithItsReason) {
   Copy_folder(case_dir / settings.input, dir_ / "run");
   DirectoryLock other_run;
   ASSERT_TRUE(other_run.Take((dir_ / "run").string()));
-  const ProgramEnd end = Run_over_ranks(2, dir_ / "run", settings.arguments);
+  const ProgramEnd end = Run_over_ranks(2, dir_ / "run", settings.arguments, dir_);
   EXPECT_EQ(end.status, EXIT_FATAL) << end.err;
   EXPECT_NE(end.err.find("another run is using this directory"), std::string::npos) << end.err;
   EXPECT_FALSE(fs::exists(dir_ / "run" / "cov_all.1"));
