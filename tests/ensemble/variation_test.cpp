@@ -211,9 +211,11 @@ TEST_F(OlindaVariation, DrawnDemandPassesTheChecks) {
   Write_scaled_demand("study/high.in", 1.5);
   VariationRequest between{
       .demand_scenarios = std::pair{std::string("low.in"), std::string("high.in")},
+      .demand_change = std::nullopt,
       .demand_file = "demand.in1",
       .region_file = "region.fil"};
-  VariationRequest along{.demand_change = std::pair{0.25, 1.75},
+  VariationRequest along{.demand_scenarios = std::nullopt,
+                         .demand_change = std::pair{0.25, 1.75},
                          .demand_file = "demand.in1",
                          .region_file = "region.fil"};
   for (const auto& [request, name] : {std::pair{between, "between"}, std::pair{along, "along"}}) {
@@ -256,6 +258,7 @@ TEST_F(OlindaVariation, DrawnDemandPassesTheChecks) {
 // draws the same files, another seed others.
 TEST_F(OlindaVariation, MemberRerunsAloneToTheSameBytes) {
   const DrawnVariation variation("study", {.coefficients = true,
+                                           .demand_scenarios = std::nullopt,
                                            .demand_change = std::pair{0.5, 1.5},
                                            .demand_file = "demand.in1",
                                            .region_file = "region.fil"});
@@ -390,8 +393,11 @@ TEST_F(OlindaVariation, OptionsThatDoNotFitTogetherAreRefused) {
 TEST_F(OlindaVariation, MissingCovarianceFileSaysToCalibrate) {
   fs::remove("study/calibrate_cov.csv");
   try {
-    DrawnVariation(
-        "study", {.coefficients = true, .demand_file = "demand.in1", .region_file = "region.fil"});
+    DrawnVariation("study", {.coefficients = true,
+                             .demand_scenarios = std::nullopt,
+                             .demand_change = std::nullopt,
+                             .demand_file = "demand.in1",
+                             .region_file = "region.fil"});
     FAIL();
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(),

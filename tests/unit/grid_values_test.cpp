@@ -277,7 +277,9 @@ TEST(ParallelTextGrid, ToolsReadTheSameGridAndFaultOnEveryThreadCount) {
       const auto found = Parse_text_grid(text, "g", request, many);
       EXPECT_EQ(found ? Describe(*found) : "read", problem ? Describe(*problem) : "read")
           << threads << " threads";
-      if (!problem) EXPECT_EQ(many.values, one.values);
+      if (!problem) {
+        EXPECT_EQ(many.values, one.values);
+      }
       EXPECT_EQ(Grid_shape_disagreement(text, 256, 255, false, Helpers(), threads),
                 Grid_shape_disagreement(text, 256, 255, false));
     }

@@ -120,7 +120,7 @@ TEST(TokenParsing, NumbersRoundLikeStrtofAndStrtod) {
     for (int number = 0; number < static_cast<int>(std::pow(10, digits)); ++number)
       for (int point = 0; point <= digits + 1; ++point)
         for (const char* sign : {"", "-", "+"}) {
-          char body[8];
+          char body[12];  // any int, sign and all
           std::snprintf(body, sizeof body, "%0*d", digits, number);
           std::string token = std::string(sign) + body;
           if (point <= digits) token.insert(token.size() - digits + point, ".");
