@@ -156,6 +156,7 @@ void Bind_ensemble(py::module_& m) {
                           .seed = seed,
                           .vary = vary,
                           .demand_range = demand_range,
+                          .demand_scenarios = std::nullopt,
                           .demand_spread = demand_spread,
                           .every_year = every_year,
                           .large = large};
