@@ -11,8 +11,6 @@
 #include <cmath>
 #include <set>
 
-#include "input/text_grid.h"
-
 namespace tervano {
 
 namespace {
@@ -162,35 +160,7 @@ QString Ensemble_folder::File_name(Summary_kind kind, int year, int type) const 
 }
 
 std::optional<Map_grid> Ensemble_folder::Load(const QString& name, QString& error) const {
-  GridRequest request;
-  request.header = HeaderRule::keywords;
-  TextGrid<double> text;
-  const std::string file = QFile::encodeName(QDir(path_).filePath(name)).toStdString();
-  auto problem = Read_text_grid(file, request, text);
-  const std::optional<Run_log>& log = member_run_->Log();
-  if (problem && log && log->nrows > 0) {  // no header: the run's shape
-    request.nrows = log->nrows;
-    request.ncols = log->ncols;
-    problem = Read_text_grid(file, request, text);
-  }
-  if (problem) {
-    error = QString::fromStdString(Describe(*problem));
-    return std::nullopt;
-  }
-  Map_grid grid;
-  grid.rows = static_cast<int>(text.nrows);
-  grid.cols = static_cast<int>(text.ncols);
-  grid.values = std::move(text.values);
-  if (text.header.cellsize) {
-    grid.cell_side = *text.header.cellsize;
-    grid.xll = text.header.xll.value_or(0);
-    grid.yll = text.header.yll.value_or(0);
-  } else if (log) {
-    grid.cell_side = log->gridsize;
-    grid.xll = log->xll;
-    grid.yll = log->yll;
-  }
-  return grid;
+  return Read_map_file(QDir(path_).filePath(name), member_run_->Log(), error);
 }
 
 Rendered_map Ensemble_folder::Render(Summary_kind kind, int year, int type, QString& error) const {

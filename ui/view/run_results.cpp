@@ -248,20 +248,20 @@ QString Run_results::Deviation_unit() const {
   return log_ && !log_->percentage_deviations ? Area_unit() : "%";
 }
 
-std::optional<Map_grid> Run_results::Load(const QString& name, QString& error) const {
-  if (const auto found = loaded_.find(name); found != loaded_.end()) return found->second;
+std::optional<Map_grid> Read_map_file(const QString& path, const std::optional<Run_log>& log,
+                                      QString& error) {
   GridRequest request;
   request.header = HeaderRule::keywords;
   TextGrid<double> text;
-  const std::string file = QFile::encodeName(File_path(name)).toStdString();
+  const std::string file = QFile::encodeName(path).toStdString();
   // A grid without a header takes its shape from the run's parameters.
   if (auto problem = Read_text_grid(file, request, text)) {
-    if (!log_ || log_->nrows < 1) {
+    if (!log || log->nrows < 1) {
       error = QString::fromStdString(Describe(*problem));
       return std::nullopt;
     }
-    request.nrows = log_->nrows;
-    request.ncols = log_->ncols;
+    request.nrows = log->nrows;
+    request.ncols = log->ncols;
     if (problem = Read_text_grid(file, request, text); problem) {
       error = QString::fromStdString(Describe(*problem));
       return std::nullopt;
@@ -275,15 +275,21 @@ std::optional<Map_grid> Run_results::Load(const QString& name, QString& error) c
     grid.cell_side = *text.header.cellsize;
     grid.xll = text.header.xll.value_or(0) - (text.header.xll_is_centre ? grid.cell_side / 2 : 0);
     grid.yll = text.header.yll.value_or(0) - (text.header.yll_is_centre ? grid.cell_side / 2 : 0);
-  } else if (log_) {
-    grid.cell_side = log_->gridsize;
-    grid.xll = log_->xll;
-    grid.yll = log_->yll;
+  } else if (log) {
+    grid.cell_side = log->gridsize;
+    grid.xll = log->xll;
+    grid.yll = log->yll;
   }
   if (text.header.nodata && !std::isnan(*text.header.nodata) && *text.header.nodata != NO_DATA)
     for (double& value : grid.values)
       if (value == *text.header.nodata) value = NO_DATA;
-  loaded_[name] = grid;
+  return grid;
+}
+
+std::optional<Map_grid> Run_results::Load(const QString& name, QString& error) const {
+  if (const auto found = loaded_.find(name); found != loaded_.end()) return found->second;
+  auto grid = Read_map_file(File_path(name), log_, error);
+  if (grid) loaded_[name] = *grid;
   return grid;
 }
 

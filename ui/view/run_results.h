@@ -31,6 +31,12 @@ QString Kind_name(Map_kind kind);
 // areas" without a cell area.
 QString Area_unit_of(double cell_area);
 
+// A map file of a run or an ensemble: shape and frame from its header (a
+// centre made a corner, its no-data value made NO_DATA), or, without a
+// header, from the run's log; nothing when it cannot be read (why in error).
+std::optional<Map_grid> Read_map_file(const QString& path, const std::optional<Run_log>& log,
+                                      QString& error);
+
 class Run_results {
  public:
   // The study area's folder (main.1, classes.csv, the initial maps), and
