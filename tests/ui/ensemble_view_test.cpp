@@ -120,6 +120,21 @@ TEST_F(EnsembleViewTest, SharesTakeTheFixedRampAndEntropyRisesFromZero) {
   EXPECT_EQ(entropy.image.pixelColor(1, 0), Ramp_colour(1));
 }
 
+// A summary map whose header names a no-data value of its own (a folder
+// made by hand or by another tool) leaves those cells blank, as a run's map does.
+TEST_F(EnsembleViewTest, AMapsOwnNoDataValueIsLeftBlank) {
+  Write_ensemble();
+  Write_file("ens/frequency_1.2",
+             "ncols 2\nnrows 2\nxllcenter 50\nyllcenter 50\ncellsize 100\nNODATA_value -1\n"
+             "1.0 0.5\n0.0 -1\n");
+  const Ensemble_folder ensemble("ens", "study");
+  QString error;
+  const Rendered_map share = ensemble.Render(Summary_kind::frequency, 2, 1, error);
+  ASSERT_FALSE(share.image.isNull()) << error.toStdString();
+  EXPECT_EQ(share.image.pixelColor(0, 1), Ramp_colour(0));
+  EXPECT_EQ(share.image.pixelColor(1, 1).alpha(), 0);
+}
+
 TEST_F(EnsembleViewTest, EnvelopeChartDrawsTheFiveNumbersAndTheDemand) {
   Write_ensemble();
   const Ensemble_folder ensemble("ens", "study");
