@@ -18,6 +18,15 @@ void Remove_parts(const std::filesystem::path& out) {
   }
 }
 
+// The manifest of an ensemble, a part of one, or one being written (a
+// killed first writing leaves its temporary file).
+bool Holds_manifest(const std::filesystem::path& out) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(out, error))
+    if (entry.path().filename().string().starts_with("manifest.")) return true;
+  return false;
+}
+
 }  // namespace
 
 EnsembleEnd Finish_ensemble(const std::filesystem::path& out, Manifest manifest,
@@ -48,15 +57,20 @@ void Check_out_folder(const std::filesystem::path& out, const std::filesystem::p
   const auto study = std::filesystem::weakly_canonical(study_folder.empty() ? "." : study_folder);
   if (std::filesystem::weakly_canonical(out, error) == study)
     throw std::runtime_error("the ensemble needs a folder of its own, not the study folder");
-  if (resume || !std::filesystem::exists(out, error)) return;
+  if (!std::filesystem::exists(out, error)) return;
   if (!std::filesystem::is_directory(out, error))
     throw std::runtime_error(out.string() + " is not a folder");
-  if (!std::filesystem::is_empty(out, error)) {
-    if (std::filesystem::exists(out / "manifest.json", error))
+  if (std::filesystem::is_empty(out, error)) return;
+  if (resume) {
+    if (!Holds_manifest(out))
       throw std::runtime_error(out.string() +
-                               " already holds an ensemble: --resume goes on with it");
-    throw std::runtime_error(out.string() + " is not empty: choose a new folder");
+                               " holds no ensemble to resume, and its summaries would overwrite "
+                               "the files there: choose a new folder");
+    return;
   }
+  if (std::filesystem::exists(out / "manifest.json", error))
+    throw std::runtime_error(out.string() + " already holds an ensemble: --resume goes on with it");
+  throw std::runtime_error(out.string() + " is not empty: choose a new folder");
 }
 
 }  // namespace tervano::ensemble

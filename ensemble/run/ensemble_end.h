@@ -26,9 +26,10 @@ struct EnsembleEnd {
 EnsembleEnd Finish_ensemble(const std::filesystem::path& out, Manifest manifest,
                             const std::vector<MemberRecord>& records, SummarySink& summary);
 
-// OUT may take a new ensemble: it is not the study folder, and it is
-// missing or empty unless the ensemble resumes. Throws std::runtime_error
-// saying what to do.
+// OUT may take the ensemble: it is not the study folder, and it is missing
+// or empty, or (when the ensemble resumes) holds an ensemble's manifest or
+// its parts, never other files the summaries would overwrite. Throws
+// std::runtime_error saying what to do.
 void Check_out_folder(const std::filesystem::path& out, const std::filesystem::path& study_folder,
                       bool resume);
 

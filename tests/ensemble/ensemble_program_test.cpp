@@ -179,6 +179,7 @@ TEST_F(EnsembleProgramTest, RefusesWhatItCannotRunWithOneLine) {
       {"-n 2 --member 2 -o e", 64, "--member K needs K below N"},
       {"-n 2 -o .", 1, "a folder of its own, not the study folder"},
       {"-n 2 -o busy", 1, "busy is not empty"},
+      {"-n 2 --resume -o busy", 1, "busy holds no ensemble to resume"},
       {"-n 2 -o done", 1, "done already holds an ensemble: --resume goes on with it"},
       {"-n 3 --resume -o done", 1, "is the manifest of another ensemble: other options"},
   };
