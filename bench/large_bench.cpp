@@ -36,7 +36,6 @@
 #include "run/run.h"
 #include "state/state.h"
 #include "study_area.h"
-#include "synthetic_files.h"
 
 namespace tervano::bench {
 namespace {
@@ -295,15 +294,9 @@ void BM_LargeYear(benchmark::State& st) {
   TempDir dir;
   RunContext run;
   ModelState& state = run.state;
-  if (st.range(0) == 1) {
-    const std::filesystem::path example = std::filesystem::path(TERVANO_EXAMPLES) / "olinda-large";
-    if (!std::filesystem::exists(example / "main.1")) {
-      st.SkipWithError("the large example is missing");
-      return;
-    }
-    std::filesystem::copy(example, dir.path(), std::filesystem::copy_options::recursive);
-  } else {
-    Write_synthetic_files(1000, 1000);
+  if (!Write_large_area(st.range(0) == 1, dir.path())) {
+    st.SkipWithError("the large example is missing");
+    return;
   }
   state.threads = static_cast<int>(st.range(1));
   YearPhases t;

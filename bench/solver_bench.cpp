@@ -13,7 +13,6 @@
 #include "host/run_events.h"
 #include "run/run.h"
 #include "study_area.h"
-#include "synthetic_files.h"
 
 namespace tervano::bench {
 namespace {
@@ -46,15 +45,9 @@ class YearTimer : public RunEvents {
 // classic solver, 1 the fast one; range(2): threads.
 void BM_Solver(benchmark::State& st) {
   TempDir dir;
-  if (st.range(0) == 1) {
-    const std::filesystem::path example = std::filesystem::path(TERVANO_EXAMPLES) / "olinda-large";
-    if (!std::filesystem::exists(example / "main.1")) {
-      st.SkipWithError("the large example is missing");
-      return;
-    }
-    std::filesystem::copy(example, dir.path(), std::filesystem::copy_options::recursive);
-  } else {
-    Write_synthetic_files(1000, 1000);
+  if (!Write_large_area(st.range(0) == 1, dir.path())) {
+    st.SkipWithError("the large example is missing");
+    return;
   }
   RunRequest request;
   request.demand_file = "demand.in1";

@@ -13,6 +13,7 @@
 #include "run/run.h"
 #include "run/run_error.h"
 #include "state/state.h"
+#include "synthetic_files.h"
 
 namespace tervano::bench {
 
@@ -140,6 +141,17 @@ FloorInput Floor_input_of_state(const ModelState& state) {
     in.bonus[k] = state.staticity[c] < 1 ? state.staticity[c] : 0;
   }
   return in;
+}
+
+bool Write_large_area(bool example, const std::filesystem::path& dir) {
+  if (!example) {
+    Write_synthetic_files(1000, 1000);
+    return true;
+  }
+  const std::filesystem::path large = std::filesystem::path(TERVANO_EXAMPLES) / "olinda-large";
+  if (!std::filesystem::exists(large / "main.1")) return false;
+  std::filesystem::copy(large, dir, std::filesystem::copy_options::recursive);
+  return true;
 }
 
 }  // namespace tervano::bench

@@ -22,6 +22,11 @@ void Set_up_study_area(RunContext& run, int nrows, int ncols, const char* log_na
 // first pass of year 1 finds). False when the example is not there.
 bool Set_up_example_first_year(RunContext& run, const std::filesystem::path& dir);
 
+// The large study area as files in dir (the current directory): a copy of
+// the large example, or else the synthetic 1000 x 1000 area. False when the
+// example is missing.
+bool Write_large_area(bool example, const std::filesystem::path& dir);
+
 // The floor's view of the state's study area and iteration variables.
 FloorInput Floor_input_of_state(const ModelState& state);
 
