@@ -114,13 +114,13 @@ std::string Calibration_covariance_csv(const Calibration& calibration) {
 std::vector<EquationCovariance> Read_covariance_csv(const std::string& file) {
   std::ifstream in(file);
   if (!in) throw std::runtime_error("cannot read " + file);
+  const std::string header = COVARIANCE_HEADER;  // its first line and the newline
   std::string text;
-  if (!std::getline(in, text) || text + "\n" != COVARIANCE_HEADER)
-    throw std::runtime_error(
-        file +
-        " is no covariance file of tervano-calibrate: its first line "
-        "is not '" +
-        std::string(COVARIANCE_HEADER, 0, std::string(COVARIANCE_HEADER).size() - 1) + "'");
+  if (!std::getline(in, text) || text + "\n" != header)
+    throw std::runtime_error(file +
+                             " is no covariance file of tervano-calibrate: its first line "
+                             "is not '" +
+                             header.substr(0, header.size() - 1) + "'");
   std::vector<EquationCovariance> equations;
   std::vector<Entry> entries;
   int first_line = 0;
