@@ -106,7 +106,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CovarianceFile, WithoutItsHeaderIsRefused) {
   std::ofstream("calibrate.json") << "{}\n";
-  EXPECT_THROW(Read_covariance_csv("calibrate.json"), std::runtime_error);
+  try {
+    Read_covariance_csv("calibrate.json");
+    FAIL() << "read";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(),
+                 "calibrate.json is no covariance file of tervano-calibrate: its first line is "
+                 "not 'equation,region,type,row_factor,column_factor,covariance'");
+  }
   EXPECT_THROW(Read_covariance_csv("absent.csv"), std::runtime_error);
 }
 
