@@ -115,7 +115,7 @@ TEST_F(ProgramsTest, ImportChoosesTolerancesWholeCellsCanMeet) {
         Run(TERVANO_IMPORT_PROGRAM, "-q -classes classes.csv " + dir + ".tif " + dir);
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_NE(imported.out.find(c.said), std::string::npos) << imported.out;
-    EXPECT_NE(Read_file(dir + "/main.1").find("\n" + std::string(c.tolerances)), std::string::npos)
+    EXPECT_NE(Read_file(dir + "/main.1").find(std::string("\n") + c.tolerances), std::string::npos)
         << Read_file(dir + "/main.1");
     const Outcome check =
         Run(TERVANO_BATCH_PROGRAM, "--check -C " + dir + " demand.in1 region.fil");

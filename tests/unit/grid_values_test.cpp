@@ -75,8 +75,10 @@ std::string Uneven_text(std::mt19937& random, int lines) {
   int next = 0;
   for (int line = 0; line < lines; ++line) {
     const int values = static_cast<int>(random() % 6);
-    for (int v = 0; v < values; ++v)
-      text += (random() % 4 == 0 ? "\t" : " ") + std::to_string(next++);
+    for (int v = 0; v < values; ++v) {
+      text += random() % 4 == 0 ? "\t" : " ";
+      text += std::to_string(next++);
+    }
     text += random() % 5 == 0 ? " \r\n" : "\n";
   }
   return text;
@@ -100,7 +102,7 @@ TEST(ParallelGridValues, EveryThreadCountMeetsTheFirstFaultOfOneReader) {
                                       "\n\n" + clean.substr(0, clean.size() / 2)};
     // One bad value at every place, and two: the earlier one counts.
     for (long i = 0; i < total; ++i)
-      texts.push_back(With_bad_value(clean, i, "x" + std::to_string(i)));
+      texts.push_back(With_bad_value(clean, i, std::string("x") + std::to_string(i)));
     for (long i = 0; i + 7 < total; i += 5)
       texts.push_back(With_bad_value(With_bad_value(clean, i + 7, "1.5"), i, "--"));
     for (const std::string& text : texts)

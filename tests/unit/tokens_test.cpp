@@ -123,7 +123,7 @@ TEST(TokenParsing, NumbersRoundLikeStrtofAndStrtod) {
           char body[12];  // any int, sign and all
           std::snprintf(body, sizeof body, "%0*d", digits, number);
           std::string token = std::string(sign) + body;
-          if (point <= digits) token.insert(token.size() - digits + point, ".");
+          if (point <= digits) token.insert(token.size() - digits + point, 1, '.');
           check(token);
         }
   for (int i = 0; i < 20000; ++i) {
