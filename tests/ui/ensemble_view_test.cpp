@@ -120,6 +120,18 @@ TEST_F(EnsembleViewTest, SharesTakeTheFixedRampAndEntropyRisesFromZero) {
   EXPECT_EQ(entropy.image.pixelColor(1, 0), Ramp_colour(1));
 }
 
+// An ensemble gathered before every task had run lists only the members
+// that ran: its size is that of its options.
+TEST_F(EnsembleViewTest, MembersAreTheEnsemblesSizeNotTheMembersListed) {
+  Write_ensemble();
+  Write_file("ens/manifest.json", R"({"program": "tervano-ensemble", "options": {"members": 4},
+      "members": [{"index": 1, "status": "finished"}, {"index": 2, "status": "failed"}]})");
+  const Ensemble_folder ensemble("ens", "study");
+  EXPECT_EQ(ensemble.Members(), 4);
+  EXPECT_EQ(ensemble.Finished(), 1);
+  EXPECT_EQ(ensemble.Failed(), 1);
+}
+
 // A summary map whose header names a no-data value of its own (a folder
 // made by hand or by another tool) leaves those cells blank, as a run's map does.
 TEST_F(EnsembleViewTest, AMapsOwnNoDataValueIsLeftBlank) {

@@ -80,7 +80,10 @@ void Ensemble_folder::Read_manifest() {
       QJsonDocument::fromJson(Whole(QDir(path_).filePath("manifest.json")));
   if (!manifest.isObject()) return;
   const QJsonArray members = manifest.object().value("members").toArray();
-  members_ = static_cast<int>(members.size());
+  // The ensemble's size, not the members listed: an ensemble gathered
+  // before every task had run lists only the members that ran.
+  const QJsonValue size = manifest.object().value("options").toObject().value("members");
+  members_ = size.isDouble() ? size.toInt() : static_cast<int>(members.size());
   bool first = true;
   for (const QJsonValue& member : members) {
     const QString status = member.toObject().value("status").toString();

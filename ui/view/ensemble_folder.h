@@ -52,7 +52,8 @@ class Ensemble_folder {
 
   const QString& Path() const { return path_; }
   bool Has_manifest() const { return members_ >= 0; }
-  // As the manifest records them; -1 without a readable manifest.
+  // The ensemble's members (its options' N), the finished and the failed
+  // as the manifest records them; -1 without a readable manifest.
   int Members() const { return members_; }
   int Finished() const { return finished_; }
   int Failed() const { return failed_; }
