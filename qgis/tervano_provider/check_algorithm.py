@@ -1,7 +1,6 @@
 """Processing's check of a study area's inputs: tervano-batch --check."""
 from qgis.core import (QgsProcessingException, QgsProcessingOutputNumber,
-                       QgsProcessingParameterBoolean, QgsProcessingParameterFile,
-                       QgsProcessingParameterString)
+                       QgsProcessingParameterBoolean)
 
 from .algorithm import TervanoAlgorithm
 from .programs import run_program
@@ -30,12 +29,7 @@ class CheckAlgorithm(TervanoAlgorithm):
         return CheckAlgorithm()
 
     def initAlgorithm(self, config=None):  # noqa: N802
-        self.addParameter(QgsProcessingParameterFile(
-            self.STUDY, "Study folder", behavior=QgsProcessingParameterFile.Folder))
-        self.addParameter(QgsProcessingParameterString(self.DEMAND, "Demand scenario",
-                                                       defaultValue="demand.in1"))
-        self.addParameter(QgsProcessingParameterString(self.REGION, "Region file",
-                                                       defaultValue="region.fil"))
+        self.add_study_parameters()
         self.addParameter(QgsProcessingParameterBoolean(self.LARGE, "Large study area",
                                                         defaultValue=False))
         self.addOutput(QgsProcessingOutputNumber("PROBLEMS", "Problems found"))

@@ -6,9 +6,8 @@ from pathlib import Path
 
 from qgis.core import (QgsProcessingException, QgsProcessingOutputNumber,
                        QgsProcessingOutputRasterLayer, QgsProcessingParameterBoolean,
-                       QgsProcessingParameterEnum, QgsProcessingParameterFile,
-                       QgsProcessingParameterFolderDestination, QgsProcessingParameterNumber,
-                       QgsProcessingParameterString)
+                       QgsProcessingParameterEnum, QgsProcessingParameterFolderDestination,
+                       QgsProcessingParameterNumber)
 
 from .algorithm import TervanoAlgorithm
 from .cover_style import add_ramp_map
@@ -52,12 +51,7 @@ class EnsembleAlgorithm(TervanoAlgorithm):
         return EnsembleAlgorithm()
 
     def initAlgorithm(self, config=None):  # noqa: N802
-        self.addParameter(QgsProcessingParameterFile(
-            self.STUDY, "Study folder", behavior=QgsProcessingParameterFile.Folder))
-        self.addParameter(QgsProcessingParameterString(self.DEMAND, "Demand scenario",
-                                                       defaultValue="demand.in1"))
-        self.addParameter(QgsProcessingParameterString(self.REGION, "Region file",
-                                                       defaultValue="region.fil"))
+        self.add_study_parameters()
         self.addParameter(QgsProcessingParameterNumber(
             self.MEMBERS, "Members", type=QgsProcessingParameterNumber.Integer, defaultValue=10,
             minValue=1, maxValue=1000000))

@@ -5,8 +5,7 @@ from pathlib import Path
 from qgis.core import (QgsProcessingException, QgsProcessingOutputNumber,
                        QgsProcessingOutputRasterLayer, QgsProcessingOutputString,
                        QgsProcessingParameterBoolean, QgsProcessingParameterEnum,
-                       QgsProcessingParameterFile, QgsProcessingParameterFolderDestination,
-                       QgsProcessingParameterNumber, QgsProcessingParameterString)
+                       QgsProcessingParameterFolderDestination, QgsProcessingParameterNumber)
 
 from .algorithm import TervanoAlgorithm
 from .cover_style import add_cover_map
@@ -55,12 +54,7 @@ class RunAlgorithm(TervanoAlgorithm):
         return RunAlgorithm()
 
     def initAlgorithm(self, config=None):  # noqa: N802
-        self.addParameter(QgsProcessingParameterFile(
-            self.STUDY, "Study folder", behavior=QgsProcessingParameterFile.Folder))
-        self.addParameter(QgsProcessingParameterString(self.DEMAND, "Demand scenario",
-                                                       defaultValue="demand.in1"))
-        self.addParameter(QgsProcessingParameterString(self.REGION, "Region file",
-                                                       defaultValue="region.fil"))
+        self.add_study_parameters()
         self.addParameter(QgsProcessingParameterBoolean(self.LARGE, "Large study area",
                                                         defaultValue=False))
         self.addParameter(QgsProcessingParameterNumber(

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "folder_files.h"
 #include "log_text.h"
 #include "run/run.h"
 #include "state/state.h"
@@ -114,37 +115,6 @@ std::vector<std::string> Compare(const fs::path& expected, const fs::path& run,
     if (reported == 0) problems.push_back(name + ": differs in its line ends or bytes");
   }
   return problems;
-}
-
-// The files of a folder by name, the times of its log masked.
-std::map<std::string, std::string> Folder_files(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    files[name] = name == "log.fil" ? Mask_times(Read_file(entry.path())) : Read_file(entry.path());
-  }
-  return files;
-}
-
-// Both folders hold the same files with the same bytes (the log's times
-// aside); each difference is named.
-void Expect_same_files(const fs::path& expected, const fs::path& found) {
-  const auto want = Folder_files(expected), got = Folder_files(found);
-  for (const auto& [name, text] : want) {
-    const auto other = got.find(name);
-    if (other == got.end())
-      ADD_FAILURE() << found << ": " << name << " missing";
-    else if (other->second != text)
-      ADD_FAILURE() << found << ": " << name << " differs from " << expected;
-  }
-  for (const auto& [name, text] : got)
-    if (!want.count(name)) ADD_FAILURE() << found << ": " << name << " not expected";
-}
-
-void Copy_folder(const fs::path& from, const fs::path& to) {
-  fs::create_directories(to);
-  for (const auto& entry : fs::directory_iterator(from))
-    fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing);
 }
 
 // The case run by the batch program in dir, writing into output when one
