@@ -5,6 +5,8 @@
 
 #include <mpi.h>
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/cell_parts.h"
@@ -20,13 +22,21 @@ class MpiParts : public CellParts {
   MpiParts(const MpiParts&) = delete;
   MpiParts& operator=(const MpiParts&) = delete;
 
+  int Part() const override { return rank_; }
+  int Parts() const override { return size_; }
   RowBlock Rows_of_year(const ModelState& state) override;
   void Sum_counts(int* values, int n) override;
+  void Sum_counts(long long* values, int n) override;
+  void Gather(long long value, long long* every) override;
+  void Share_text(std::string& text, int from) override;
+  void Send_text(std::string_view piece) override;
+  void Receive_text(int from, std::string& piece) override;
   void Join_rows(std::int32_t* grid, int ncols) override;
 
  private:
   MPI_Comm comm_ = MPI_COMM_NULL;
   int rank_ = 0;
+  int size_ = 1;
   std::vector<RowBlock> blocks_;
   std::vector<int> cell_counts_;  // Join_rows' cells by rank
   std::vector<int> first_cells_;

@@ -1,10 +1,15 @@
 // One part of a study area that is run over several processes: the rows
-// whose cells this process allocates, and the two exchanges that make every
-// part take the same decisions. A run without parts (the usual one) has no
-// such object and allocates every row.
+// whose cells this process holds and allocates, and the few exchanges that
+// make every part take the same decisions. A run without parts (the usual
+// one) has no such object and holds every row.
+//
+// Every exchange is collective: every part calls it at the same point of
+// the run, in the same order, with the same n.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace tervano {
 
@@ -20,19 +25,52 @@ class CellParts {
  public:
   virtual ~CellParts() = default;
 
+  // This process's part, from 0, and the number of parts.
+  virtual int Part() const = 0;
+  virtual int Parts() const = 0;
+
   // This part's rows for the year's inputs (state's grids as they are at
   // the year's first pass): every part derives the same split from the
   // same inputs, and Join_rows keeps to it.
   virtual RowBlock Rows_of_year(const ModelState& state) = 0;
 
   // values[0..n) summed over every part, in place: integer counts only,
-  // so the sum cannot depend on the number of parts. Called by every part
-  // at the same point.
+  // so the sum cannot depend on the number of parts.
   virtual void Sum_counts(int* values, int n) = 0;
+  virtual void Sum_counts(long long* values, int n) = 0;
+
+  // Every part's value, by part, into every[0..Parts()).
+  virtual void Gather(long long value, long long* every) = 0;
+
+  // Part `from`'s text into every part's text.
+  virtual void Share_text(std::string& text, int from) = 0;
+
+  // One file written by part 0 in part order: every other part sends the
+  // text of its rows in pieces, in order, and ends with an empty piece;
+  // part 0 takes the next piece of part `from` (empty: the part's end).
+  // Not collective: part 0 takes the parts' pieces one part after another.
+  virtual void Send_text(std::string_view piece) = 0;
+  virtual void Receive_text(int from, std::string& piece) = 0;
 
   // Every part's rows of a grid of ncols columns copied into the others'
   // copies, so that every part holds the whole grid.
   virtual void Join_rows(std::int32_t* grid, int ncols) = 0;
 };
+
+// A fault that one part found at a place in the order in which one process
+// would have met it (a value's index in its file, a cell's index in the
+// grid); NO_FAULT when the part found none.
+inline constexpr long long NO_FAULT = INT64_MAX;
+struct PartFault {
+  long long place = NO_FAULT;
+  std::string message;
+  bool found() const { return place != NO_FAULT; }
+};
+
+// The fault that one process would have met first: of every part's, the
+// one at the lowest place (at one place, the lowest part's), the same on
+// every part; none when no part found one. Without parts, mine.
+// Collective.
+PartFault First_fault(CellParts* parts, PartFault mine);
 
 }  // namespace tervano

@@ -1,0 +1,107 @@
+#include "thread_parts.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "state/state.h"
+
+namespace tervano::testing {
+
+class ThreadParts::ThreadPart : public CellParts {
+ public:
+  ThreadPart(ThreadParts& hub, int part) : hub_(hub), part_(part) {}
+
+  int Part() const override { return part_; }
+  int Parts() const override { return hub_.Parts(); }
+
+  // Rows by equal numbers: a split that no result may depend on.
+  RowBlock Rows_of_year(const ModelState& state) override {
+    const long long rows = state.nrows, parts = Parts();
+    hub_.blocks_[part_] = {static_cast<int>(rows * part_ / parts),
+                           static_cast<int>(rows * (part_ + 1) / parts)};
+    return hub_.blocks_[part_];
+  }
+
+  void Sum_counts(int* values, int n) override { Sum(values, n); }
+  void Sum_counts(long long* values, int n) override { Sum(values, n); }
+
+  void Gather(long long value, long long* every) override {
+    hub_.slots_[part_].assign(1, value);
+    hub_.meeting_.arrive_and_wait();
+    for (int p = 0; p < Parts(); ++p) every[p] = hub_.slots_[p][0];
+    hub_.meeting_.arrive_and_wait();
+  }
+
+  void Share_text(std::string& text, int from) override {
+    if (part_ == from) hub_.text_ = text;
+    hub_.meeting_.arrive_and_wait();
+    text = hub_.text_;
+    hub_.meeting_.arrive_and_wait();
+  }
+
+  void Send_text(std::string_view piece) override {
+    Queue& queue = *hub_.queues_[part_];
+    {
+      const std::lock_guard<std::mutex> lock(queue.mutex);
+      queue.pieces.emplace_back(piece);
+    }
+    queue.ready.notify_one();
+  }
+
+  void Receive_text(int from, std::string& piece) override {
+    Queue& queue = *hub_.queues_[from];
+    std::unique_lock<std::mutex> lock(queue.mutex);
+    queue.ready.wait(lock, [&] { return !queue.pieces.empty(); });
+    piece = std::move(queue.pieces.front());
+    queue.pieces.pop_front();
+  }
+
+  void Join_rows(std::int32_t* grid, int ncols) override {
+    hub_.grids_[part_] = grid;
+    hub_.meeting_.arrive_and_wait();
+    for (int p = 0; p < Parts(); ++p) {
+      if (p == part_) continue;
+      const RowBlock block = hub_.blocks_[p];
+      const long long first = static_cast<long long>(block.first) * ncols;
+      const long long end = static_cast<long long>(block.end) * ncols;
+      std::copy(hub_.grids_[p] + first, hub_.grids_[p] + end, grid + first);
+    }
+    hub_.meeting_.arrive_and_wait();
+  }
+
+ private:
+  template <class Value>
+  void Sum(Value* values, int n) {
+    hub_.slots_[part_].assign(values, values + n);
+    hub_.meeting_.arrive_and_wait();
+    for (int i = 0; i < n; ++i) {
+      Value sum = 0;
+      for (int p = 0; p < Parts(); ++p) sum += static_cast<Value>(hub_.slots_[p][i]);
+      values[i] = sum;
+    }
+    hub_.meeting_.arrive_and_wait();
+  }
+
+  ThreadParts& hub_;
+  int part_;
+};
+
+ThreadParts::ThreadParts(int parts)
+    : meeting_(parts), slots_(parts), grids_(parts, nullptr), blocks_(parts) {
+  for (int p = 0; p < parts; ++p) {
+    queues_.push_back(std::make_unique<Queue>());
+    parts_.push_back(std::make_unique<ThreadPart>(*this, p));
+  }
+}
+
+ThreadParts::~ThreadParts() = default;
+
+CellParts& ThreadParts::Of(int part) { return *parts_[part]; }
+
+void ThreadParts::Run_each(const std::function<void(int part)>& body) {
+  std::vector<std::thread> threads;
+  for (int p = 0; p < Parts(); ++p) threads.emplace_back(body, p);
+  for (std::thread& thread : threads) thread.join();
+}
+
+}  // namespace tervano::testing
