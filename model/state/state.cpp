@@ -25,10 +25,12 @@ void Out_of_memory(RunLog& log) { Fatal(log, "Make_mat out of memory\n"); }
 void Make_mat(ModelState& state, RunLog& log) {
   try {
     Free_mat(state);
+    // The run in parts still holds every row in every part.
+    state.held = Every_row(state);
     state.grids.resize(Slots_in_use(state));
     state.prob_map.resize(state.n_cover);
     state.alloc_map.resize(state.n_cover);
-    For_each_grid(state, [&](auto& grid) { grid.allocate(state.nrows, state.ncols); });
+    For_each_grid(state, [&](auto& grid) { grid.allocate(state.held.Count(), state.ncols); });
   } catch (const std::bad_alloc&) {
     // The bytes of every grid, as the step needs them all.
     long long grids = 0;

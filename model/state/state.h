@@ -142,6 +142,22 @@ class CellParts;
 // one of the others, which give the same bits.
 enum class PassKernel { fastest, portable, avx2, avx512 };
 
+// The rows of the study area that this process holds, as rows of the
+// whole grid: every row; or, in a run in parts, the part's own rows and
+// around them the rows that its neighbourhood windows read (its halo).
+// Every grid holds these rows only: the study area's row `first` is the
+// grids' row 0.
+struct HeldRows {
+  int first = 0;  // held rows [first, end)
+  int end = 0;
+  int own_first = 0;  // own rows [own_first, own_end): allocated, counted and written
+  int own_end = 0;
+  int Count() const { return end - first; }
+  // The own rows as rows of the grids.
+  int Own_first_local() const { return own_first - first; }
+  int Own_end_local() const { return own_end - first; }
+};
+
 // The main parameters are its own: Read_main sets them.
 struct ModelState : MainParameters {
   // Settings of the run request: the large study area capacities, and the
@@ -217,7 +233,12 @@ struct ModelState : MainParameters {
   // The rows this process allocates and the exchanges with the other
   // parts; null (the usual run) allocates every row.
   CellParts* parts = nullptr;
+  // The rows of the study area the grids hold (every row without parts).
+  HeldRows held;
 };
+
+// Every row of the study area, all of them own.
+inline HeldRows Every_row(const ModelState& state) { return {0, state.nrows, 0, state.nrows}; }
 
 // The capacities of the run of this record.
 inline const Capacities& Run_capacities(const ModelState& state) {
