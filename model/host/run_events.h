@@ -55,6 +55,10 @@ struct RunRequest {
   // The study area's part that this process runs when several processes
   // share one run (tervano-batch --mpi); null runs every row here.
   CellParts* parts = nullptr;
+  // The folder where the first part writes the maps that every part reads
+  // back (the year's land-cover map, the changing factors' standing
+  // copies): the first part's output folder. Empty: the run's own.
+  std::string maps_folder;
 };
 
 // The run has read "main.1": its files, its years and every main

@@ -10,8 +10,9 @@ std::string RunFolders::In(const std::string& folder, const std::string& name) {
 }
 
 RunFolders Folders_of(const RunRequest& request) {
-  return {request.study_folder,
-          request.output_folder.empty() ? request.study_folder : request.output_folder};
+  std::string output = request.output_folder.empty() ? request.study_folder : request.output_folder;
+  std::string maps = request.maps_folder.empty() ? output : request.maps_folder;
+  return {request.study_folder, std::move(output), std::move(maps)};
 }
 
 }  // namespace tervano

@@ -19,11 +19,15 @@ namespace tervano {
 struct RunFolders {
   std::string study;
   std::string output;
+  // Where the maps that the run reads back are: the output folder, or in
+  // a run in parts the first part's.
+  std::string maps;
 
   // The path of a file in either folder: the name as it is for the current
   // directory, else the name under the folder (an absolute name as it is).
   std::string Study(const std::string& name) const { return In(study, name); }
   std::string Output(const std::string& name) const { return In(output, name); }
+  std::string Maps(const std::string& name) const { return In(maps, name); }
 
   static std::string In(const std::string& folder, const std::string& name);
 };
