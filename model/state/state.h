@@ -152,6 +152,9 @@ struct HeldRows {
   int end = 0;
   int own_first = 0;  // own rows [own_first, own_end): allocated, counted and written
   int own_end = 0;
+  // The rows are split over the run's parts: each part allocates, counts,
+  // checks and writes its own rows, and the parts add up their counts.
+  bool split = false;
   int Count() const { return end - first; }
   // The own rows as rows of the grids.
   int Own_first_local() const { return own_first - first; }
@@ -238,7 +241,17 @@ struct ModelState : MainParameters {
 };
 
 // Every row of the study area, all of them own.
-inline HeldRows Every_row(const ModelState& state) { return {0, state.nrows, 0, state.nrows}; }
+inline HeldRows Every_row(const ModelState& state) {
+  return {0, state.nrows, 0, state.nrows, false};
+}
+
+// The parts that share the study area's rows with this process, or null
+// when it holds and owns every row (also a run in parts whose rows are not
+// split): what is counted, checked or written over the own rows goes
+// through them.
+inline CellParts* Row_parts(const ModelState& state) {
+  return state.held.split ? state.parts : nullptr;
+}
 
 // The capacities of the run of this record.
 inline const Capacities& Run_capacities(const ModelState& state) {
