@@ -2,6 +2,8 @@
 // its folders and logging to its log.
 #pragma once
 
+#include <vector>
+
 #include "run/run_context.h"
 
 namespace tervano {
@@ -17,5 +19,11 @@ void Read_neigh_regression(RunContext& run);  // "alloc2.reg"
 void Read_allow(RunContext& run);             // "allow.txt"
 void Read_region(RunContext& run);            // the chosen region file
 void Read_demand(RunContext& run);            // the demand scenario and "demand.%d"
+
+// The cells of each row of the region file whose value is an allocatable
+// region code, summed over the run's parts (each counts its share of the
+// file's bytes); before the rows are split. Quiet: a missing file, a value
+// that is no integer and a grid of the wrong length count as no cells.
+std::vector<long long> Allocatable_cells_by_row(RunContext& run);
 
 }  // namespace tervano
