@@ -40,11 +40,12 @@ class Masks {
   std::vector<std::uint8_t> bytes_;
 };
 
+// Over every held row: the windows of the own rows reach into the halo.
 void Build_masks(ModelState& state, Masks& masks) {
   const int ncols = state.ncols;
-  masks.Resize(state.n_cover, state.nrows, ncols);
+  masks.Resize(state.n_cover, state.held.Count(), ncols);
   const int padded_cols = ncols + 2 * PAD;
-  Parallel_rows(state, state.nrows, ncols, [&](int r) {
+  Parallel_rows(state, state.held.Count(), ncols, [&](int r) {
     std::uint8_t* counted = masks.counted(r);
     std::fill(counted, counted + padded_cols, 0);
     for (int t = 0; t < state.n_cover; ++t) {
@@ -90,18 +91,23 @@ bool Same_kernel(const Kernels& kernels, int t, int u) {
 // same order as one cell at a time would. total does not depend on the
 // type and is summed once for the group.
 // sums holds room for count + 1 rows of cells: total, then each part.
+// Rows first..last are rows of the grids; the window is clipped at the
+// study area's edges and at the held rows (which the halo makes the same
+// for own rows).
 void Compute_rows(ModelState& state, const Kernels& kernels, Masks& masks, const int* types,
                   int count, int first, int last, float* sums) {
   const int s = kernels.half_width[types[0]];
   const int n = state.ncols;
   float* total = sums;
   float* part = sums + n;
+  const HeldRows& held = state.held;
   for (int r = first; r < last; ++r) {
     std::fill(sums, sums + static_cast<std::size_t>(count + 1) * n, 0.0f);
     // A negative half-width has no window: the sums stay 0.
     if (s >= 0) {
-      const int a_first = std::max(-s, -r);
-      const int a_last = std::min(s, state.nrows - 1 - r);
+      const int r_global = held.first + r;
+      const int a_first = std::max({-s, -r_global, -r});
+      const int a_last = std::min({s, state.nrows - 1 - r_global, held.Count() - 1 - r});
       for (int a = a_first; a <= a_last; ++a) {
         const float* weights = kernels.weight[types[0]][a + s];
         for (int b = -s; b <= s; ++b) {
@@ -133,17 +139,18 @@ void Compute_rows(ModelState& state, const Kernels& kernels, Masks& masks, const
   }
 }
 
-// The rows in one band per thread.
+// The own rows in one band per thread; the halo rows' grids are not
+// needed.
 void Compute_group(ModelState& state, const Kernels& kernels, Masks& masks, const int* types,
                    int count) {
-  const int nrows = state.nrows;
-  const int bands =
-      Threads_for(state.threads, static_cast<long>(nrows) * state.ncols / MIN_CELLS_PER_THREAD);
+  const int first = state.held.Own_first_local();
+  const long rows = state.held.Own_end_local() - first;
+  const int bands = Threads_for(state.threads, rows * state.ncols / MIN_CELLS_PER_THREAD);
   const std::size_t band_sums = static_cast<std::size_t>(count + 1) * state.ncols;
   std::vector<float> sums(bands * band_sums);
   Parallel_for(state, bands, bands, [&](long b) {
-    Compute_rows(state, kernels, masks, types, count, static_cast<int>(b * nrows / bands),
-                 static_cast<int>((b + 1) * nrows / bands), sums.data() + b * band_sums);
+    Compute_rows(state, kernels, masks, types, count, first + static_cast<int>(b * rows / bands),
+                 first + static_cast<int>((b + 1) * rows / bands), sums.data() + b * band_sums);
   });
 }
 

@@ -59,10 +59,14 @@ float Cell_probability(const ModelState& state, int k, int c, int cell, int regi
 
 }  // namespace
 
+// The own rows only: the pass allocates no other, and the neighbourhood
+// grids of the halo rows are not computed.
 void Calc_prob(ModelState& state) {
   const std::int32_t* region = state.region_map.data();
   const int ncols = state.ncols;
-  Parallel_rows(state, state.nrows, ncols, [&](int row) {
+  const int first = state.held.Own_first_local();
+  Parallel_rows(state, state.held.Own_end_local() - first, ncols, [&](int own_row) {
+    const int row = first + own_row;
     for (int k = 0; k < state.n_cover; ++k) {
       const int c = state.cover_codes[k];
       float* prob = state.prob_map[c].data();

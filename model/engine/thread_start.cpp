@@ -32,7 +32,7 @@ int Threads_of_parallel_steps(const ModelState& state) {
   // Rows go to threads by MIN_CELLS_PER_THREAD cells; the allocation's open
   // cells by pieces of at most OPEN_PIECE cells of one set, so each set may
   // add one piece.
-  const long cells = static_cast<long>(state.nrows) * state.ncols;
+  const long cells = static_cast<long>(state.held.Count()) * state.ncols;
   return std::max(Threads_for(state.threads, cells / MIN_CELLS_PER_THREAD),
                   Threads_for(state.threads, cells / OPEN_PIECE + Iteration_sets(state)));
 }

@@ -24,6 +24,7 @@ ModelState Study_area(int nrows, int ncols, int threads) {
   state.nrows = nrows;
   state.ncols = ncols;
   state.threads = threads;
+  state.held = Every_row(state);
   return state;
 }
 
