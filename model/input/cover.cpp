@@ -2,34 +2,41 @@
 // the share of each cover type in it.
 #include <string>
 
+#include "engine/cell_parts.h"
 #include "input/input.h"
 #include "input/tokens.h"
 #include "run/log.h"
+#include "state/counted_sum.h"
 #include "state/state.h"
 
 namespace tervano {
 
 namespace {
 
-// Cells per cover type number, and the cells that hold any type number.
+// Cells per cover type number, and the cells that hold any type number:
+// counted as integers (added up over the parts of a run in parts), taken
+// as the floats one process's count by 1.0f per cell gives.
 struct CoverCounts {
   float of_type[MAX_COVER] = {};
   float total = 0;
 };
 
 // Loads the map into cover_map; values that are no type number (no data
-// among them) are stored but counted nowhere.
+// among them) are stored but counted nowhere. The own rows are counted.
 CoverCounts Load_cover_map(ModelState& state, TokenReader& in) {
   Read_grid(state, in, state.cover_map);
-  CoverCounts counts;
-  for (int r = 0; r < state.nrows; ++r)
+  long long cells[MAX_COVER + 1] = {};  // by type, then the total
+  const int types = state.n_cover;
+  for (int r = state.held.Own_first_local(); r < state.held.Own_end_local(); ++r)
     for (int c = 0; c < state.ncols; ++c) {
       const int value = state.cover_map[r][c];
-      if (value >= 0 && value < state.n_cover) {
-        counts.of_type[value] += 1.0f;
-        counts.total += 1.0f;
-      }
+      if (value >= 0 && value < types) ++cells[value];
     }
+  for (int t = 0; t < types; ++t) cells[types] += cells[t];
+  if (CellParts* parts = Row_parts(state)) parts->Sum_counts(cells, types + 1);
+  CoverCounts counts;
+  for (int t = 0; t < types; ++t) counts.of_type[t] = Ones_added(cells[t]);
+  counts.total = Ones_added(cells[types]);
   return counts;
 }
 

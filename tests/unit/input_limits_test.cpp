@@ -46,6 +46,7 @@ class InputLimitTest : public ReaderTest, public ::testing::WithParamInterface<L
     state.region_file_name = "region.fil";
     state.demand_file_name = "demand.in1";
     state.year = 1;
+    state.held = Every_row(state);
   }
 };
 

@@ -24,6 +24,7 @@ TEST_P(RegionTest, CountsRegionAndProtectedCellsAfreshEveryYear) {
   state.n_cover = 2;
   state.nrows = 2;
   state.ncols = 3;
+  state.held = Every_row(state);
   state.output_switch = c.output_switch;
   state.region_file_name = "region.fil";
   const std::string header = c.output_switch > 0 ? "h\nh\nh\nh\nh\nh\n" : "";
