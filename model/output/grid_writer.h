@@ -66,6 +66,9 @@ class GridWriter {
   void Put_exact_real(float value);
   // A band's text; a band whose formatting failed fails the file.
   void Put_band(const GridText& band);
+  // What a failed band does, for a band formatted where it is not at hand
+  // (in another process).
+  void Put_failed_band() { failed_ = true; }
   // Puts the file in place; false when anything could not be written
   // completely, and the old file then stays.
   bool Close();
