@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "distributed/mpi_parts.h"
+#include "run/part_request.h"
 #include "run/run_error.h"
 
 namespace tervano::distributed {
@@ -106,7 +107,6 @@ int Run_in_parts(const RanksSession& ranks, RunRequest request, RunEvents& event
   MPI_Comm ending;
   MPI_Comm_dup(MPI_COMM_WORLD, &ending);
   MpiParts parts(MPI_COMM_WORLD);
-  request.parts = &parts;
   // History mode 2 without a seed draws the ages from the clock: every
   // rank takes rank 0's reading.
   auto clock = static_cast<std::uint32_t>(std::time(nullptr));
@@ -119,8 +119,7 @@ int Run_in_parts(const RanksSession& ranks, RunRequest request, RunEvents& event
   if (!first && scratch.Path().empty()) {
     rank_events.reason = "cannot make a scratch folder for rank " + std::to_string(ranks.Rank());
   } else {
-    if (!first) request.output_folder = scratch.Path();
-    Run run(request, first ? events : rank_events);
+    Run run(Request_of_part(request, parts, scratch.Path()), first ? events : rank_events);
     if (started) started(run);
     status = run.Execute().status;
   }
