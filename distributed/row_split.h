@@ -9,9 +9,8 @@
 
 namespace tervano::distributed {
 
-// parts blocks of whole rows, in row order, covering every row; part p
-// begins at the first row before which at least p / parts of the
-// allocatable cells lie. A grid without allocatable cells is split by rows.
+// The split of model/engine/row_split.h for the allocatable cells of a
+// whole region map.
 std::vector<RowBlock> Split_rows(const std::int32_t* region, int nrows, int ncols, int parts);
 
 }  // namespace tervano::distributed

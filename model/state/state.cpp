@@ -25,8 +25,8 @@ void Out_of_memory(RunLog& log) { Fatal(log, "Make_mat out of memory\n"); }
 void Make_mat(ModelState& state, RunLog& log) {
   try {
     Free_mat(state);
-    // The run in parts still holds every row in every part.
-    state.held = Every_row(state);
+    // Rows split over parts stay as the split gave them.
+    if (!state.held.split) state.held = Every_row(state);
     state.grids.resize(Slots_in_use(state));
     state.prob_map.resize(state.n_cover);
     state.alloc_map.resize(state.n_cover);
