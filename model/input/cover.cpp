@@ -21,10 +21,9 @@ struct CoverCounts {
   float total = 0;
 };
 
-// Loads the map into cover_map; values that are no type number (no data
-// among them) are stored but counted nowhere. The own rows are counted.
-CoverCounts Load_cover_map(ModelState& state, TokenReader& in) {
-  Read_grid(state, in, state.cover_map);
+// Values that are no type number (no data among them) are counted
+// nowhere. The own rows are counted.
+CoverCounts Count_cover_types(ModelState& state) {
   long long cells[MAX_COVER + 1] = {};  // by type, then the total
   const int types = state.n_cover;
   for (int r = state.held.Own_first_local(); r < state.held.Own_end_local(); ++r)
@@ -62,7 +61,13 @@ void Read_cover(RunContext& run) {
   // The initial map is the study area's; every later one the run wrote.
   TokenReader in(log, state.year > 1 ? run.folders.output : run.folders.study);
   if (!Open_grid_file(run, in, name)) Fatal(log, "\n %s not found \n", name.c_str());
-  Set_fractions(state, log, Load_cover_map(state, in));
+  // Values that are no type number (no data among them) are stored too.
+  Read_grid(state, in, state.cover_map);
+  Set_cover_shares(run);
+}
+
+void Set_cover_shares(RunContext& run) {
+  Set_fractions(run.state, run.log, Count_cover_types(run.state));
 }
 
 }  // namespace tervano

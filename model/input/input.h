@@ -20,6 +20,12 @@ void Read_allow(RunContext& run);             // "allow.txt"
 void Read_region(RunContext& run);            // the chosen region file
 void Read_demand(RunContext& run);            // the demand scenario and "demand.%d"
 
+// The steps of Read_cover and Read_region after the grid is read: the
+// shares of the cover types in cover_map (logged); the region map's codes,
+// the cells of each region (logged) and the year's cover types in it.
+void Set_cover_shares(RunContext& run);
+void Check_region_map(RunContext& run);
+
 // The cells of each row of the region file whose value is an allocatable
 // region code, summed over the run's parts (each counts its share of the
 // file's bytes); before the rows are split. Quiet: a missing file, a value

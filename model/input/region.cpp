@@ -87,6 +87,12 @@ void Read_region(RunContext& run) {
   if (!Open_grid_file(run, reader, state.region_file_name))
     Fatal(log, "no file: %s", state.region_file_name.c_str());
   Read_grid(state, reader, state.region_map);
+  Check_region_map(run);
+}
+
+void Check_region_map(RunContext& run) {
+  ModelState& state = run.state;
+  RunLog& log = run.log;
   Check_region_codes(state, log);
   Count_region_cells(state);
   for (int r = 0; r < state.n_regions; ++r)
