@@ -45,6 +45,7 @@ GridFile::~GridFile() {
 bool GridFile::Open(const std::string& path) {
   if (fd_ >= 0) close(fd_);
   size_ = 0;
+  bytes_read_ = 0;
   fd_ = Open_regular_file(path);
   if (fd_ < 0) return false;
   struct stat info {};
@@ -66,6 +67,7 @@ long long GridFile::Read_at(long long offset, char* into, std::size_t count) con
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   }
+  bytes_read_ += static_cast<long long>(done);
   return static_cast<long long>(done);
 }
 

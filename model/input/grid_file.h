@@ -33,10 +33,13 @@ class GridFile {
   // Reads up to `count` bytes at `offset` into `into`; the bytes read, or -1
   // on a read error. Fewer only at the end of the file.
   long long Read_at(long long offset, char* into, std::size_t count) const;
+  // The bytes read so far, for the measurements.
+  long long bytes_read() const { return bytes_read_; }
 
  private:
   int fd_ = -1;
   long long size_ = 0;
+  mutable long long bytes_read_ = 0;
 };
 
 // Where the values begin: after a UTF-8 byte order mark, and after six

@@ -78,12 +78,15 @@ inline int Threads_for_values(int requested, long wanted) {
 }
 
 // Where a grid's values go: rows of `columns` values, each row `stride`
-// values after the start of the one before.
+// values after the start of the one before. The first value parsed goes to
+// the cell `skipped` cells (in row-major order) after `first`: a text that
+// continues a grid read in chunks.
 template <class Value>
 struct GridCells {
   Value* first = nullptr;
   long columns = 0;
   long stride = 0;
+  long skipped = 0;
 };
 
 // Parses the piece's values up to the wanted ones into their cells,
@@ -94,8 +97,8 @@ void Parse_piece(std::string_view text, TextPiece& piece, long wanted, GridCells
   const std::string_view own = text.substr(0, piece.end);
   std::size_t pos = piece.begin;
   piece.taken.end = pos;
-  long row = piece.first_value / cells.columns;
-  long column = piece.first_value % cells.columns;
+  long row = (cells.skipped + piece.first_value) / cells.columns;
+  long column = (cells.skipped + piece.first_value) % cells.columns;
   Value* cell = cells.first + row * cells.stride + column;
   std::string_view token;
   for (long index = piece.first_value; index < wanted && Next_token(own, pos, token); ++index) {

@@ -200,6 +200,18 @@ std::string Grid_shape_disagreement(std::string_view text, long long nrows, long
 std::string Grid_shape_disagreement(std::string_view text, long long nrows, long long ncols,
                                     bool header_skipped, HelperThreads& helpers, int threads) {
   const GridHeader header = Parse_grid_header(text);
+  std::optional<long long> values;
+  if (!header_skipped)
+    values = Count_values(helpers, text, 0, threads);
+  else if (const auto body = After_lines(text, 6))
+    values = Count_values(helpers, text, *body, threads);
+  return Grid_shape_disagreement(header, header.body_offset < text.size(), values, nrows, ncols,
+                                 header_skipped);
+}
+
+std::string Grid_shape_disagreement(const GridHeader& header, bool bytes_after_header,
+                                    std::optional<long long> values, long long nrows,
+                                    long long ncols, bool header_skipped) {
   const auto shape = [](long long rows, long long columns) {
     return std::to_string(rows) + " x " + std::to_string(columns);
   };
@@ -208,18 +220,11 @@ std::string Grid_shape_disagreement(std::string_view text, long long nrows, long
     found = "the header gives " +
             shape(header.nrows.value_or(nrows), header.ncols.value_or(ncols)) +
             " cells (rows x columns), main.1 " + shape(nrows, ncols);
-  if (header_skipped && header.lines == 5 && header.body_offset < text.size())
+  if (header_skipped && header.lines == 5 && bytes_after_header)
     found += std::string(found.empty() ? "" : "; ") +
              "the header has five lines, so the first row of values is taken for its sixth";
-  std::size_t pos = 0;
-  if (header_skipped) {
-    const auto body = After_lines(text, 6);
-    if (!body) return found;
-    pos = *body;
-  }
-  const long long values = Count_values(helpers, text, pos, threads);
-  if (values > nrows * ncols)
-    found += std::string(found.empty() ? "" : "; ") + "it holds " + std::to_string(values) +
+  if (values && *values > nrows * ncols)
+    found += std::string(found.empty() ? "" : "; ") + "it holds " + std::to_string(*values) +
              " values, more than the " + shape(nrows, ncols) + " cells of main.1";
   return found;
 }

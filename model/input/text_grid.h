@@ -100,6 +100,13 @@ std::string Grid_shape_disagreement(std::string_view text, long long nrows, long
 // The same with the values counted on up to `threads` threads.
 std::string Grid_shape_disagreement(std::string_view text, long long nrows, long long ncols,
                                     bool header_skipped, HelperThreads& helpers, int threads);
+// The same from what a reader found of the file without holding its text:
+// its keyword lines, whether any byte follows them, and the number of its
+// values (from the first byte, or after six lines when header_skipped;
+// nothing when it has fewer lines).
+std::string Grid_shape_disagreement(const GridHeader& header, bool bytes_after_header,
+                                    std::optional<long long> values, long long nrows,
+                                    long long ncols, bool header_skipped);
 
 // An integer written as a real ("3.0", "-9999.000000", "1e3"): false when
 // the token is no number, not whole or beyond int's range.

@@ -16,8 +16,10 @@
 #include "host/run_events.h"
 #include "input/files.h"
 #include "input/grid_values.h"
+#include "input/shared_grid_file.h"
 #include "input/text_grid.h"
 #include "run/log.h"
+#include "state/formatted.h"
 #include "state/memory.h"
 
 namespace tervano {
@@ -167,17 +169,35 @@ bool Read_whole_file(const std::string& path, std::string& bytes, const std::str
   return !failed;
 }
 
+TokenReader::TokenReader(RunLog& log, std::string folder)
+    : log_(&log), folder_(std::move(folder)) {}
+
+TokenReader::~TokenReader() = default;
+
 bool TokenReader::Open(const std::string& file_name) {
   file_name_ = file_name;
   pos_ = 0;
   values_read_ = 0;
+  shared_.reset();
   if (!Read_whole_file(RunFolders::In(folder_, file_name), text_, file_name)) return false;
   // A byte order mark that a Windows editor put before the first value.
   if (text_.starts_with(UTF8_BYTE_ORDER_MARK)) pos_ = UTF8_BYTE_ORDER_MARK.size();
   return true;
 }
 
+bool TokenReader::Open_shared(const std::string& file_name, bool header_lines, CellParts& parts,
+                              HelperThreads& helpers, int threads) {
+  file_name_ = file_name;
+  pos_ = 0;
+  values_read_ = 0;
+  std::string().swap(text_);
+  shared_ = std::make_unique<SharedGridFile>();
+  return shared_->Open(RunFolders::In(folder_, file_name), header_lines, parts, helpers, threads);
+}
+
 void TokenReader::Skip_header() {
+  // A shared grid file has passed its header already, if it has one.
+  if (shared_ && !shared_->header_ended_early()) return;
   int newlines = 0;
   while (newlines < 6) {
     if (pos_ >= text_.size())
@@ -200,17 +220,21 @@ bool TokenReader::Next_token(std::string_view& token) {
   return tervano::Next_token(text_, pos_, token);
 }
 
-void TokenReader::Fail_missing() {
-  Fatal(*log_, "\n ERROR in %s: value %ld is missing -- Exit\n", file_name_.c_str(),
-        values_read_ + 1);
+std::string TokenReader::Missing_message(long index) const {
+  return Formatted("\n ERROR in %s: value %ld is missing -- Exit\n", file_name_.c_str(), index + 1);
 }
 
-void TokenReader::Fail_malformed(std::string_view token, bool integer) {
+std::string TokenReader::Malformed_message(long index, std::string_view token, bool integer) const {
   const std::string text(token);
-  Fatal(*log_,
-        integer ? "\n ERROR in %s: value %ld \"%.40s\" is not an integer -- Exit\n"
-                : "\n ERROR in %s: value %ld \"%.40s\" is not a number -- Exit\n",
-        file_name_.c_str(), values_read_ + 1, text.c_str());
+  return Formatted(integer ? "\n ERROR in %s: value %ld \"%.40s\" is not an integer -- Exit\n"
+                           : "\n ERROR in %s: value %ld \"%.40s\" is not a number -- Exit\n",
+                   file_name_.c_str(), index + 1, text.c_str());
+}
+
+void TokenReader::Fail_missing() { throw Fatal_error(*log_, Missing_message(values_read_)); }
+
+void TokenReader::Fail_malformed(std::string_view token, bool integer) {
+  throw Fatal_error(*log_, Malformed_message(values_read_, token, integer));
 }
 
 bool TokenReader::Parse_int(std::string_view t, int& value) {
@@ -294,6 +318,36 @@ void TokenReader::Read_values(RealGrid& grid, int rows, int columns, HelperThrea
   Read_values_parsed(grid, rows, columns, helpers, threads, parse, false);
 }
 
+template <class Value>
+void TokenReader::Read_held_parsed(Grid<Value>& grid, HeldRows held, int columns, CellParts& parts,
+                                   HelperThreads& helpers, int threads, bool integer) {
+  const long long first = static_cast<long long>(held.first) * columns;
+  const long long wanted = static_cast<long long>(held.Count()) * columns;
+  const GridCells<Value> cells{grid.data(), columns, static_cast<long>(grid.columns())};
+  const HeldValuesTaken taken = shared_->Read(first, wanted, cells, helpers, threads);
+  PartFault mine;
+  // A file that cannot be read to its end fails before any value would.
+  if (taken.read_failed)
+    mine = {-1, Formatted("\n ERROR in %s: cannot be read -- Exit\n", file_name_.c_str())};
+  else if (!taken.malformed.empty())
+    mine = {first + taken.count, Malformed_message(first + taken.count, taken.malformed, integer)};
+  else if (taken.count < wanted)
+    mine = {first + taken.count, Missing_message(first + taken.count)};
+  const PartFault fault = First_fault(&parts, std::move(mine));
+  if (fault.found()) throw Fatal_error(*log_, fault.message);
+  values_read_ = static_cast<long>(first + wanted);
+}
+
+void TokenReader::Read_held_rows(IntGrid& grid, HeldRows held, int columns, CellParts& parts,
+                                 HelperThreads& helpers, int threads) {
+  Read_held_parsed(grid, held, columns, parts, helpers, threads, true);
+}
+
+void TokenReader::Read_held_rows(RealGrid& grid, HeldRows held, int columns, CellParts& parts,
+                                 HelperThreads& helpers, int threads) {
+  Read_held_parsed(grid, held, columns, parts, helpers, threads, false);
+}
+
 int Read_listed_cover_type(const ModelState& state, TokenReader& reader) {
   const int type = reader.Read_int();
   if (type < 0 || type >= state.n_cover)
@@ -305,27 +359,57 @@ int Read_listed_cover_type(const ModelState& state, TokenReader& reader) {
 namespace {
 
 long Cells(const ModelState& state) { return static_cast<long>(state.nrows) * state.ncols; }
+long Held_cells(const ModelState& state) {
+  return static_cast<long>(state.held.Count()) * state.ncols;
+}
 
-}  // namespace
-
-void Read_grid(ModelState& state, TokenReader& reader, IntGrid& grid) {
+template <class Value>
+void Read_grid_rows(ModelState& state, TokenReader& reader, Grid<Value>& grid) {
+  if (CellParts* parts = Row_parts(state)) {
+    reader.Read_held_rows(grid, state.held, state.ncols, *parts, Helpers_of(state),
+                          Threads_for_values(state.threads, Held_cells(state)));
+    return;
+  }
   reader.Read_values(grid, state.nrows, state.ncols, Helpers_of(state),
                      Threads_for_values(state.threads, Cells(state)));
 }
 
+// The shape check of a grid file, the same on every part.
+std::string Shape_disagreement(ModelState& state, TokenReader& reader) {
+  const bool header_skipped = state.output_switch > 0;
+  if (const SharedGridFile* shared = reader.shared())
+    return Grid_shape_disagreement(shared->header(), shared->bytes_after_header(),
+                                   shared->Values_to_check(), state.nrows, state.ncols,
+                                   header_skipped);
+  return Grid_shape_disagreement(reader.text(), state.nrows, state.ncols, header_skipped,
+                                 Helpers_of(state),
+                                 Threads_for_values(state.threads, Cells(state)));
+}
+
+bool Open_grid_text(RunContext& run, TokenReader& reader, const std::string& file_name) {
+  ModelState& state = run.state;
+  if (CellParts* parts = Row_parts(state))
+    return reader.Open_shared(file_name, state.output_switch > 0, *parts, Helpers_of(state),
+                              Threads_for_values(state.threads, Held_cells(state)));
+  return reader.Open(file_name);
+}
+
+}  // namespace
+
+void Read_grid(ModelState& state, TokenReader& reader, IntGrid& grid) {
+  Read_grid_rows(state, reader, grid);
+}
+
 void Read_grid(ModelState& state, TokenReader& reader, RealGrid& grid) {
-  reader.Read_values(grid, state.nrows, state.ncols, Helpers_of(state),
-                     Threads_for_values(state.threads, Cells(state)));
+  Read_grid_rows(state, reader, grid);
 }
 
 bool Open_grid_file(RunContext& run, TokenReader& reader, const std::string& file_name,
                     const std::string& yearly_source) {
   ModelState& state = run.state;
-  if (!reader.Open(file_name)) return false;
+  if (!Open_grid_text(run, reader, file_name)) return false;
   if (state.year <= 1 || !yearly_source.empty()) {
-    const std::string disagreement =
-        Grid_shape_disagreement(reader.text(), state.nrows, state.ncols, state.output_switch > 0,
-                                Helpers_of(state), Threads_for_values(state.threads, Cells(state)));
+    const std::string disagreement = Shape_disagreement(state, reader);
     if (!disagreement.empty())
       Report_warning(run.events,
                      (yearly_source.empty() ? file_name : yearly_source) + ": " + disagreement);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,15 +14,26 @@
 
 namespace tervano {
 
+class SharedGridFile;
+
 class TokenReader {
  public:
   // A reader of files in the folder ("": the current directory) whose
   // faults end the run with a message in the log.
-  TokenReader(RunLog& log, std::string folder) : log_(&log), folder_(std::move(folder)) {}
+  TokenReader(RunLog& log, std::string folder);
+  ~TokenReader();
 
   // Reads the whole file of this name in the folder; false when it cannot
   // be opened or read. Messages name the file by this name.
   bool Open(const std::string& file_name);
+  // Opens a grid file that the parts of a run read together, each only its
+  // held rows (shared_grid_file.h): no value is read yet, and Read_held_rows
+  // takes the place of Read_values. Collective. False when it cannot be
+  // opened or read.
+  bool Open_shared(const std::string& file_name, bool header_lines, CellParts& parts,
+                   HelperThreads& helpers, int threads);
+  // The shared grid file opened last, or null after Open.
+  const SharedGridFile* shared() const { return shared_.get(); }
 
   // Passes the six header lines by counting newline characters; a file
   // whose header ends early ends the run.
@@ -37,6 +49,14 @@ class TokenReader {
   // Read_int or Read_real, parsed on up to `threads` threads.
   void Read_values(IntGrid& grid, int rows, int columns, HelperThreads& helpers, int threads);
   void Read_values(RealGrid& grid, int rows, int columns, HelperThreads& helpers, int threads);
+
+  // Of a shared grid file, the values of the held rows into the grid's
+  // first rows: one process's values, and on every part the fault one
+  // process would meet first (collective: the parts agree on it).
+  void Read_held_rows(IntGrid& grid, HeldRows held, int columns, CellParts& parts,
+                      HelperThreads& helpers, int threads);
+  void Read_held_rows(RealGrid& grid, HeldRows held, int columns, CellParts& parts,
+                      HelperThreads& helpers, int threads);
 
   // Parsers of one whole token, shared with the tests; false when the
   // token is not a number of that kind or overflows it.
@@ -58,8 +78,14 @@ class TokenReader {
   template <class Value, class Parse>
   void Read_values_parsed(Grid<Value>& grid, int rows, int columns, HelperThreads& helpers,
                           int threads, const Parse& parse, bool integer);
+  template <class Value>
+  void Read_held_parsed(Grid<Value>& grid, HeldRows held, int columns, CellParts& parts,
+                        HelperThreads& helpers, int threads, bool integer);
   [[noreturn]] void Fail_missing();
   [[noreturn]] void Fail_malformed(std::string_view token, bool integer);
+  // The messages of a missing or malformed value at index `index`.
+  std::string Missing_message(long index) const;
+  std::string Malformed_message(long index, std::string_view token, bool integer) const;
 
   RunLog* log_;
   std::string folder_;
@@ -67,6 +93,7 @@ class TokenReader {
   std::string text_;
   std::size_t pos_ = 0;
   long values_read_ = 0;
+  std::unique_ptr<SharedGridFile> shared_;
 };
 
 // The next white-space separated token of text from pos on (white space as
