@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,9 @@ TEST_F(GridFileTest, SharesCoverTheBodyInOrderFromLineStarts) {
       const ByteRange share = Share_of(file_, body, p, parts);
       EXPECT_EQ(share.begin, expected_begin) << p << " of " << parts;
       EXPECT_LE(share.begin, share.end);
-      if (share.begin > body.begin) EXPECT_EQ(text[share.begin - 1], '\n');
+      if (share.begin > body.begin) {
+        EXPECT_EQ(text[share.begin - 1], '\n');
+      }
       // The share begins at the first line start at or after its cut.
       const long long cut = body.begin + body.Size() * p / parts;
       EXPECT_GE(share.begin, cut);
@@ -83,8 +86,9 @@ TEST_F(GridFileTest, ChunksJoinToTheRangeAndEndAfterWhiteSpace) {
       while (chunks.Next(chunk)) {
         EXPECT_EQ(chunks.chunk_offset(), range.begin + static_cast<long long>(joined.size()));
         joined += chunk;
-        if (chunks.chunk_offset() + static_cast<long long>(chunk.size()) < range.end)
+        if (chunks.chunk_offset() + static_cast<long long>(chunk.size()) < range.end) {
           EXPECT_TRUE(std::isspace(static_cast<unsigned char>(chunk.back()))) << chunk;
+        }
       }
       EXPECT_FALSE(chunks.failed());
       EXPECT_EQ(joined, text.substr(range.begin, range.Size())) << chunk_bytes;
