@@ -52,14 +52,22 @@ void Set_fractions(ModelState& state, RunLog& log, const CoverCounts& counts) {
   }
 }
 
+// The folder of the map a year starts from: the study area's initial map,
+// then the one the run wrote the year before: in its output folder, or
+// with its rows split over parts in the first part's, which alone writes
+// the maps.
+const std::string& Cover_folder(const RunContext& run) {
+  if (run.state.year <= 1) return run.folders.study;
+  return Row_parts(run.state) != nullptr ? run.folders.maps : run.folders.output;
+}
+
 }  // namespace
 
 void Read_cover(RunContext& run) {
   ModelState& state = run.state;
   RunLog& log = run.log;
   const std::string name = "cov_all." + std::to_string(state.year - 1);
-  // The initial map is the study area's; every later one the run wrote.
-  TokenReader in(log, state.year > 1 ? run.folders.output : run.folders.study);
+  TokenReader in(log, Cover_folder(run));
   if (!Open_grid_file(run, in, name)) Fatal(log, "\n %s not found \n", name.c_str());
   // Values that are no type number (no data among them) are stored too.
   Read_grid(state, in, state.cover_map);
