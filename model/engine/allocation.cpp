@@ -159,15 +159,18 @@ void Count_cells(ModelState& state, AllocationPlan& plan) {
   plan.counted_pass = state.iteration;
 }
 
-// The one exchange of a pass in parts: every part's counts added up, and
-// whether any part has an unplaced cell (true then).
+// The one exchange of a pass in parts: every part's counts added up,
+// whether any part has an unplaced cell (true then), and whether any part
+// was asked to stop.
 bool Add_up_parts(ModelState& state, AllocationPlan& plan, bool unplaced) {
   int* totals = plan.part_totals.data();
   const int n = plan.count.size();
   std::copy(plan.count.data(), plan.count.data() + n, totals);
   if (unplaced) std::fill(totals, totals + n, 0);
   totals[n] = unplaced ? 1 : 0;
-  state.parts->Sum_counts(totals, n + 1);
+  totals[n + 1] = state.stop.Asked_here() ? 1 : 0;
+  state.parts->Sum_counts(totals, n + 2);
+  state.stop.agreed = totals[n + 1] != 0 ? 1 : 0;
   if (totals[n] != 0) return true;
   std::copy(totals, totals + n, plan.count.data());
   return false;

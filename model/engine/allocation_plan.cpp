@@ -291,7 +291,7 @@ void Prepare_cells(ModelState& state, AllocationPlan& plan, bool whole) {
   Sort_cells(state, plan, rules, end);
   Pad_blocks(plan, begin, end);
   Prepare_areas(state, plan);
-  plan.part_totals.assign(plan.in_parts ? plan.count.size() + 1 : 0, 0);
+  plan.part_totals.assign(plan.in_parts ? plan.count.size() + 2 : 0, 0);
   plan.current = 0;
   plan.applies = true;
 }

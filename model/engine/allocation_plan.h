@@ -132,8 +132,8 @@ struct AllocationPlan {
   int first_cell = 0;
   int end_cell = 0;
   bool in_parts = false;
-  // Every part's cell counts of a pass and, last, the number of parts
-  // with an unplaced cell: exchanged once per pass.
+  // Every part's cell counts of a pass, then the number of parts with an
+  // unplaced cell and the number asked to stop: exchanged once per pass.
   std::vector<int> part_totals;
   // No type's demand changes in the set: every cell keeps its type.
   std::vector<char> keep_all;

@@ -81,6 +81,7 @@ void Enter_run(RunContext& run, const RunRequest& request, DirectoryLock& lock) 
   state.threads = request.threads;
   state.solver = request.solver;
   state.parts = request.parts;
+  state.stop.asked = &run.stop_requested;
   state.clock_seed = request.clock_seed;
   if (request.seed) {
     state.random.seed(*request.seed);
@@ -107,8 +108,23 @@ void End_without_solution(RunContext& run, RunEnding ending, const std::string& 
   throw RunError(ending, EXIT_NO_SOLUTION, reason, true);
 }
 
+// Whether the run is asked to stop. In parts, whether any part is: every
+// part takes the same answer at the same point, from the last pass's
+// exchange of counts or, where none has come since, from one of its own.
+bool Stop_agreed(RunContext& run) {
+  ModelState& state = run.state;
+  if (state.parts == nullptr) return run.stop_requested.load(std::memory_order_relaxed);
+  int asked = state.stop.agreed;
+  state.stop.agreed = -1;
+  if (asked < 0) {
+    asked = state.stop.Asked_here() ? 1 : 0;
+    state.parts->Sum_counts(&asked, 1);
+  }
+  return asked != 0;
+}
+
 void Take_stop(RunContext& run) {
-  if (run.stop_requested.load(std::memory_order_relaxed))
+  if (Stop_agreed(run))
     End_without_solution(run, RunEnding::stopped, "stopped in " + Year_of_run(run.state));
 }
 

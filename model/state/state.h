@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "state/main_parameters.h"
+#include "state/parts_stop.h"
 #include "state/solver.h"
 
 namespace tervano {
@@ -236,6 +237,8 @@ struct ModelState : MainParameters {
   // The rows this process allocates and the exchanges with the other
   // parts; null (the usual run) allocates every row.
   CellParts* parts = nullptr;
+  // A stop asked of any part, agreed by every part.
+  PartsStop stop;
   // The rows of the study area the grids hold (every row without parts).
   HeldRows held;
 };
