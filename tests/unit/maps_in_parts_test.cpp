@@ -53,9 +53,10 @@ std::uint32_t Noise(long long cell, int which) {
   return static_cast<std::uint32_t>(x ^ (x >> 31));
 }
 
-// The record of a year with the maps' parameters and grids of study rows
-// [first, end); each value a function of its study cell.
-void Set_up(ModelState& state, const Case& c, int first, int end) {
+// The record of a year with the maps' parameters and grids of the held
+// rows (every row when they are not split); each value a function of its
+// study cell.
+void Set_up(ModelState& state, const Case& c, const HeldRows& held) {
   state.n_cover = TYPES;
   // The codes index the type's maps: an order of their own.
   for (int k = 0; k < TYPES; ++k) state.cover_codes[k] = (k + 2) % TYPES;
@@ -68,12 +69,12 @@ void Set_up(ModelState& state, const Case& c, int first, int end) {
   state.neigh_switch = 2;  // the influence maps too
   state.threads = c.threads;
   state.ncols = c.ncols;
-  // Make_mat gives the grids state.nrows rows: as many as the held rows.
-  state.nrows = end - first;
+  state.nrows = c.nrows;
+  state.held = held;
   RunLog quiet;
   Make_mat(state, quiet);
-  state.nrows = c.nrows;
-  for (int i = 0; i < end - first; ++i)
+  const int first = state.held.first;
+  for (int i = 0; i < state.held.Count(); ++i)
     for (int col = 0; col < c.ncols; ++col) {
       const long long cell = static_cast<long long>(first + i) * c.ncols + col;
       state.region_map[i][col] = Noise(cell, 0) % 9 == 0 ? NODATA : 0;
@@ -112,7 +113,7 @@ class MapsInParts : public TempDirTest {
   PartEnd Write_as_one_process(const Case& c, const std::string& folder) {
     RecordingEvents events;
     RunContext run{events, {"", folder, folder}};
-    Set_up(run.state, c, 0, c.nrows);
+    Set_up(run.state, c, {});
     return End_of(run, events, "one.log");
   }
 
@@ -129,8 +130,7 @@ class MapsInParts : public TempDirTest {
       RunContext run{events, {"", output, folder}};
       const int first = std::max(0, c.bounds[p] - c.halo);
       const int end = std::min(c.nrows, c.bounds[p + 1] + c.halo);
-      Set_up(run.state, c, first, end);
-      run.state.held = {first, end, c.bounds[p], c.bounds[p + 1], true};
+      Set_up(run.state, c, {first, end, c.bounds[p], c.bounds[p + 1], true});
       run.state.parts = &parts.Of(p);
       ends[p] = End_of(run, events, "part" + std::to_string(p) + ".log");
     });
