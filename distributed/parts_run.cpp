@@ -48,13 +48,35 @@ class ScratchFolder {
   std::string path_;
 };
 
-// A rank other than 0 keeps its run's reason for the case that it fails
-// alone.
+// The events of a rank other than 0, passed on to its front end; the rank
+// keeps its run's reason for the case that it fails alone.
 class RankEvents : public RunEvents {
  public:
-  void Run_failed(const RunFailure& failure) override { reason = failure.reason; }
-  void Run_stopped(const RunStop& stop) override { reason = stop.reason; }
+  explicit RankEvents(RunEvents& front) : front_(front) {}
+  void Log_opened() override { front_.Log_opened(); }
+  void Run_started(const RunStart& start) override { front_.Run_started(start); }
+  void Year_started(const YearStart& year) override { front_.Year_started(year); }
+  void Iterations_started(const IterationStart& start) override {
+    front_.Iterations_started(start);
+  }
+  void Pass_done(const PassReport& pass) override { front_.Pass_done(pass); }
+  void Year_solved(const YearReport& year) override { front_.Year_solved(year); }
+  void Maps_written(const MapsReport& maps) override { front_.Maps_written(maps); }
+  void Year_ended(int year) override { front_.Year_ended(year); }
+  void Model_message(const ModelMessage& message) override { front_.Model_message(message); }
+  void Run_finished(const RunEnd& end) override { front_.Run_finished(end); }
+  void Run_failed(const RunFailure& failure) override {
+    reason = failure.reason;
+    front_.Run_failed(failure);
+  }
+  void Run_stopped(const RunStop& stop) override {
+    reason = stop.reason;
+    front_.Run_stopped(stop);
+  }
   std::string reason;
+
+ private:
+  RunEvents& front_;
 };
 
 // Every rank's status, the highest of them; a rank whose run failed waits
@@ -114,7 +136,7 @@ int Run_in_parts(const RanksSession& ranks, RunRequest request, RunEvents& event
   request.clock_seed = clock;
   const bool first = ranks.Rank() == 0;
   ScratchFolder scratch(!first);
-  RankEvents rank_events;
+  RankEvents rank_events(events);
   int status = EXIT_FATAL;
   if (!first && scratch.Path().empty()) {
     rank_events.reason = "cannot make a scratch folder for rank " + std::to_string(ranks.Rank());

@@ -27,9 +27,9 @@ class RanksSession {
   int size_ = 1;
 };
 
-// This rank's part of the run of request; events are rank 0's front end
-// (the other ranks' events go nowhere). started sees the run before it
-// executes. Collective: every rank returns the same exit status. A rank
+// This rank's part of the run of request; events are this rank's front
+// end (rank 0's shows the run; another rank's may ask it to stop). started
+// sees the run before it executes. Collective: every rank returns the same exit status. A rank
 // whose run failed alone ends every rank within seconds, with its reason
 // and its status.
 int Run_in_parts(const RanksSession& ranks, RunRequest request, RunEvents& events,

@@ -4,12 +4,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 
+#include "interrupts.h"
 #include "run/run.h"
 #include "state/formatted.h"
 
@@ -20,17 +20,6 @@ namespace {
 // Progress on a terminal is redrawn at most this often, so that thousands
 // of passes a second are not slowed down by printing.
 constexpr std::chrono::milliseconds PROGRESS_INTERVAL{50};
-
-volatile std::sig_atomic_t interrupt_requested = 0;
-
-void On_interrupt(int) {
-  if (interrupt_requested) {
-    static const char message[] = "\nInterrupted\n";
-    [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, message, sizeof message - 1);
-    _exit(130);
-  }
-  interrupt_requested = 1;
-}
 
 void Write_stderr(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
@@ -80,7 +69,7 @@ void ConsoleHost::Year_started(const YearStart& year) {
   remaining_.Year_started(year.year, year.years, Now());
   showing_pass_ = false;
   Show_status("Loading...");
-  if (interrupt_requested && !stop_taken_) Take_interrupt();
+  if (Interrupt_requested() && !stop_taken_) Take_interrupt();
 }
 
 void ConsoleHost::Pass_done(const PassReport& pass) {
@@ -90,7 +79,7 @@ void ConsoleHost::Pass_done(const PassReport& pass) {
   // Without a terminal the estimate shows once a year: the year's first pass
   // and its end time its passes, and the clock is not read after each pass.
   if (terminal_ || pass.pass == 1) remaining_.Pass_done(pass.pass, Now());
-  if (interrupt_requested && !stop_taken_) Take_interrupt();
+  if (Interrupt_requested() && !stop_taken_) Take_interrupt();
   if (terminal_) Draw_progress_if_due();
 }
 
@@ -260,15 +249,6 @@ void ConsoleHost::Take_interrupt() {
 
 void ConsoleHost::Beep() const {
   if (beep_) Write_stderr("\a");
-}
-
-void Install_interrupt_handler() {
-  struct sigaction action {};
-  action.sa_handler = On_interrupt;
-  // Reads and writes of the run go on after the handler instead of failing.
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
 }
 
 }  // namespace tervano::batch

@@ -77,8 +77,4 @@ class ConsoleHost : public RunEvents {
   bool run_ended_ = false;
 };
 
-// Makes SIGINT ask the run to stop (taken at the start of a year or after
-// a pass); a second interrupt ends the program at once.
-void Install_interrupt_handler();
-
 }  // namespace tervano::batch

@@ -3,6 +3,7 @@
 
 #include "check_report.h"
 #include "console_host.h"
+#include "interrupts.h"
 #include "options.h"
 #include "run/log.h"
 #include "run/run.h"
@@ -27,19 +28,21 @@ tervano::RunRequest Request_of(const tervano::batch::Options& options) {
   return request;
 }
 
-// One run over every MPI rank: rank 0 shows the progress and takes the
-// interrupts.
+// One run over every MPI rank: rank 0 shows the progress; every rank takes
+// the interrupts, also as SIGTERM, which is how mpirun passes on its own
+// interrupt, and the ranks agree on the stop.
 int Run_over_ranks(int& argc, char**& argv, const tervano::batch::Options& options) {
 #if TERVANO_WITH_MPI
   using namespace tervano::batch;
   tervano::distributed::RanksSession ranks(argc, argv);
   const tervano::RunRequest request = Request_of(options);
+  Install_interrupt_handler(Interrupts::interrupt_and_terminate);
   if (ranks.Rank() != 0) {
-    tervano::RunEvents quiet;
-    return tervano::distributed::Run_in_parts(ranks, request, quiet, {});
+    StopOnInterrupt stopper;
+    return tervano::distributed::Run_in_parts(ranks, request, stopper,
+                                              [&stopper](tervano::Run& run) { stopper.Stop(run); });
   }
   ConsoleHost host(request, options.beep);
-  Install_interrupt_handler();
   host.Begin();
   return tervano::distributed::Run_in_parts(
       ranks, request, host, [&host](tervano::Run& run) { host.Stop_on_interrupt(run); });
@@ -66,7 +69,7 @@ int main(int argc, char** argv) {
   ConsoleHost host(request, options.beep);
   tervano::Run run(request, host);
   host.Stop_on_interrupt(run);
-  Install_interrupt_handler();
+  Install_interrupt_handler(Interrupts::interrupt);
   host.Begin();
   return run.Execute().status;
 }
