@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,6 +36,11 @@ struct PartEnd {
   std::string log;
 };
 
+HeldRows Held_rows(const std::vector<int>& bounds, int part) {
+  return {std::max(0, bounds[part] - 1), std::min(4, bounds[part + 1] + 1), bounds[part],
+          bounds[part + 1], true};
+}
+
 class StandingCopiesInParts : public TempDirTest {
  protected:
   void SetUp() override {
@@ -44,9 +50,11 @@ class StandingCopiesInParts : public TempDirTest {
     Write_file("out/sc1gr1.fil", kHeader + "0 0 0 0 0 0 0 0 0 0 0 0\n");
   }
 
-  // Factor 1 of two changes every year; one process has no parts.
-  static void Set_up(RunContext& run, int year) {
+  // Factor 1 of two changes every year; the grids hold the held rows
+  // (every row when they are not split).
+  static void Set_up(RunContext& run, int year, const HeldRows& held) {
     ModelState& state = run.state;
+    state.held = held;
     state.nrows = 4;
     state.ncols = 3;
     state.n_total_factors = 2;
@@ -71,12 +79,12 @@ class StandingCopiesInParts : public TempDirTest {
 
   PartEnd Update_as_one_process(int year) {
     RunContext run{events_, {"study", "out", "out"}};
-    Set_up(run, year);
+    Set_up(run, year, {});
     return Update(run, "one.log");
   }
 
-  // Part p owns rows [bounds[p], bounds[p + 1]) and, for now, holds every
-  // row; the parts but the first write into "scratch<p>".
+  // Part p owns rows [bounds[p], bounds[p + 1]) and holds a row more on
+  // either side; the parts but the first write into "scratch<p>".
   std::vector<PartEnd> Update_in_parts(const std::vector<int>& bounds, int year) {
     const int count = static_cast<int>(bounds.size()) - 1;
     ThreadParts parts(count);
@@ -86,8 +94,7 @@ class StandingCopiesInParts : public TempDirTest {
       fs::create_directories(output);
       RecordingEvents events;
       RunContext run{events, {"study", output, "out"}};
-      Set_up(run, year);
-      run.state.held = {0, 4, bounds[p], bounds[p + 1], true};
+      Set_up(run, year, Held_rows(bounds, p));
       run.state.parts = &parts.Of(p);
       ends[p] = Update(run, "part" + std::to_string(p) + ".log");
     });
@@ -111,10 +118,13 @@ TEST_F(StandingCopiesInParts, TheFirstPartCopiesTheYearFileAndEveryPartReadsIt) 
       SCOPED_TRACE(std::to_string(bounds.size() - 1) + " parts, year " + std::to_string(year));
       const std::vector<PartEnd> ends = Update_in_parts(bounds, year);
       EXPECT_EQ(Read_file("out/sc1gr1.fil"), Read_file("study/sc1gr1." + std::to_string(year)));
-      for (const PartEnd& end : ends) {
-        EXPECT_EQ(end.status, NOT_ENDED) << end.log;
-        EXPECT_EQ(end.cells,
-                  (std::vector<float>{float(year), 1, 2, 3, 4, 5.5f, 6, 7, 8, 9, 10, 11}));
+      const std::vector<float> every_cell{float(year), 1, 2, 3, 4, 5.5f, 6, 7, 8, 9, 10, 11};
+      for (std::size_t p = 0; p < ends.size(); ++p) {
+        EXPECT_EQ(ends[p].status, NOT_ENDED) << ends[p].log;
+        const HeldRows held = Held_rows(bounds, static_cast<int>(p));
+        EXPECT_EQ(ends[p].cells, std::vector<float>(every_cell.begin() + 3 * held.first,
+                                                    every_cell.begin() + 3 * held.end))
+            << p;
       }
     }
   }
