@@ -1,10 +1,12 @@
 // A grid file that the parts of a run read together, each part only the
 // values of its held rows, never the whole file. A first scan shared by the
 // parts gives every part the index of the first value of every share of
-// the file's bytes (grid_file.h); a part then reads from the share that
-// holds its first wanted value, skips the values before it and parses the
-// wanted ones on the run's threads, with the same values and the same
-// first fault that one reader of the whole file meets among them.
+// the file's bytes (grid_file.h) and, for the first value each part wants,
+// a place a little before it that the part of the share holding it marked
+// while counting. A part then reads from there, skips the values before the
+// first wanted one and parses the wanted ones on the run's threads, with
+// the same values and the same first fault that one reader of the whole
+// file meets among them.
 #pragma once
 
 #include <cstdint>
@@ -36,10 +38,11 @@ class SharedGridFile {
 
   // Opens the file, passes the byte order mark and, with header_lines, six
   // lines, and counts the values of this part's share, on up to `threads`
-  // threads. Collective: one Gather, once the file is open. False when the
+  // threads; first_wanted: the index of the first value this part will
+  // read. Collective: two exchanges, once the file is open. False when the
   // file cannot be opened or read (on any part).
-  bool Open(const std::string& path, bool header_lines, CellParts& parts, HelperThreads& helpers,
-            int threads);
+  bool Open(const std::string& path, bool header_lines, long long first_wanted, CellParts& parts,
+            HelperThreads& helpers, int threads);
 
   // The file has fewer than the six header lines asked for.
   bool header_ended_early() const { return !body_; }
@@ -54,7 +57,8 @@ class SharedGridFile {
 
   // Values [first, first + wanted) of the file into the cells, parsed on up
   // to `threads` threads; stops at the first that does not parse or where
-  // the file ends.
+  // the file ends. Read from the mark when first is the first wanted value
+  // Open was told of, else from the start of the share that holds it.
   HeldValuesTaken Read(long long first, long long wanted, GridCells<std::int32_t> cells,
                        HelperThreads& helpers, int threads) const;
   HeldValuesTaken Read(long long first, long long wanted, GridCells<float> cells,
@@ -64,8 +68,21 @@ class SharedGridFile {
   long long bytes_read() const { return file_.bytes_read(); }
 
  private:
+  // A place in the file: a byte offset after white space, and the index of
+  // the first value from there.
+  struct Mark {
+    long long offset = -1;  // -1: none
+    long long index = 0;
+  };
   bool Read_header(bool header_lines);
-  long long Count_own_values(HelperThreads& helpers, int threads) const;
+  // The values of this part's share, with a mark at the start of each chunk
+  // (index from the share's first value); -1 when it cannot be read.
+  long long Count_own_values(HelperThreads& helpers, int threads, std::vector<Mark>& marks) const;
+  // Every part's first wanted value is marked by the part whose share holds
+  // it. Collective.
+  void Agree_on_marks(CellParts& parts, const std::vector<long long>& every_first_wanted,
+                      const std::vector<Mark>& own_marks);
+  Mark Start_of(long long first) const;
   template <class Value, class Parse>
   HeldValuesTaken Read_parsed(long long first, long long wanted, GridCells<Value> cells,
                               const Parse& parse, HelperThreads& helpers, int threads) const;
@@ -81,6 +98,8 @@ class SharedGridFile {
   std::optional<ByteRange> body_;
   // The index of each share's first value, by part, and the total after.
   std::vector<long long> share_first_ = {0};
+  long long first_wanted_ = -1;
+  Mark first_wanted_mark_;
 };
 
 }  // namespace tervano

@@ -185,14 +185,16 @@ bool TokenReader::Open(const std::string& file_name) {
   return true;
 }
 
-bool TokenReader::Open_shared(const std::string& file_name, bool header_lines, CellParts& parts,
-                              HelperThreads& helpers, int threads) {
+bool TokenReader::Open_shared(const std::string& file_name, bool header_lines,
+                              long long first_wanted, CellParts& parts, HelperThreads& helpers,
+                              int threads) {
   file_name_ = file_name;
   pos_ = 0;
   values_read_ = 0;
   std::string().swap(text_);
   shared_ = std::make_unique<SharedGridFile>();
-  return shared_->Open(RunFolders::In(folder_, file_name), header_lines, parts, helpers, threads);
+  return shared_->Open(RunFolders::In(folder_, file_name), header_lines, first_wanted, parts,
+                       helpers, threads);
 }
 
 void TokenReader::Skip_header() {
@@ -389,8 +391,9 @@ std::string Shape_disagreement(ModelState& state, TokenReader& reader) {
 bool Open_grid_text(RunContext& run, TokenReader& reader, const std::string& file_name) {
   ModelState& state = run.state;
   if (CellParts* parts = Row_parts(state))
-    return reader.Open_shared(file_name, state.output_switch > 0, *parts, Helpers_of(state),
-                              Threads_for_values(state.threads, Held_cells(state)));
+    return reader.Open_shared(
+        file_name, state.output_switch > 0, static_cast<long long>(state.held.first) * state.ncols,
+        *parts, Helpers_of(state), Threads_for_values(state.threads, Held_cells(state)));
   return reader.Open(file_name);
 }
 

@@ -27,11 +27,11 @@ class TokenReader {
   // be opened or read. Messages name the file by this name.
   bool Open(const std::string& file_name);
   // Opens a grid file that the parts of a run read together, each only its
-  // held rows (shared_grid_file.h): no value is read yet, and Read_held_rows
-  // takes the place of Read_values. Collective. False when it cannot be
-  // opened or read.
-  bool Open_shared(const std::string& file_name, bool header_lines, CellParts& parts,
-                   HelperThreads& helpers, int threads);
+  // held rows (shared_grid_file.h), this part from value first_wanted on:
+  // no value is read yet, and Read_held_rows takes the place of
+  // Read_values. Collective. False when it cannot be opened or read.
+  bool Open_shared(const std::string& file_name, bool header_lines, long long first_wanted,
+                   CellParts& parts, HelperThreads& helpers, int threads);
   // The shared grid file opened last, or null after Open.
   const SharedGridFile* shared() const { return shared_.get(); }
 

@@ -223,28 +223,35 @@ TEST_F(HeldRowsReading, LargeGridOnSeveralThreads) {
 }
 
 // Chunks of a few bytes cut between every two values: a part still takes
-// exactly the values it wants, and stops at the first that does not parse.
+// exactly the values it wants, from the mark of the first one it said it
+// wants or from the start of a share, and stops at the first that does not
+// parse.
 TEST_F(HeldRowsReading, ChunksOfAnySizeGiveTheWantedValues) {
   GridText grid = Random_values(6, 7, false, 10);
   grid.values[30] = "x";
   Write_file(dir_ / "grid.fil", Header(6, 7) + Any_lines(grid, 11));
+  const std::vector<long long> firsts = {0, 3, 14, 29, 31, 41};
   for (const std::size_t chunk_bytes : {1, 2, 3, 5, 8, 13, 1 << 20}) {
     ThreadParts parts(3);
     parts.Run_each([&](int p) {
-      SharedGridFile file(chunk_bytes);
       HelperThreads helpers;
-      ASSERT_TRUE(file.Open((dir_ / "grid.fil").string(), true, parts.Of(p), helpers, 1));
-      EXPECT_EQ(file.values(), 42);
-      for (const long long first : {0LL, 3LL, 14LL, 29LL, 31LL, 41LL}) {
-        std::vector<std::int32_t> cells(42, 0);
-        const long long wanted = std::min(12LL, 42 - first);
-        const HeldValuesTaken taken =
-            file.Read(first, wanted, GridCells<std::int32_t>{cells.data(), 7, 7}, helpers, 1);
-        const long long good = first <= 30 && 30 < first + wanted ? 30 - first : wanted;
-        EXPECT_EQ(taken.count, good) << chunk_bytes << " bytes, from " << first;
-        EXPECT_EQ(taken.malformed, good < wanted ? "x" : "");
-        for (long long i = 0; i < good; ++i)
-          EXPECT_EQ(cells[i], std::stoi(grid.values[first + i])) << first + i;
+      for (std::size_t f = 0; f < firsts.size(); ++f) {
+        // Each part says it wants a different first value.
+        const long long said = firsts[(f + p) % firsts.size()];
+        SharedGridFile file(chunk_bytes);
+        ASSERT_TRUE(file.Open((dir_ / "grid.fil").string(), true, said, parts.Of(p), helpers, 1));
+        EXPECT_EQ(file.values(), 42);
+        for (const long long first : {said, firsts[f]}) {
+          std::vector<std::int32_t> cells(42, 0);
+          const long long wanted = std::min(12LL, 42 - first);
+          const HeldValuesTaken taken =
+              file.Read(first, wanted, GridCells<std::int32_t>{cells.data(), 7, 7}, helpers, 1);
+          const long long good = first <= 30 && 30 < first + wanted ? 30 - first : wanted;
+          EXPECT_EQ(taken.count, good) << chunk_bytes << " bytes, from " << first;
+          EXPECT_EQ(taken.malformed, good < wanted ? "x" : "");
+          for (long long i = 0; i < good; ++i)
+            EXPECT_EQ(cells[i], std::stoi(grid.values[first + i])) << first + i;
+        }
       }
     });
   }
