@@ -167,11 +167,11 @@ bool Add_up_parts(ModelState& state, AllocationPlan& plan, bool unplaced) {
   const int n = plan.count.size();
   std::copy(plan.count.data(), plan.count.data() + n, totals);
   if (unplaced) std::fill(totals, totals + n, 0);
-  totals[n] = unplaced ? 1 : 0;
-  totals[n + 1] = state.stop.Asked_here() ? 1 : 0;
-  state.parts->Sum_counts(totals, n + 2);
-  state.stop.agreed = totals[n + 1] != 0 ? 1 : 0;
-  if (totals[n] != 0) return true;
+  totals[n + UNPLACED_FLAG] = unplaced ? 1 : 0;
+  totals[n + STOP_FLAG] = state.stop.Asked_here() ? 1 : 0;
+  state.parts->Sum_counts(totals, n + PASS_FLAGS);
+  state.stop.agreed = totals[n + STOP_FLAG] != 0 ? 1 : 0;
+  if (totals[n + UNPLACED_FLAG] != 0) return true;
   std::copy(totals, totals + n, plan.count.data());
   return false;
 }
@@ -198,7 +198,7 @@ void Allocate(ModelState& state, RunLog& log) {
   if (plan.in_parts) unplaced = Add_up_parts(state, plan, unplaced);
   if (unplaced) {
     // The plain pass ends the run at the first such cell, with the grids
-    // as far as it got.
+    // as far as it got; every part runs it, as every part knows of the cell.
     state.allocation_plan.reset();
     Allocate_reference(state, log);
     return;

@@ -16,6 +16,7 @@
 #include "engine/cell_parts.h"
 #include "engine/conversion_rules.h"
 #include "engine/engine.h"
+#include "engine/own_rows.h"
 #include "state/state.h"
 
 namespace tervano {
@@ -102,17 +103,25 @@ int Open_cell_kind(ModelState& state, const SetRules& rules, int sets, int regio
   return rules[set * state.n_cover + cover].keep ? 0 : 1;
 }
 
+// The cells whose layout decides whether the prepared pass applies: the
+// plan's own with split rows (the parts then agree), else the whole grid,
+// so that every part of a run whose parts hold every row decides alike.
+RowBlock Cells_to_lay_out(const ModelState& state, const AllocationPlan& plan) {
+  if (Row_parts(state) != nullptr) return {plan.first_cell, plan.end_cell};
+  return {0, state.nrows * state.ncols};
+}
+
 // The first open cell of each set's block, and the number of fixed cells,
-// of the plan's cells; false when any cell of the grid lies outside what
-// the prepared pass covers (so that every part of a run decides alike).
+// of the plan's cells; false when a cell it lays out lies outside what the
+// prepared pass covers.
 bool Lay_out_blocks(ModelState& state, const AllocationPlan& plan, const SetRules& rules, int sets,
                     std::vector<int>& begin, int& fixed) {
   std::vector<int> open(sets, 0);
   const std::int32_t* region = state.region_map.data();
   const std::int32_t* cover = state.cover_map.data();
-  const int cells = state.nrows * state.ncols;
+  const RowBlock cells = Cells_to_lay_out(state, plan);
   fixed = 0;
-  for (int cell = 0; cell < cells; ++cell) {
+  for (int cell = cells.first; cell < cells.end; ++cell) {
     int set = 0;
     const int kind = Open_cell_kind(state, rules, sets, region[cell], cover[cell], set);
     if (kind < 0) return false;
@@ -261,12 +270,38 @@ void Start_plan(ModelState& state, AllocationPlan& plan, int sets) {
   Prepare_bonus(state, plan);
 }
 
-// The cells of this process's part, or the whole grid.
+// The cells of this process's own rows when the rows are split; else of
+// its part's rows of the year (a run in parts whose grids hold every row),
+// or the whole grid.
 void Take_cells(ModelState& state, AllocationPlan& plan, bool whole) {
-  plan.in_parts = !whole && state.parts != nullptr;
-  const RowBlock rows = plan.in_parts ? state.parts->Rows_of_year(state) : RowBlock{0, state.nrows};
+  RowBlock rows{0, state.nrows};
+  if (Row_parts(state) != nullptr) {
+    plan.in_parts = true;
+    rows = Own_grid_rows(state);
+  } else {
+    plan.in_parts = !whole && state.parts != nullptr;
+    if (plan.in_parts) rows = state.parts->Rows_of_year(state);
+  }
   plan.first_cell = rows.first * state.ncols;
   plan.end_cell = rows.end * state.ncols;
+}
+
+// Whether a condition holds on every part (one exchange of a flag); the
+// condition itself without parts.
+bool Holds_on_every_part(CellParts* parts, bool holds) {
+  if (parts == nullptr) return holds;
+  int failing = holds ? 0 : 1;
+  parts->Sum_counts(&failing, 1);
+  return failing == 0;
+}
+
+// Whether the prepared pass covers the year's inputs, with the rules and
+// the layout of the blocks when it does.
+bool Covers_inputs(ModelState& state, const AllocationPlan& plan, SetRules& rules, int sets,
+                   std::vector<int>& begin, int& fixed) {
+  if (!Inputs_fit(state)) return false;
+  Build_rules(state, rules, sets);
+  return Lay_out_blocks(state, plan, rules, sets, begin, fixed);
 }
 
 void Prepare_cells(ModelState& state, AllocationPlan& plan, bool whole) {
@@ -274,13 +309,12 @@ void Prepare_cells(ModelState& state, AllocationPlan& plan, bool whole) {
   plan.written = false;
   plan.counted_pass = -1;
   Take_cells(state, plan, whole);
-  if (!Inputs_fit(state)) return;
   const int sets = Iteration_sets(state);
   SetRules rules;
-  Build_rules(state, rules, sets);
   std::vector<int> begin;
   int fixed = 0;
-  if (!Lay_out_blocks(state, plan, rules, sets, begin, fixed)) return;
+  const bool covers = Covers_inputs(state, plan, rules, sets, begin, fixed);
+  if (!Holds_on_every_part(Row_parts(state), covers)) return;
 
   Start_plan(state, plan, sets);
   Size_open_cells(plan, begin[sets]);
@@ -291,26 +325,25 @@ void Prepare_cells(ModelState& state, AllocationPlan& plan, bool whole) {
   Sort_cells(state, plan, rules, end);
   Pad_blocks(plan, begin, end);
   Prepare_areas(state, plan);
-  plan.part_totals.assign(plan.in_parts ? plan.count.size() + 2 : 0, 0);
+  plan.part_totals.assign(plan.in_parts ? plan.count.size() + PASS_FLAGS : 0, 0);
   plan.current = 0;
   plan.applies = true;
 }
 
-// The parts' counts add up only when every part counts its cells.
-bool Every_part_counts(ModelState& state, const AllocationPlan& plan) {
-  int not_counting = plan.counts_apply ? 0 : 1;
-  state.parts->Sum_counts(&not_counting, 1);
-  return not_counting == 0;
-}
-
 }  // namespace
 
-// A run in parts whose counts cannot be added up allocates the year on
-// the whole grid in every part, alike.
+// A run in parts whose counts cannot all be added up measures its areas
+// cell by cell: each part over its own rows when the rows are split, else
+// on the whole grid in every part, alike.
 void Prepare_allocation(ModelState& state, AllocationPlan& plan) {
   Prepare_cells(state, plan, false);
-  if (plan.in_parts && plan.applies && !Every_part_counts(state, plan))
+  if (!plan.in_parts || !plan.applies || Holds_on_every_part(state.parts, plan.counts_apply))
+    return;
+  if (Row_parts(state) != nullptr) {
+    plan.counts_apply = false;
+  } else {
     Prepare_cells(state, plan, true);
+  }
 }
 
 bool Areas_of_last_pass(const ModelState& state, double areas[][MAX_COVER]) {

@@ -120,6 +120,12 @@ class SetCounts {
   std::vector<int> counts_;
 };
 
+// The flags that every part of a run adds up after the counts of a pass:
+// the number of parts with an unplaced cell, and of parts asked to stop.
+inline constexpr int UNPLACED_FLAG = 0;
+inline constexpr int STOP_FLAG = 1;
+inline constexpr int PASS_FLAGS = 2;
+
 struct AllocationPlan {
   int last_pass = -1;    // iteration of the last pass that used the plan
   bool applies = false;  // the prepared pass covers the year's inputs
@@ -127,13 +133,15 @@ struct AllocationPlan {
   int n_cover = 0;
   int sets = 0;  // iteration sets
   int codes[MAX_COVER] = {};
-  // The cells [first_cell, end_cell) this process allocates: the whole
-  // grid, or the rows of its part when the run has parts (in_parts).
+  // The cells [first_cell, end_cell) of the grids this process allocates:
+  // the whole grid, or the rows of its part when the run has parts
+  // (in_parts): its own rows when they are split.
   int first_cell = 0;
   int end_cell = 0;
   bool in_parts = false;
-  // Every part's cell counts of a pass, then the number of parts with an
-  // unplaced cell and the number asked to stop: exchanged once per pass.
+  // Every part's cell counts of a pass, then its flags (PASS_FLAGS of
+  // them: a part has an unplaced cell, a part was asked to stop):
+  // exchanged once per pass.
   std::vector<int> part_totals;
   // No type's demand changes in the set: every cell keeps its type.
   std::vector<char> keep_all;

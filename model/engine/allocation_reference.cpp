@@ -10,9 +10,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/cell_parts.h"
 #include "engine/conversion_rules.h"
 #include "engine/engine.h"
+#include "engine/own_rows.h"
 #include "run/log.h"
+#include "state/formatted.h"
 #include "state/state.h"
 
 namespace tervano {
@@ -100,59 +103,84 @@ int Best_candidate(const PassRules& rules, const PresentType& present, int cell)
 // A cell no candidate takes: the rules admit none ("too many
 // constraints"), or an admitted one has a probability that is no
 // probability (not a number, or below the impossible mark: huge
-// neighbourhood weights give such), which the message names.
-[[noreturn]] void Fail_cell(ModelState& state, RunLog& log, const PassRules& rules,
-                            const PresentType& present, int cell) {
+// neighbourhood weights give such), which the message names with the
+// cell's row and column in the study area.
+PartFault Unplaceable_cell(const ModelState& state, const PassRules& rules,
+                           const PresentType& present, int cell) {
+  const long long place = Study_cell(state, cell);
   for (int k = 0; k < rules.n_cover; ++k) {
     const Candidate& cand = present.candidates[k];
     const float prob = cand.prob[cell];
     if (!Admits(cand.rule, rules.age[cell], cell) || (prob >= IMPOSSIBLE && !std::isinf(prob)))
       continue;
-    Fatal(log, "\n ERROR: the probability of land use %d at row %d, column %d is %g%s -- Exit\n",
-          state.cover_codes[k], cell / state.ncols, cell % state.ncols, static_cast<double>(prob),
-          state.neigh_switch > 0 ? ": check the weights in neighmat.txt" : "");
+    return {place,
+            Formatted("\n ERROR: the probability of land use %d at row %lld, column %lld is %g%s "
+                      "-- Exit\n",
+                      state.cover_codes[k], place / state.ncols, place % state.ncols,
+                      static_cast<double>(prob),
+                      state.neigh_switch > 0 ? ": check the weights in neighmat.txt" : "")};
   }
-  Fatal(log, "\n too many constraints defined  \n");
+  return {place, "\n too many constraints defined  \n"};
 }
 
 void Write_choice(const PassRules& rules, int cell, int position) {
   for (int k = 0; k < rules.n_cover; ++k) rules.alloc[k][cell] = k == position ? 1 : 0;
 }
 
-void Allocate_cell(ModelState& state, RunLog& log, const PassRules& rules, int cell, int region) {
+int Iteration_set(const PassRules& rules, int region) { return rules.by_region ? region : 0; }
+
+const PresentType& Present_type(const PassRules& rules, int cell, int region) {
+  return rules.present[Iteration_set(rules, region) * rules.n_cover + rules.cover[cell]];
+}
+
+// False when no candidate takes the cell.
+bool Allocate_cell(const PassRules& rules, int cell, int region) {
   const int f = rules.cover[cell];
-  const int e = rules.by_region ? region : 0;
-  const PresentType& present = rules.present[e * rules.n_cover + f];
+  const int e = Iteration_set(rules, region);
+  const PresentType& present = Present_type(rules, cell, region);
   if (present.keep) {
     Write_choice(rules, cell, f);
-    return;
+    return true;
   }
   const int chosen = Best_candidate(rules, present, cell);
-  if (chosen < 0) Fail_cell(state, log, rules, present, cell);
+  if (chosen < 0) return false;
   // In a year without any change of demand every cell keeps its type; the
   // test above still stops a cell that no rule could place.
   Write_choice(rules, cell, rules.year_unchanged[e] ? f : chosen);
+  return true;
 }
 
-}  // namespace
-
-void Allocate_reference(ModelState& state, RunLog& log) {
-  PassRules rules;
-  Build_rules(state, rules);
+// The own rows, up to the first cell that no candidate takes, whose fault
+// it gives.
+PartFault Allocate_own_rows(const ModelState& state, const PassRules& rules) {
   const std::int32_t* region = state.region_map.data();
-  const int nrows = state.nrows;
+  const RowBlock rows = Own_grid_rows(state);
   const int ncols = state.ncols;
-  for (int row = 0; row < nrows; ++row) {
+  for (int row = rows.first; row < rows.end; ++row) {
     for (int col = 0; col < ncols; ++col) {
       const int cell = row * ncols + col;
       const int value = region[cell];
       if (value >= FIRST_ALLOCATABLE) {
-        Allocate_cell(state, log, rules, cell, value);
+        if (!Allocate_cell(rules, cell, value)) {
+          return Unplaceable_cell(state, rules, Present_type(rules, cell, value), cell);
+        }
       } else if (Is_protected(value)) {
         Write_choice(rules, cell, rules.cover[cell]);
       }
     }
   }
+  return {};
+}
+
+}  // namespace
+
+// Each part stops at its own first cell that no candidate takes; the run
+// ends with the one that one process meets first, on every part alike.
+void Allocate_reference(ModelState& state, RunLog& log) {
+  PassRules rules;
+  Build_rules(state, rules);
+  const PartFault fault = First_fault(Row_parts(state), Allocate_own_rows(state, rules));
+  if (fault.found()) Fatal(log, "%s", fault.message.c_str());
 }
 
 }  // namespace tervano

@@ -8,9 +8,11 @@
 #include <cstdlib>
 
 #include "engine/allocation_plan.h"
+#include "engine/cell_parts.h"
 #include "engine/deviation.h"
 #include "engine/engine.h"
 #include "engine/fast_solver.h"
+#include "engine/own_rows.h"
 #include "run/log.h"
 #include "run/run.h"
 #include "state/numeric.h"
@@ -74,8 +76,55 @@ void Count_areas_cell_by_cell(const ModelState& state, Areas& areas) {
   }
 }
 
+// cellsize added n times in single precision: the area that one process
+// sums cell by cell.
+float Cell_area_added(float cellsize, long long n) {
+  float area = 0;
+  for (long long i = 0; i < n; ++i) area += cellsize;
+  return area;
+}
+
+// The allocated cells of each type in each iteration set over the own rows,
+// counts[set * n_cover + position]; cells of other sets are not reported.
+void Count_own_cells(const ModelState& state, long long* counts) {
+  const std::int32_t* region = state.region_map.data();
+  const bool by_region = state.region_switch == 1;
+  const int sets = Iteration_sets(state);
+  const RowBlock rows = Own_grid_rows(state);
+  const long long first = static_cast<long long>(rows.first) * state.ncols;
+  const long long end = static_cast<long long>(rows.end) * state.ncols;
+  for (int k = 0; k < state.n_cover; ++k) {
+    const std::int32_t* alloc = state.alloc_map[state.cover_codes[k]].data();
+    for (long long cell = first; cell < end; ++cell) {
+      if (region[cell] == NODATA || alloc[cell] == 0) continue;
+      const int set = by_region ? Region_of(region[cell]) : 0;
+      if (set >= 0 && set < sets) ++counts[set * state.n_cover + k];
+    }
+  }
+}
+
+// The areas of a run whose rows are split: every part's counts added up,
+// each area made from its count as one process makes it.
+void Measure_own_rows(const ModelState& state, CellParts& parts, Areas& areas) {
+  long long counts[MAX_REGIONS * MAX_COVER];
+  const int n = Iteration_sets(state) * state.n_cover;
+  std::fill(counts, counts + n, 0);
+  Count_own_cells(state, counts);
+  parts.Sum_counts(counts, n);
+  for (int k = 0; k < state.n_cover; ++k) {
+    const int c = state.cover_codes[k];
+    for (int r = 0; r < Iteration_sets(state); ++r) {
+      const long long count = counts[r * state.n_cover + k];
+      areas[r][c] =
+          state.large ? Area_of_whole_cells(state, count) : Cell_area_added(state.cellsize, count);
+    }
+  }
+}
+
 void Measure_cell_by_cell(const ModelState& state, Areas& areas) {
-  if (state.large) {
+  if (CellParts* parts = Row_parts(state)) {
+    Measure_own_rows(state, *parts, areas);
+  } else if (state.large) {
     Count_areas_cell_by_cell(state, areas);
   } else {
     Sum_areas_cell_by_cell(state, areas);
