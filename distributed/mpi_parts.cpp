@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "distributed/row_split.h"
-#include "state/state.h"
-
 namespace tervano::distributed {
 
 namespace {
@@ -24,11 +21,6 @@ MpiParts::MpiParts(MPI_Comm comm) {
 }
 
 MpiParts::~MpiParts() { MPI_Comm_free(&comm_); }
-
-RowBlock MpiParts::Rows_of_year(const ModelState& state) {
-  blocks_ = Split_rows(state.region_map.data(), state.nrows, state.ncols, size_);
-  return blocks_[rank_];
-}
 
 void MpiParts::Sum_counts(int* values, int n) {
   MPI_Allreduce(MPI_IN_PLACE, values, n, MPI_INT, MPI_SUM, comm_);
@@ -65,20 +57,6 @@ void MpiParts::Receive_text(int from, std::string& piece) {
   MPI_Get_count(&status, MPI_CHAR, &length);
   piece.resize(static_cast<std::size_t>(length));
   MPI_Recv(piece.data(), length, MPI_CHAR, from, TEXT_TAG, comm_, MPI_STATUS_IGNORE);
-}
-
-void MpiParts::Join_rows(std::int32_t* grid, int ncols) {
-  const int parts = static_cast<int>(blocks_.size());
-  cell_counts_.resize(parts);
-  first_cells_.resize(parts);
-  for (int p = 0; p < parts; ++p) {
-    // MPI counts cells in int: a grid of up to 2147483647 cells fits.
-    first_cells_[p] = blocks_[p].first * ncols;
-    cell_counts_[p] = (blocks_[p].end - blocks_[p].first) * ncols;
-  }
-  static_assert(sizeof(std::int32_t) == sizeof(int));
-  MPI_Allgatherv(MPI_IN_PLACE, 0, MPI_DATATYPE_NULL, grid, cell_counts_.data(), first_cells_.data(),
-                 MPI_INT, comm_);
 }
 
 }  // namespace tervano::distributed

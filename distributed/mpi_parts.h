@@ -1,6 +1,6 @@
-// The parts of one run over MPI ranks: rank p allocates the p-th block of
-// rows, the ranks add up their counts with one all-reduce and join the
-// year's allocation with one all-gather per grid.
+// The parts of one run over MPI ranks: the exchanges of CellParts over the
+// ranks of a communicator (all-reduce, all-gather, broadcast, and the
+// point-to-point sends of the maps' rows to rank 0).
 #pragma once
 
 #include <mpi.h>
@@ -24,22 +24,17 @@ class MpiParts : public CellParts {
 
   int Part() const override { return rank_; }
   int Parts() const override { return size_; }
-  RowBlock Rows_of_year(const ModelState& state) override;
   void Sum_counts(int* values, int n) override;
   void Sum_counts(long long* values, int n) override;
   void Gather(long long value, long long* every) override;
   void Share_text(std::string& text, int from) override;
   void Send_text(std::string_view piece) override;
   void Receive_text(int from, std::string& piece) override;
-  void Join_rows(std::int32_t* grid, int ncols) override;
 
  private:
   MPI_Comm comm_ = MPI_COMM_NULL;
   int rank_ = 0;
   int size_ = 1;
-  std::vector<RowBlock> blocks_;
-  std::vector<int> cell_counts_;  // Join_rows' cells by rank
-  std::vector<int> first_cells_;
 };
 
 }  // namespace tervano::distributed

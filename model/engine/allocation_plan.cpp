@@ -270,18 +270,10 @@ void Start_plan(ModelState& state, AllocationPlan& plan, int sets) {
   Prepare_bonus(state, plan);
 }
 
-// The cells of this process's own rows when the rows are split; else of
-// its part's rows of the year (a run in parts whose grids hold every row),
-// or the whole grid.
-void Take_cells(ModelState& state, AllocationPlan& plan, bool whole) {
-  RowBlock rows{0, state.nrows};
-  if (Row_parts(state) != nullptr) {
-    plan.in_parts = true;
-    rows = Own_grid_rows(state);
-  } else {
-    plan.in_parts = !whole && state.parts != nullptr;
-    if (plan.in_parts) rows = state.parts->Rows_of_year(state);
-  }
+// The cells of this process's own rows.
+void Take_cells(ModelState& state, AllocationPlan& plan) {
+  plan.in_parts = Row_parts(state) != nullptr;
+  const RowBlock rows = Own_grid_rows(state);
   plan.first_cell = rows.first * state.ncols;
   plan.end_cell = rows.end * state.ncols;
 }
@@ -304,11 +296,11 @@ bool Covers_inputs(ModelState& state, const AllocationPlan& plan, SetRules& rule
   return Lay_out_blocks(state, plan, rules, sets, begin, fixed);
 }
 
-void Prepare_cells(ModelState& state, AllocationPlan& plan, bool whole) {
+void Prepare_cells(ModelState& state, AllocationPlan& plan) {
   plan.applies = false;
   plan.written = false;
   plan.counted_pass = -1;
-  Take_cells(state, plan, whole);
+  Take_cells(state, plan);
   const int sets = Iteration_sets(state);
   SetRules rules;
   std::vector<int> begin;
@@ -333,17 +325,11 @@ void Prepare_cells(ModelState& state, AllocationPlan& plan, bool whole) {
 }  // namespace
 
 // A run in parts whose counts cannot all be added up measures its areas
-// cell by cell: each part over its own rows when the rows are split, else
-// on the whole grid in every part, alike.
+// cell by cell, every part over its own rows.
 void Prepare_allocation(ModelState& state, AllocationPlan& plan) {
-  Prepare_cells(state, plan, false);
-  if (!plan.in_parts || !plan.applies || Holds_on_every_part(state.parts, plan.counts_apply))
-    return;
-  if (Row_parts(state) != nullptr) {
+  Prepare_cells(state, plan);
+  if (plan.in_parts && plan.applies && !Holds_on_every_part(Row_parts(state), plan.counts_apply))
     plan.counts_apply = false;
-  } else {
-    Prepare_cells(state, plan, true);
-  }
 }
 
 bool Areas_of_last_pass(const ModelState& state, double areas[][MAX_COVER]) {

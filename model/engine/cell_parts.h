@@ -29,11 +29,6 @@ class CellParts {
   virtual int Part() const = 0;
   virtual int Parts() const = 0;
 
-  // This part's rows for the year's inputs (state's grids as they are at
-  // the year's first pass): every part derives the same split from the
-  // same inputs, and Join_rows keeps to it.
-  virtual RowBlock Rows_of_year(const ModelState& state) = 0;
-
   // values[0..n) summed over every part, in place: integer counts only,
   // so the sum cannot depend on the number of parts.
   virtual void Sum_counts(int* values, int n) = 0;
@@ -51,10 +46,6 @@ class CellParts {
   // Not collective: part 0 takes the parts' pieces one part after another.
   virtual void Send_text(std::string_view piece) = 0;
   virtual void Receive_text(int from, std::string& piece) = 0;
-
-  // Every part's rows of a grid of ncols columns copied into the others'
-  // copies, so that every part holds the whole grid.
-  virtual void Join_rows(std::int32_t* grid, int ncols) = 0;
 };
 
 // A fault that one part found at a place in the order in which one process

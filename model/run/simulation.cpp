@@ -6,9 +6,9 @@
 #include <new>
 #include <string>
 
-#include "engine/cell_parts.h"
 #include "engine/engine.h"
 #include "engine/fast_solver.h"
+#include "engine/row_split.h"
 #include "engine/thread_start.h"
 #include "host/run_events.h"
 #include "input/input.h"
@@ -206,19 +206,9 @@ void End_if_log_failed(const std::string& failure) {
   if (!failure.empty()) throw RunError(RunEnding::log_failed, EXIT_FATAL, failure, false);
 }
 
-// A run in parts allocates each part's rows in its own process: the
-// year's allocation is made whole in every part before the ages and the
-// maps take it.
-void Join_parts_allocation(ModelState& state) {
-  if (state.parts == nullptr) return;
-  for (int k = 0; k < state.n_cover; ++k)
-    state.parts->Join_rows(state.alloc_map[state.cover_codes[k]].data(), state.ncols);
-}
-
 // The year after its allocation met the demand: the ages and the maps.
 void Close_year(RunContext& run) {
   run.events.Year_solved(Year_report(run.state));
-  Join_parts_allocation(run.state);
   Advance_ages(run.state);
   Write_maps(run);
   // The next year sorts its cells afresh: until then its reading and its
@@ -312,6 +302,7 @@ void Prepare_run(RunContext& run) {
   state.year = 0;
   Read_main(run);
   Announce_run(run);
+  Split_rows_of_run(run);
   Make_mat(state, run.log);
   Start_parallel_threads(state);
   Set_initial_ages(run);

@@ -14,14 +14,6 @@ class ThreadParts::ThreadPart : public CellParts {
   int Part() const override { return part_; }
   int Parts() const override { return hub_.Parts(); }
 
-  // Rows by equal numbers: a split that no result may depend on.
-  RowBlock Rows_of_year(const ModelState& state) override {
-    const long long rows = state.nrows, parts = Parts();
-    hub_.blocks_[part_] = {static_cast<int>(rows * part_ / parts),
-                           static_cast<int>(rows * (part_ + 1) / parts)};
-    return hub_.blocks_[part_];
-  }
-
   void Sum_counts(int* values, int n) override { Sum(values, n); }
   void Sum_counts(long long* values, int n) override { Sum(values, n); }
 
@@ -56,19 +48,6 @@ class ThreadParts::ThreadPart : public CellParts {
     queue.pieces.pop_front();
   }
 
-  void Join_rows(std::int32_t* grid, int ncols) override {
-    hub_.grids_[part_] = grid;
-    hub_.meeting_.arrive_and_wait();
-    for (int p = 0; p < Parts(); ++p) {
-      if (p == part_) continue;
-      const RowBlock block = hub_.blocks_[p];
-      const long long first = static_cast<long long>(block.first) * ncols;
-      const long long end = static_cast<long long>(block.end) * ncols;
-      std::copy(hub_.grids_[p] + first, hub_.grids_[p] + end, grid + first);
-    }
-    hub_.meeting_.arrive_and_wait();
-  }
-
  private:
   template <class Value>
   void Sum(Value* values, int n) {
@@ -86,8 +65,7 @@ class ThreadParts::ThreadPart : public CellParts {
   int part_;
 };
 
-ThreadParts::ThreadParts(int parts)
-    : meeting_(parts), slots_(parts), grids_(parts, nullptr), blocks_(parts) {
+ThreadParts::ThreadParts(int parts) : meeting_(parts), slots_(parts) {
   for (int p = 0; p < parts; ++p) {
     queues_.push_back(std::make_unique<Queue>());
     parts_.push_back(std::make_unique<ThreadPart>(*this, p));

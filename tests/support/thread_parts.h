@@ -42,8 +42,6 @@ class ThreadParts {
   std::vector<std::vector<long long>> slots_;  // each part's values of an exchange
   std::string text_;
   std::vector<std::unique_ptr<Queue>> queues_;  // pieces sent to part 0, by sender
-  std::vector<std::int32_t*> grids_;            // Join_rows: each part's grid
-  std::vector<RowBlock> blocks_;
   std::vector<std::unique_ptr<ThreadPart>> parts_;
 };
 
