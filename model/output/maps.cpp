@@ -193,6 +193,8 @@ void Write_map_in_parts(MapWriting& writing, const char* name, CellParts& parts,
     Send_own_rows(run.state, parts, put);
   parts.Share_text(failure, 0);
   if (!failure.empty()) Fail(run.log, failure);
+  // Every part tells of the run's files alike: the first part wrote them.
+  if (parts.Part() != 0) writing.written.files.emplace_back(name);
 }
 
 // One map, by put(out, row, column) for the cells of the grids' rows.
@@ -268,9 +270,7 @@ void Write_maps(RunContext& run) {
   if (state.prob_only == 1) Write_probability_maps(writing);
   Write_age_map(writing);
   if (state.neigh_switch > 1) Write_influence_maps(writing);
-  // The files are the first part's: the others wrote none.
-  const CellParts* parts = Row_parts(state);
-  if (parts == nullptr || parts->Part() == 0) run.events.Maps_written(writing.written);
+  run.events.Maps_written(writing.written);
 }
 
 }  // namespace tervano

@@ -162,13 +162,9 @@ TEST_P(MapsInPartsCases, TheFirstPartWritesTheBytesOfOneProcess) {
   EXPECT_EQ(Folder_files("parts").size(), 2u + 2 * TYPES);
   for (std::size_t p = 0; p < ends.size(); ++p) {
     EXPECT_EQ(ends[p].status, NOT_ENDED) << p << ": " << ends[p].log;
-    if (p == 0) {
-      EXPECT_EQ(ends[p].events, one.events);
-    } else {
-      EXPECT_TRUE(Folder_files("scratch" + std::to_string(p)).empty()) << p;
-      for (const std::string& event : ends[p].events)
-        EXPECT_FALSE(event.starts_with("maps_written")) << p << ": " << event;
-    }
+    // Every part tells of the files the first part wrote, as one process.
+    EXPECT_EQ(ends[p].events, one.events) << p;
+    if (p > 0) EXPECT_TRUE(Folder_files("scratch" + std::to_string(p)).empty()) << p;
   }
 }
 
