@@ -217,11 +217,13 @@ struct PassRecord {
 bool operator==(const PassRecord& a, const PassRecord& b) {
   const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
   const auto same_floats = [&](const std::vector<float>& x, const std::vector<float>& y) {
-    return x.size() == y.size() && std::memcmp(x.data(), y.data(), sizeof(float) * x.size()) == 0;
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(),
+                      [&](float u, float v) { return bits(u) == bits(v); });
   };
-  const bool same_areas =
-      a.areas.size() == b.areas.size() &&
-      std::memcmp(a.areas.data(), b.areas.data(), sizeof(double) * a.areas.size()) == 0;
+  const bool same_areas = std::equal(
+      a.areas.begin(), a.areas.end(), b.areas.begin(), b.areas.end(), [](double u, double v) {
+        return std::bit_cast<std::uint64_t>(u) == std::bit_cast<std::uint64_t>(v);
+      });
   return a.alloc == b.alloc && same_floats(a.iter, b.iter) && bits(a.max_dev) == bits(b.max_dev) &&
          bits(a.total_dev) == bits(b.total_dev) && a.iterbar_value == b.iterbar_value &&
          same_areas && a.random == b.random && a.prepared == b.prepared && a.counted == b.counted &&
