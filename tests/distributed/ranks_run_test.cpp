@@ -7,51 +7,25 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "batch_case.h"
 #include "child_process.h"
 #include "folder_files.h"
 #include "log_text.h"
 #include "run/directory_guards.h"
 #include "run/run.h"
 #include "run/run_error.h"
+#include "synthetic_files.h"
 #include "test_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace tervano::testing {
 namespace {
-
-struct Case {
-  std::string input = "input";
-  std::vector<std::string> arguments;  // the options, then the two files
-  int status = 0;
-  bool stops = false;  // a stop asked of the run in its process: not a batch run
-};
-
-Case Read_case(const fs::path& file) {
-  Case settings;
-  std::vector<std::string> options, files;
-  std::ifstream in(file);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string key, word;
-    words >> key;
-    std::vector<std::string> rest;
-    while (words >> word) rest.push_back(word);
-    if (key == "input") settings.input = rest.at(0);
-    if (key == "args") files = rest;
-    if (key == "options") options = rest;
-    if (key == "status") settings.status = std::stoi(rest.at(0));
-    if (key == "stop") settings.stops = true;
-  }
-  settings.arguments = options;
-  settings.arguments.insert(settings.arguments.end(), files.begin(), files.end());
-  return settings;
-}
 
 ProgramEnd Run_batch(const fs::path& dir, const std::vector<std::string>& arguments) {
   ProgramCall call{TERVANO_BATCH, {"-C", dir.string(), "--threads", "1"}};
@@ -84,56 +58,83 @@ ProgramEnd Run_over_ranks(int ranks, const fs::path& dir, const std::vector<std:
   return Run_program(call, 300);
 }
 
-std::vector<std::string> Batch_cases() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(TERVANO_CASES))
-    if (fs::exists(entry.path() / "case.txt") && !Read_case(entry.path() / "case.txt").stops)
-      names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class RanksRun : public TempDirTest, public ::testing::WithParamInterface<std::string> {};
 
-// Two and three ranks on every batch case (three parts of a small grid
-// leave some parts few rows or none), one rank on the first.
+// One, two and three ranks on every batch case (three parts of a small
+// grid leave some parts few rows or none).
 TEST_P(RanksRun, WritesTheBytesOfOneProcess) {
   const fs::path case_dir = fs::path(TERVANO_CASES) / GetParam();
-  const Case settings = Read_case(case_dir / "case.txt");
+  const BatchCase settings = Read_case(case_dir / "case.txt");
   Copy_folder(case_dir / settings.input, dir_ / "one");
-  ASSERT_EQ(Run_batch(dir_ / "one", settings.arguments).status, settings.status);
-  std::vector<int> rank_counts = {2, 3};
-  if (GetParam() == Batch_cases().front()) rank_counts.push_back(1);
-  for (const int ranks : rank_counts) {
+  ASSERT_EQ(Run_batch(dir_ / "one", settings.Arguments()).status, settings.status);
+  for (const int ranks : {1, 2, 3}) {
     SCOPED_TRACE(std::to_string(ranks) + " ranks");
     const fs::path dir = dir_ / ("ranks" + std::to_string(ranks));
     Copy_folder(case_dir / settings.input, dir);
-    const ProgramEnd end = Run_over_ranks(ranks, dir, settings.arguments, dir_);
+    const ProgramEnd end = Run_over_ranks(ranks, dir, settings.Arguments(), dir_);
     EXPECT_EQ(end.status, settings.status) << end.err;
     Expect_same_files(dir_ / "one", dir);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RanksRun, ::testing::ValuesIn(Batch_cases()),
+INSTANTIATE_TEST_SUITE_P(Cases, RanksRun, ::testing::ValuesIn(Batch_case_names(TERVANO_CASES)),
                          [](const auto& info) { return info.param; });
 
-// The large example, two planning regions and a neighbourhood, into an
-// output folder, with either solver.
-TEST_F(TempDirTest, LargeExampleOverThreeRanksWritesTheBytesOfOneProcess) {
+// A large study area in one process and over ranks, into output folders:
+// the same files.
+void Expect_ranks_write_the_bytes_of_one_process(const fs::path& study,
+                                                 const std::vector<std::string>& arguments,
+                                                 int ranks, const fs::path& dir) {
+  std::vector<std::string> one = {"--out", (dir / "one").string()};
+  one.insert(one.end(), arguments.begin(), arguments.end());
+  ASSERT_EQ(Run_batch(study, one).status, EXIT_COMPLETED);
+  std::vector<std::string> over_ranks = {"--out", (dir / "ranks").string()};
+  over_ranks.insert(over_ranks.end(), arguments.begin(), arguments.end());
+  const ProgramEnd end = Run_over_ranks(ranks, study, over_ranks, dir);
+  EXPECT_EQ(end.status, EXIT_COMPLETED) << end.err;
+  Expect_same_files(dir / "one", dir / "ranks");
+}
+
+struct LargeExampleRun {
+  std::string solver;
+  int ranks = 0;
+};
+
+void PrintTo(const LargeExampleRun& run, std::ostream* out) {
+  *out << run.solver << " solver, " << run.ranks << " ranks";
+}
+
+class LargeExampleOverRanks : public TempDirTest,
+                              public ::testing::WithParamInterface<LargeExampleRun> {};
+
+// The large example, two planning regions and a neighbourhood, with the
+// classic solver on one, two and three ranks and the fast one on three.
+TEST_P(LargeExampleOverRanks, WritesTheBytesOfOneProcess) {
   const fs::path study = fs::path(TERVANO_EXAMPLES) / "olinda-large";
-  for (const std::string solver : {"classic", "fast"}) {
-    SCOPED_TRACE(solver + " solver");
-    const std::vector<std::string> arguments = {"--large", "--solver", solver, "demand.in1",
-                                                "region.fil"};
-    std::vector<std::string> one = {"--out", (dir_ / (solver + "-one")).string()};
-    one.insert(one.end(), arguments.begin(), arguments.end());
-    ASSERT_EQ(Run_batch(study, one).status, EXIT_COMPLETED);
-    std::vector<std::string> ranks = {"--out", (dir_ / (solver + "-ranks")).string()};
-    ranks.insert(ranks.end(), arguments.begin(), arguments.end());
-    const ProgramEnd end = Run_over_ranks(3, study, ranks, dir_);
-    EXPECT_EQ(end.status, EXIT_COMPLETED) << end.err;
-    Expect_same_files(dir_ / (solver + "-one"), dir_ / (solver + "-ranks"));
-  }
+  Expect_ranks_write_the_bytes_of_one_process(
+      study, {"--large", "--solver", GetParam().solver, "demand.in1", "region.fil"},
+      GetParam().ranks, dir_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Solvers, LargeExampleOverRanks,
+                         ::testing::Values(LargeExampleRun{"classic", 1},
+                                           LargeExampleRun{"classic", 2},
+                                           LargeExampleRun{"classic", 3},
+                                           LargeExampleRun{"fast", 3}),
+                         [](const auto& info) {
+                           return info.param.solver + "_ranks" + std::to_string(info.param.ranks);
+                         });
+
+// The synthetic area of the benchmarks, 2000 x 2000 cells (three regions,
+// six factors, the neighbourhood on), on three ranks.
+TEST_F(TempDirTest, SyntheticAreaOverThreeRanksWritesTheBytesOfOneProcess) {
+  const fs::path area = dir_ / "area";
+  fs::create_directories(area);
+  fs::current_path(area);
+  bench::Write_synthetic_files(2000, 2000);
+  fs::current_path(dir_);
+  Expect_ranks_write_the_bytes_of_one_process(area, {"--large", "demand.in1", "region.fil"}, 3,
+                                              dir_);
 }
 
 // The random-history case with history mode 2, which seeds the generator
@@ -176,11 +177,11 @@ TEST_F(TempDirTest, ClockSeededRandomAgesAreRankZeros) {
 // fatal error, not with a wait for ever.
 TEST_F(TempDirTest, RankFailingAloneEndsEveryRankWithItsReason) {
   const fs::path case_dir = fs::path(TERVANO_CASES) / "normal";
-  const Case settings = Read_case(case_dir / "case.txt");
+  const BatchCase settings = Read_case(case_dir / "case.txt");
   Copy_folder(case_dir / settings.input, dir_ / "run");
   DirectoryLock other_run;
   ASSERT_TRUE(other_run.Take((dir_ / "run").string()));
-  const ProgramEnd end = Run_over_ranks(2, dir_ / "run", settings.arguments, dir_);
+  const ProgramEnd end = Run_over_ranks(2, dir_ / "run", settings.Arguments(), dir_);
   EXPECT_EQ(end.status, EXIT_FATAL) << end.err;
   EXPECT_NE(end.err.find("another run is using this directory"), std::string::npos) << end.err;
   EXPECT_FALSE(fs::exists(dir_ / "run" / "cov_all.1"));
