@@ -257,5 +257,38 @@ TEST_F(HeldRowsReading, ChunksOfAnySizeGiveTheWantedValues) {
   }
 }
 
+// Each part reads its share of the bytes to count its values, and then the
+// bytes of its held rows from a mark shortly before them: far from the
+// whole file.
+TEST_F(HeldRowsReading, EachPartReadsItsShareAndItsRowsNotTheWholeFile) {
+  constexpr int NROWS = 600, NCOLS = 400, PARTS = 3, HALO = 2;
+  constexpr std::size_t CHUNK_BYTES = 16 << 10;
+  const GridText grid = Random_values(NROWS, NCOLS, true, 12);
+  const std::string text = Header(NROWS, NCOLS) + Rows_per_line(grid);
+  Write_file(dir_ / "grid.fil", text);
+  ThreadParts parts(PARTS);
+  std::vector<long long> bytes(PARTS);
+  parts.Run_each([&](int p) {
+    const HeldRows held = Held_of(NROWS, p, PARTS, HALO);
+    HelperThreads helpers;
+    SharedGridFile file(CHUNK_BYTES);
+    ASSERT_TRUE(file.Open((dir_ / "grid.fil").string(), true, 1LL * held.first * NCOLS, parts.Of(p),
+                          helpers, 1));
+    std::vector<float> cells(static_cast<std::size_t>(held.Count()) * NCOLS);
+    const HeldValuesTaken taken =
+        file.Read(1LL * held.first * NCOLS, 1LL * held.Count() * NCOLS,
+                  GridCells<float>{cells.data(), NCOLS, NCOLS}, helpers, 1);
+    EXPECT_EQ(taken.count, 1LL * held.Count() * NCOLS);
+    bytes[p] = file.bytes_read();
+  });
+  // A third of the file to count, a little more than a third to read, and
+  // a few chunks and searches for line starts.
+  const double size = static_cast<double>(text.size());
+  for (int p = 0; p < PARTS; ++p) {
+    EXPECT_LT(bytes[p], 0.72 * size + 4.0 * CHUNK_BYTES) << "part " << p;
+    EXPECT_GT(bytes[p], 0.66 * size) << "part " << p;
+  }
+}
+
 }  // namespace
 }  // namespace tervano::testing
