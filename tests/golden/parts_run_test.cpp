@@ -5,10 +5,16 @@
 // leave some parts few rows or none).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "batch_case.h"
@@ -44,21 +50,68 @@ std::string Run_in_one_process(RunRequest request) {
   return events.End(tervano::Run(request, events).Execute().status);
 }
 
+// A part that fails alone leaves the others waiting for it for ever (ranks
+// would end them): the watch ends the test after this long, with each
+// part's end so far, rather than the time limit of the tests.
+constexpr auto PARTS_WAIT = std::chrono::minutes(5);
+
+class PartsWatch {
+ public:
+  explicit PartsWatch(int count) : ends_(count, "still running") {
+    watch_ = std::thread([this] { Watch(); });
+  }
+  ~PartsWatch() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    ready_.notify_one();
+    watch_.join();
+  }
+  PartsWatch(const PartsWatch&) = delete;
+  PartsWatch& operator=(const PartsWatch&) = delete;
+
+  void Ended(int part, std::string end) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ends_[part] = std::move(end);
+  }
+  std::vector<std::string> Ends() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return ends_;
+  }
+
+ private:
+  void Watch() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (ready_.wait_for(lock, PARTS_WAIT, [this] { return done_; })) return;
+    std::fprintf(stderr, "the parts have not all ended; a part waits for the others:\n");
+    for (std::size_t p = 0; p < ends_.size(); ++p)
+      std::fprintf(stderr, "  part %zu: %s\n", p, ends_[p].c_str());
+    std::abort();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  bool done_ = false;
+  std::vector<std::string> ends_;
+  std::thread watch_;
+};
+
 // The request run by `count` parts; the parts after the first write into
 // scratch folders of their own under `scratch`. How each part ended, by
 // part.
 std::vector<std::string> Run_in_parts(RunRequest request, int count, const fs::path& scratch) {
   request.clock_seed = CLOCK_SEED;
   ThreadParts parts(count);
-  std::vector<std::string> ends(count);
+  PartsWatch watch(count);
   parts.Run_each([&](int p) {
     const fs::path folder = scratch / ("part" + std::to_string(p));
     if (p != 0) fs::create_directories(folder);
     EndEvents events;
     tervano::Run run(Request_of_part(request, parts.Of(p), folder.string()), events);
-    ends[p] = events.End(run.Execute().status);
+    watch.Ended(p, events.End(run.Execute().status));
   });
-  return ends;
+  return watch.Ends();
 }
 
 // The request of a run that writes into a folder, made ready there.
