@@ -1,7 +1,8 @@
 // Every grid file of the synthetic 4000 x 4000 study area read by range(0)
 // parts on threads of one process, each part its own rows and a halo of
 // 24 rows on each side, on one thread each: the time and the bytes each
-// part read (counters part<p>_ms, part<p>_MB; whole_MB: the files' size).
+// part read (counters part<p>_ms, part<p>_MB; whole_MB: the files' size);
+// and the region file's open cells per row counted in parts.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "area_reading.h"
+#include "input/input.h"
 #include "input/shared_grid_file.h"
 #include "input/tokens.h"
 #include "state/state.h"
@@ -89,6 +91,41 @@ void BM_ReadAreaGridsInParts(benchmark::State& st) {
 BENCHMARK(BM_ReadAreaGridsInParts)
     ->ArgName("parts")
     ->Arg(1)
+    ->Arg(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// The open cells of each row of the area's region file, counted by range(0)
+// parts (0: one process without parts), each its share of the file's
+// bytes, as a run in parts counts them to split its rows.
+void BM_CountAllocatableRowsInParts(benchmark::State& st) {
+  TempDir dir;
+  Write_synthetic_files(AREA_SIDE, AREA_SIDE);
+  const int n = static_cast<int>(st.range(0));
+  const auto count = [](CellParts* parts) {
+    RunContext run;
+    run.state.nrows = run.state.ncols = AREA_SIDE;
+    run.state.output_switch = 1;
+    run.state.region_file_name = "region.fil";
+    run.state.parts = parts;
+    benchmark::DoNotOptimize(Allocatable_cells_by_row(run).data());
+  };
+  for (auto _ : st) {
+    const auto start = std::chrono::steady_clock::now();
+    if (n == 0) {
+      count(nullptr);
+    } else {
+      testing::ThreadParts parts(n);
+      parts.Run_each([&](int p) { count(&parts.Of(p)); });
+    }
+    st.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+}
+BENCHMARK(BM_CountAllocatableRowsInParts)
+    ->ArgName("parts")
+    ->Arg(0)
     ->Arg(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
