@@ -169,7 +169,7 @@ bool Add_up_parts(ModelState& state, AllocationPlan& plan, bool unplaced) {
   if (unplaced) std::fill(totals, totals + n, 0);
   totals[n + UNPLACED_FLAG] = unplaced ? 1 : 0;
   totals[n + STOP_FLAG] = state.stop.Asked_here() ? 1 : 0;
-  state.parts->Sum_counts(totals, n + PASS_FLAGS);
+  Row_parts(state)->Sum_counts(totals, n + PASS_FLAGS);
   state.stop.agreed = totals[n + STOP_FLAG] != 0 ? 1 : 0;
   if (totals[n + UNPLACED_FLAG] != 0) return true;
   std::copy(totals, totals + n, plan.count.data());

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "engine/cell_parts.h"
@@ -103,29 +104,19 @@ int Open_cell_kind(ModelState& state, const SetRules& rules, int sets, int regio
   return rules[set * state.n_cover + cover].keep ? 0 : 1;
 }
 
-// The cells whose layout decides whether the prepared pass applies: the
-// plan's own with split rows (the parts then agree), else the whole grid,
-// so that every part of a run whose parts hold every row decides alike.
-RowBlock Cells_to_lay_out(const ModelState& state, const AllocationPlan& plan) {
-  if (Row_parts(state) != nullptr) return {plan.first_cell, plan.end_cell};
-  return {0, state.nrows * state.ncols};
-}
-
 // The first open cell of each set's block, and the number of fixed cells,
-// of the plan's cells; false when a cell it lays out lies outside what the
-// prepared pass covers.
+// of the plan's cells; false when one of them lies outside what the
+// prepared pass covers (in parts, the parts then agree).
 bool Lay_out_blocks(ModelState& state, const AllocationPlan& plan, const SetRules& rules, int sets,
                     std::vector<int>& begin, int& fixed) {
   std::vector<int> open(sets, 0);
   const std::int32_t* region = state.region_map.data();
   const std::int32_t* cover = state.cover_map.data();
-  const RowBlock cells = Cells_to_lay_out(state, plan);
   fixed = 0;
-  for (int cell = cells.first; cell < cells.end; ++cell) {
+  for (int cell = plan.first_cell; cell < plan.end_cell; ++cell) {
     int set = 0;
     const int kind = Open_cell_kind(state, rules, sets, region[cell], cover[cell], set);
     if (kind < 0) return false;
-    if (cell < plan.first_cell || cell >= plan.end_cell) continue;
     open[set] += kind;
     if (kind == 0 && (region[cell] >= FIRST_ALLOCATABLE || Is_protected(region[cell]))) ++fixed;
   }
@@ -278,13 +269,23 @@ void Take_cells(ModelState& state, AllocationPlan& plan) {
   plan.end_cell = rows.end * state.ncols;
 }
 
-// Whether a condition holds on every part (one exchange of a flag); the
-// condition itself without parts.
-bool Holds_on_every_part(CellParts* parts, bool holds) {
-  if (parts == nullptr) return holds;
-  int failing = holds ? 0 : 1;
-  parts->Sum_counts(&failing, 1);
-  return failing == 0;
+// Runs a step of the preparation on this part, then (in parts) agrees with
+// the others whether it held on every part; when it ran out of memory on
+// any part, every part does, as one process would (std::bad_alloc), so
+// that no part waits for one that has ended.
+template <class Step>
+bool Holds_on_every_part(CellParts* parts, Step step) {
+  if (parts == nullptr) return step();
+  enum { FAILED, OUT_OF_MEMORY, OUTCOMES };
+  int outcome[OUTCOMES] = {};
+  try {
+    outcome[FAILED] = step() ? 0 : 1;
+  } catch (const std::bad_alloc&) {
+    outcome[OUT_OF_MEMORY] = 1;
+  }
+  parts->Sum_counts(outcome, OUTCOMES);
+  if (outcome[OUT_OF_MEMORY] != 0) throw std::bad_alloc();
+  return outcome[FAILED] == 0;
 }
 
 // Whether the prepared pass covers the year's inputs, with the rules and
@@ -296,18 +297,10 @@ bool Covers_inputs(ModelState& state, const AllocationPlan& plan, SetRules& rule
   return Lay_out_blocks(state, plan, rules, sets, begin, fixed);
 }
 
-void Prepare_cells(ModelState& state, AllocationPlan& plan) {
-  plan.applies = false;
-  plan.written = false;
-  plan.counted_pass = -1;
-  Take_cells(state, plan);
-  const int sets = Iteration_sets(state);
-  SetRules rules;
-  std::vector<int> begin;
-  int fixed = 0;
-  const bool covers = Covers_inputs(state, plan, rules, sets, begin, fixed);
-  if (!Holds_on_every_part(Row_parts(state), covers)) return;
-
+// Fills the plan laid out in begin; false when it cannot count the cells
+// of the demand comparison.
+bool Sort_into_blocks(ModelState& state, AllocationPlan& plan, const SetRules& rules, int sets,
+                      const std::vector<int>& begin, int fixed) {
   Start_plan(state, plan, sets);
   Size_open_cells(plan, begin[sets]);
   // Held to their size: the year's memory peaks during its passes.
@@ -318,18 +311,32 @@ void Prepare_cells(ModelState& state, AllocationPlan& plan) {
   Pad_blocks(plan, begin, end);
   Prepare_areas(state, plan);
   plan.part_totals.assign(plan.in_parts ? plan.count.size() + PASS_FLAGS : 0, 0);
-  plan.current = 0;
-  plan.applies = true;
+  return plan.counts_apply;
 }
 
 }  // namespace
 
-// A run in parts whose counts cannot all be added up measures its areas
-// cell by cell, every part over its own rows.
+// In parts, every part takes the prepared pass or none, and a part whose
+// counts cannot all be added up makes every part measure its areas cell
+// by cell, each over its own rows.
 void Prepare_allocation(ModelState& state, AllocationPlan& plan) {
-  Prepare_cells(state, plan);
-  if (plan.in_parts && plan.applies && !Holds_on_every_part(Row_parts(state), plan.counts_apply))
+  plan.applies = false;
+  plan.written = false;
+  plan.counted_pass = -1;
+  Take_cells(state, plan);
+  CellParts* parts = Row_parts(state);
+  const int sets = Iteration_sets(state);
+  SetRules rules;
+  std::vector<int> begin;
+  int fixed = 0;
+  if (!Holds_on_every_part(parts,
+                           [&] { return Covers_inputs(state, plan, rules, sets, begin, fixed); }))
+    return;
+  if (!Holds_on_every_part(
+          parts, [&] { return Sort_into_blocks(state, plan, rules, sets, begin, fixed); }))
     plan.counts_apply = false;
+  plan.current = 0;
+  plan.applies = true;
 }
 
 bool Areas_of_last_pass(const ModelState& state, double areas[][MAX_COVER]) {

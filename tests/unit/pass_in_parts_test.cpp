@@ -5,11 +5,14 @@
 // random draws and log lines; a cell that no type can take ends every part
 // with the message of one process.
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <ostream>
@@ -19,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "child_process.h"
 #include "engine/allocation_plan.h"
 #include "engine/cell_parts.h"
 #include "engine/engine.h"
@@ -69,8 +73,8 @@ std::vector<RowBlock> Own_rows_of(int parts) {
   return {{0, 4}, {4, 5}, {5, NROWS}};
 }
 
-HeldRows Held_rows(const RowBlock& own) {
-  return {std::max(own.first - HALO, 0), std::min(own.end + HALO, NROWS), own.first, own.end, true};
+HeldRows Held_rows(const RowBlock& own, int nrows = NROWS) {
+  return {std::max(own.first - HALO, 0), std::min(own.end + HALO, nrows), own.first, own.end, true};
 }
 
 void Set_parameters(ModelState& state, const AreaCase& c) {
@@ -183,7 +187,7 @@ void Set_up_study_area(ModelState& state, RunLog& log, const AreaCase& c) {
 template <class Cell>
 void Keep_rows(Grid<Cell>& grid, const HeldRows& held) {
   Grid<Cell> rows;
-  rows.allocate(held.Count(), NCOLS);
+  rows.allocate(held.Count(), static_cast<int>(grid.columns()));
   std::memcpy(rows.data(), grid[held.first], sizeof(Cell) * rows.size());
   grid = std::move(rows);
 }
@@ -394,6 +398,73 @@ INSTANTIATE_TEST_SUITE_P(
                      .unplaceable = {{9, 2}, {5, 14}}}),
         ::testing::Values(Form::prepared, Form::plain), ::testing::Values(1, 2, 3)),
     Case_name);
+
+// The address space the process has taken, in bytes; 0 when unknown.
+rlim_t Address_space_taken() {
+  long pages = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+class PassInPartsMemory : public TempDirTest {};
+
+// The year's sorting of the cells takes the pass's largest blocks of
+// memory: a part without room for its own ends every part as one process
+// ends, and no part waits for it.
+TEST_F(PassInPartsMemory, APartWithoutRoomToSortItsCellsEndsEveryPart) {
+#ifdef TERVANO_UNDER_ASAN
+  GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to set";
+#endif
+  const ChildEnd end = Run_in_child(
+      [] {
+        constexpr int PARTS = 3;
+        constexpr int ROWS = 1000;
+        constexpr int COLS = 4000;
+        // The last part owns nearly every row, and so nearly every open
+        // cell: its blocks take a hundred megabytes, more than the heap of
+        // a thread holds in reserve; the others' take kilobytes.
+        const RowBlock own[PARTS] = {{0, 1}, {1, 2}, {2, ROWS}};
+        // Blocks of a megabyte and more are mapped on their own, so that
+        // they meet the limit whatever the heap holds free.
+        mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        ThreadParts parts(PARTS);
+        std::vector<int> status(PARTS, NOT_ENDED);
+        std::vector<std::string> reasons(PARTS);
+        parts.Run_each([&](int p) {
+          RunContext run;
+          ModelState& state = run.state;
+          Set_parameters(state, AreaCase{.name = "Wide", .seed = 1});
+          state.nrows = ROWS;
+          state.ncols = COLS;
+          // Grids of the held rows alone; every cell open: region 0, present
+          // type at position 0 (not kept).
+          state.held = Held_rows(own[p], ROWS);
+          state.parts = &parts.Of(p);
+          Make_mat(state, run.log);
+          int meeting = 0;
+          parts.Of(p).Sum_counts(&meeting, 1);  // every part has its grids
+          if (p == 0) Limit_memory(Address_space_taken() + (4 << 20));
+          parts.Of(p).Sum_counts(&meeting, 1);
+          ++state.iteration;
+          try {
+            Allocate(state, run.log);
+          } catch (const RunError& error) {
+            status[p] = error.status;
+            reasons[p] = error.what();
+          }
+        });
+        for (int p = 0; p < PARTS; ++p) {
+          if (status[p] != EXIT_FATAL) return 10 + p;
+          if (reasons[p] != reasons[0]) return 20 + p;
+        }
+        return reasons[0].find("out of memory") == std::string::npos ? 30 : 0;
+      },
+      20);
+  EXPECT_EQ(end.status, 0) << end.Describe();
+}
 
 }  // namespace
 }  // namespace tervano::testing
