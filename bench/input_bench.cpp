@@ -42,6 +42,12 @@ void BM_CalcNeigh(benchmark::State& st) {
     }
   } else {
     Set_up_study_area(run, CLASSIC_CAPACITIES.rows, CLASSIC_CAPACITIES.cols);
+    // The neighbourhood grids' slots, which the study area has without the
+    // neighbourhood functions.
+    state.neigh_switch = 1;
+    state.grids.resize(Slots_in_use(state));
+    for (RealGrid& grid : state.grids)
+      if (!grid.allocated()) grid.allocate(state.nrows, state.ncols);
     for (int t = 0; t < 5; ++t) state.fraction[t] = 0.2f;
     Write_neighmat(st.range(0) == 0);
   }
