@@ -24,6 +24,7 @@ class MpiParts : public CellParts {
 
   int Part() const override { return rank_; }
   int Parts() const override { return size_; }
+  int Parts_on_this_machine() const override { return local_size_; }
   void Sum_counts(int* values, int n) override;
   void Sum_counts(long long* values, int n) override;
   void Gather(long long value, long long* every) override;
@@ -35,6 +36,7 @@ class MpiParts : public CellParts {
   MPI_Comm comm_ = MPI_COMM_NULL;
   int rank_ = 0;
   int size_ = 1;
+  int local_size_ = 1;  // the ranks that share this rank's memory
 };
 
 }  // namespace tervano::distributed

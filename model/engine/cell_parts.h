@@ -28,6 +28,9 @@ class CellParts {
   // This process's part, from 0, and the number of parts.
   virtual int Part() const = 0;
   virtual int Parts() const = 0;
+  // The parts that run on this process's machine, this one among them:
+  // they share its memory.
+  virtual int Parts_on_this_machine() const { return 1; }
 
   // values[0..n) summed over every part, in place: integer counts only,
   // so the sum cannot depend on the number of parts.

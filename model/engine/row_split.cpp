@@ -5,6 +5,7 @@
 
 #include "input/input.h"
 #include "input/neighmat.h"
+#include "state/held_rows_memory.h"
 
 namespace tervano {
 
@@ -51,8 +52,10 @@ int Halo_rows(const ModelState& state) { return state.neigh_switch > 0 ? MAX_HAL
 void Split_rows_of_run(RunContext& run) {
   ModelState& state = run.state;
   if (state.parts == nullptr) return;
-  state.held = Held_rows_of_part(Allocatable_cells_by_row(run), state.parts->Part(),
+  state.allocatable_by_row = Allocatable_cells_by_row(run);
+  state.held = Held_rows_of_part(state.allocatable_by_row, state.parts->Part(),
                                  state.parts->Parts(), Halo_rows(state));
+  Check_held_rows_fit(state, run.log);
 }
 
 }  // namespace tervano

@@ -29,7 +29,8 @@ int Halo_rows(const ModelState& state);
 // A run in parts splits the study area's rows once, before its grids are
 // made: every part reads its share of the region file's allocatable cells
 // by row, the parts add them up and each takes its rows of the same split
-// (state.held, split). A run without parts keeps every row.
+// (state.held, split); a part whose rows will not fit ends every part. A
+// run without parts keeps every row.
 void Split_rows_of_run(RunContext& run);
 
 }  // namespace tervano

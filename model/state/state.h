@@ -241,6 +241,9 @@ struct ModelState : MainParameters {
   PartsStop stop;
   // The rows of the study area the grids hold (every row without parts).
   HeldRows held;
+  // The allocatable cells of each row of the study area that the split
+  // balanced (empty without a split): what a part's memory is checked by.
+  std::vector<long long> allocatable_by_row;
 };
 
 // Every row of the study area, all of them own.

@@ -13,6 +13,7 @@ class ThreadParts::ThreadPart : public CellParts {
 
   int Part() const override { return part_; }
   int Parts() const override { return hub_.Parts(); }
+  int Parts_on_this_machine() const override { return hub_.Parts(); }
 
   void Sum_counts(int* values, int n) override { Sum(values, n); }
   void Sum_counts(long long* values, int n) override { Sum(values, n); }
