@@ -225,10 +225,12 @@ bool Same_bits(float a, float b) {
   return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 
-// The areas of every whole group of cells up to every cell of the grid,
-// as cell-by-cell sums.
+// The areas of every whole group of cells up to every cell of the study
+// area, as cell-by-cell sums; none in a large study area, whose areas are
+// whole cells times the cell area.
 void Prepare_areas(ModelState& state, AllocationPlan& plan) {
-  const std::size_t groups = static_cast<std::size_t>(state.nrows) * state.ncols / OPEN_GROUP + 1;
+  const std::size_t groups =
+      state.large ? 0 : static_cast<std::size_t>(state.nrows) * state.ncols / OPEN_GROUP + 1;
   if (Same_bits(plan.cellsize, state.cellsize) && plan.area_every_group.size() >= groups) return;
   plan.cellsize = state.cellsize;
   plan.area_every_group.resize(groups);

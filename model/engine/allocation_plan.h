@@ -176,7 +176,7 @@ struct AllocationPlan {
 
   // The area of n allocated cells is cellsize added n times in single
   // precision, as the cell-by-cell sum gives it; area_every_group[m] is
-  // the sum of m * OPEN_GROUP such additions.
+  // the sum of m * OPEN_GROUP such additions (empty in a large study area).
   float cellsize = 0;
   std::vector<float> area_every_group;
 };
