@@ -16,6 +16,7 @@
 #include "child_process.h"
 #include "folder_files.h"
 #include "log_text.h"
+#include "ranks_environment.h"
 #include "run/directory_guards.h"
 #include "run/run.h"
 #include "run/run_error.h"
@@ -33,28 +34,14 @@ ProgramEnd Run_batch(const fs::path& dir, const std::vector<std::string>& argume
   return Run_program(call, 300);
 }
 
-// The ranks wait for each other by yielding their cores: the tests run on
-// busy machines. The other ranks' scratch folders go under scratch.
+// The other ranks' scratch folders go under scratch.
 ProgramEnd Run_over_ranks(int ranks, const fs::path& dir, const std::vector<std::string>& arguments,
                           const fs::path& scratch) {
-  std::vector<std::pair<std::string, std::string>> environment;
   ProgramCall call{TERVANO_MPIEXEC,
                    {"--oversubscribe", "--allow-run-as-root", "-np", std::to_string(ranks),
                     TERVANO_BATCH, "--mpi", "-C", dir.string(), "--threads", "1"}};
   call.arguments.insert(call.arguments.end(), arguments.begin(), arguments.end());
-  environment.emplace_back("OMPI_MCA_mpi_yield_when_idle", "1");
-  // The scratch folders of ranks that a failure ends stay behind: in the
-  // test's own directory.
-  environment.emplace_back("TMPDIR", scratch.string());
-#ifdef TERVANO_UNDER_ASAN
-  // OpenMPI leaves its own allocations behind at MPI_Finalize, in
-  // components it has unloaded by then; the program's leaks are checked by
-  // the runs in one process.
-  const char* given = std::getenv("ASAN_OPTIONS");
-  environment.emplace_back("ASAN_OPTIONS",
-                           std::string(given != nullptr ? given : "") + ":detect_leaks=0");
-#endif
-  call.environment = environment;
+  call.environment = Ranks_environment(scratch);
   return Run_program(call, 300);
 }
 

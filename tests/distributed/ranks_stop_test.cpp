@@ -16,6 +16,7 @@
 #include "child_process.h"
 #include "files.h"
 #include "folder_files.h"
+#include "ranks_environment.h"
 #include "run/run_error.h"
 #include "test_dir.h"
 
@@ -31,7 +32,7 @@ pid_t Start_over_three_ranks(const fs::path& output, const fs::path& scratch) {
                    {"--oversubscribe", "--allow-run-as-root", "-np", "3", TERVANO_BATCH, "--mpi",
                     "-C", (fs::path(TERVANO_EXAMPLES) / "olinda-large").string(), "--threads", "1",
                     "--large", "--out", output.string(), "demand.in1", "region.fil"}};
-  call.environment = {{"OMPI_MCA_mpi_yield_when_idle", "1"}, {"TMPDIR", scratch.string()}};
+  call.environment = Ranks_environment(scratch);
   return Start_program(call);
 }
 
