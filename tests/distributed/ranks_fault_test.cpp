@@ -15,6 +15,7 @@
 
 #include "child_process.h"
 #include "folder_files.h"
+#include "ranks_environment.h"
 #include "run/run_error.h"
 #include "test_dir.h"
 
@@ -38,7 +39,7 @@ ProgramCall Ranks_call(int ranks, const fs::path& study, const fs::path& output,
                    {"--oversubscribe", "--allow-run-as-root", "-np", std::to_string(ranks),
                     TERVANO_BATCH, "--mpi", "-C", study.string(), "--out", output.string()}};
   call.arguments.insert(call.arguments.end(), LARGE_EXAMPLE.begin(), LARGE_EXAMPLE.end());
-  call.environment = {{"OMPI_MCA_mpi_yield_when_idle", "1"}, {"TMPDIR", scratch.string()}};
+  call.environment = Ranks_environment(scratch);
   return call;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "ranks_environment.h"
 #include "run/run_error.h"
 #include "synthetic_files.h"
 #include "test_dir.h"
@@ -28,7 +29,7 @@ ProgramEnd Run_over_ranks_within(int ranks, long long limit, const fs::path& are
                     "-c", "ulimit -v " + kilobytes + " && exec \"$0\" \"$@\"", TERVANO_BATCH,
                     "--mpi", "-C", area.string(), "--threads", "1", "--large", "--out",
                     output.string(), "demand.in1", "region.fil"}};
-  call.environment = {{"OMPI_MCA_mpi_yield_when_idle", "1"}, {"TMPDIR", scratch.string()}};
+  call.environment = Ranks_environment(scratch);
   return Run_program(call, 300);
 }
 
