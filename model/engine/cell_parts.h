@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace tervano {
 
@@ -44,10 +43,16 @@ class CellParts {
   virtual void Share_text(std::string& text, int from) = 0;
 
   // One file written by part 0 in part order: every other part sends the
-  // text of its rows in pieces, in order, and ends with an empty piece;
-  // part 0 takes the next piece of part `from` (empty: the part's end).
-  // Not collective: part 0 takes the parts' pieces one part after another.
-  virtual void Send_text(std::string_view piece) = 0;
+  // text of its rows in pieces, in order, ends with an empty piece, then
+  // finishes sending; part 0 takes the next piece of part `from` (empty:
+  // the part's end). Not collective: part 0 takes the parts' pieces one
+  // part after another.
+  // Send_text keeps the piece and returns before part 0 takes it (it waits
+  // only when the part holds much text in flight), so every part formats
+  // its rows while part 0 writes; Finish_sending waits until part 0 has
+  // every piece sent, and frees them.
+  virtual void Send_text(std::string piece) = 0;
+  virtual void Finish_sending() = 0;
   virtual void Receive_text(int from, std::string& piece) = 0;
 };
 

@@ -166,7 +166,9 @@ std::string Write_first_part(MapWriting& writing, const char* name, CellParts& p
 }
 
 // Another part's share: the text of its own rows, band by band, to the
-// first part, then an empty piece; whether a band failed, to the sum.
+// first part, then an empty piece; whether a band failed, to the sum. The
+// bands go out without waiting, so this part formats while the first part
+// writes the rows before its own.
 template <class Put>
 void Send_own_rows(ModelState& state, CellParts& parts, Put put) {
   const HeldRows& held = state.held;
@@ -175,9 +177,10 @@ void Send_own_rows(ModelState& state, CellParts& parts, Put put) {
   Format_in_bands(state, first, end, Threads_for_rows(state, first, end), put,
                   [&](const GridText& band) {
                     if (band.failed()) failed_bands = 1;
-                    if (!band.text().empty()) parts.Send_text(band.text());
+                    if (!band.text().empty()) parts.Send_text(std::string(band.text()));
                   });
   parts.Send_text("");
+  parts.Finish_sending();
   parts.Sum_counts(&failed_bands, 1);
 }
 

@@ -32,21 +32,30 @@ class ThreadParts::ThreadPart : public CellParts {
     hub_.meeting_.arrive_and_wait();
   }
 
-  void Send_text(std::string_view piece) override {
+  void Send_text(std::string piece) override {
     Queue& queue = *hub_.queues_[part_];
     {
       const std::lock_guard<std::mutex> lock(queue.mutex);
-      queue.pieces.emplace_back(piece);
+      queue.pieces.push_back(std::move(piece));
     }
-    queue.ready.notify_one();
+    queue.changed.notify_all();
+  }
+
+  // Waits until part 0 has taken every piece, as over MPI a large piece
+  // waits: a test of a part 0 that never takes them hangs as a run would.
+  void Finish_sending() override {
+    Queue& queue = *hub_.queues_[part_];
+    std::unique_lock<std::mutex> lock(queue.mutex);
+    queue.changed.wait(lock, [&] { return queue.pieces.empty(); });
   }
 
   void Receive_text(int from, std::string& piece) override {
     Queue& queue = *hub_.queues_[from];
     std::unique_lock<std::mutex> lock(queue.mutex);
-    queue.ready.wait(lock, [&] { return !queue.pieces.empty(); });
+    queue.changed.wait(lock, [&] { return !queue.pieces.empty(); });
     piece = std::move(queue.pieces.front());
     queue.pieces.pop_front();
+    queue.changed.notify_all();
   }
 
  private:

@@ -33,7 +33,7 @@ class ThreadParts {
   class ThreadPart;
   struct Queue {
     std::mutex mutex;
-    std::condition_variable ready;
+    std::condition_variable changed;  // a piece sent or taken
     std::deque<std::string> pieces;
   };
   friend class ThreadPart;

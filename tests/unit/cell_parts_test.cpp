@@ -29,6 +29,7 @@ TEST(CellParts, CountsAddUpAndTextsReachEveryPart) {
     if (p > 0) {
       part.Send_text("rows of part " + std::to_string(p));
       part.Send_text("");
+      part.Finish_sending();
     } else {
       for (int from = 1; from < 3; ++from)
         for (std::string piece; part.Receive_text(from, piece), !piece.empty();)
