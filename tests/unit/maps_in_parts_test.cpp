@@ -164,7 +164,9 @@ TEST_P(MapsInPartsCases, TheFirstPartWritesTheBytesOfOneProcess) {
     EXPECT_EQ(ends[p].status, NOT_ENDED) << p << ": " << ends[p].log;
     // Every part tells of the files the first part wrote, as one process.
     EXPECT_EQ(ends[p].events, one.events) << p;
-    if (p > 0) EXPECT_TRUE(Folder_files("scratch" + std::to_string(p)).empty()) << p;
+    if (p > 0) {
+      EXPECT_TRUE(Folder_files("scratch" + std::to_string(p)).empty()) << p;
+    }
   }
 }
 
