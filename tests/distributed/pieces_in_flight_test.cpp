@@ -6,6 +6,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "ranks_environment.h"
 #include "test_dir.h"
 
 namespace tervano::testing {
@@ -24,7 +25,7 @@ TEST_P(PiecesInFlight, ArriveWholeAndInOrder) {
                    {"--oversubscribe", "--allow-run-as-root", "-np", std::to_string(flight.ranks),
                     TERVANO_PIECES_IN_FLIGHT, flight.max_text_in_flight}};
   call.directory = dir_;
-  call.environment = {{"OMPI_MCA_mpi_yield_when_idle", "1"}, {"TMPDIR", dir_.string()}};
+  call.environment = Ranks_environment(dir_);
   const ProgramEnd end = Run_program(call, 120);
   EXPECT_EQ(end.status, 0) << end.err;
 }
