@@ -32,7 +32,9 @@ void Take_signal(int signal) {
 
 void Install_interrupt_handler(Interrupts taken) {
   Take_signal(SIGINT);
-  if (taken == Interrupts::interrupt_and_terminate) Take_signal(SIGTERM);
+  if (taken == Interrupts::interrupt) return;
+  Take_signal(SIGTERM);
+  Take_signal(SIGUSR1);
 }
 
 bool Interrupt_requested() { return interrupt_requested != 0; }

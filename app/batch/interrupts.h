@@ -10,9 +10,11 @@ namespace tervano::batch {
 enum class Interrupts {
   // SIGINT, as a user's Ctrl-C sends it.
   interrupt,
-  // SIGINT and SIGTERM: a rank of a run over ranks, which mpirun ends with
-  // SIGTERM when it is interrupted or terminated itself.
-  interrupt_and_terminate,
+  // SIGINT, SIGTERM and SIGUSR1: a rank of a run over ranks. mpirun passes
+  // its own interrupt or termination on as SIGTERM (a second later, and
+  // ends itself with status 1), and SIGUSR1 as it is, leaving the ranks'
+  // status to be its own.
+  interrupt_terminate_and_user,
 };
 
 // Makes the signals of `taken` ask the run to stop.

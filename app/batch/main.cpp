@@ -29,14 +29,14 @@ tervano::RunRequest Request_of(const tervano::batch::Options& options) {
 }
 
 // One run over every MPI rank: rank 0 shows the progress; every rank takes
-// the interrupts, also as SIGTERM, which is how mpirun passes on its own
-// interrupt, and the ranks agree on the stop.
+// the interrupts, also as SIGTERM and SIGUSR1, which is how mpirun passes
+// them on, and the ranks agree on the stop.
 int Run_over_ranks(int& argc, char**& argv, const tervano::batch::Options& options) {
 #if TERVANO_WITH_MPI
   using namespace tervano::batch;
   tervano::distributed::RanksSession ranks(argc, argv);
   const tervano::RunRequest request = Request_of(options);
-  Install_interrupt_handler(Interrupts::interrupt_and_terminate);
+  Install_interrupt_handler(Interrupts::interrupt_terminate_and_user);
   if (ranks.Rank() != 0) {
     StopOnInterrupt stopper;
     return tervano::distributed::Run_in_parts(ranks, request, stopper,

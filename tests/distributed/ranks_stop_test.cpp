@@ -1,7 +1,8 @@
 // An interrupt of tervano-batch --mpi under mpirun: a SIGINT or SIGTERM to
-// any rank (mpirun passes its own interrupt on to every rank as SIGTERM)
-// stops every rank at the same point, with the status and the closing line
-// of a run stopped in one process.
+// any rank (mpirun passes its own interrupt on to every rank as SIGTERM),
+// or a SIGUSR1 to mpirun (which passes it on as it is), stops every rank at
+// the same point, with the status and the closing line of a run stopped in
+// one process.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -77,7 +78,7 @@ bool Wait_for_year(const fs::path& log, int year) {
 struct SignalCase {
   std::string name;
   int signal;
-  std::vector<int> ranks;  // the ranks that get it
+  std::vector<int> ranks;  // the ranks that get it; -1: mpirun, which passes it on
 };
 
 class RanksStop : public TempDirTest, public ::testing::WithParamInterface<SignalCase> {};
@@ -90,7 +91,7 @@ TEST_P(RanksStop, EveryRankStopsAsOneProcessDoes) {
   const pid_t mpirun = Start_over_three_ranks(output, scratch);
   ASSERT_TRUE(Wait_for_year(output / "log.fil", 2));
   for (const int rank : c.ranks) {
-    const pid_t process = Rank_process(mpirun, rank);
+    const pid_t process = rank < 0 ? mpirun : Rank_process(mpirun, rank);
     ASSERT_GT(process, 0) << "rank " << rank;
     kill(process, c.signal);
   }
@@ -107,7 +108,8 @@ TEST_P(RanksStop, EveryRankStopsAsOneProcessDoes) {
 INSTANTIATE_TEST_SUITE_P(Signals, RanksStop,
                          ::testing::Values(SignalCase{"TermToOneRank", SIGTERM, {1}},
                                            SignalCase{"InterruptToTheLastRank", SIGINT, {2}},
-                                           SignalCase{"TermToEveryRank", SIGTERM, {0, 1, 2}}),
+                                           SignalCase{"TermToEveryRank", SIGTERM, {0, 1, 2}},
+                                           SignalCase{"UserSignalToMpirun", SIGUSR1, {-1}}),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
