@@ -32,12 +32,12 @@ HeldRows With_halo(RowBlock own, int halo, int nrows) {
 // The bytes of the largest part of `parts`.
 long long Largest_part_bytes(const std::vector<long long>& by_row,
                              const std::vector<long long>& before, int parts, int halo,
-                             long long grids, int ncols) {
+                             const RowCosts& costs) {
   const int nrows = static_cast<int>(by_row.size());
   long long largest = 0;
   for (const RowBlock own : Split_rows(by_row, parts)) {
     const long long open = before[own.end] - before[own.first];
-    largest = std::max(largest, Bytes_of_rows(grids, With_halo(own, halo, nrows), ncols, open));
+    largest = std::max(largest, Bytes_of_rows(costs, With_halo(own, halo, nrows), open));
   }
   return largest;
 }
@@ -102,24 +102,31 @@ long long Grids_of_run(const ModelState& state) {
   return Slots_in_use(state) + 2LL * state.n_cover + 3;
 }
 
-long long Bytes_of_rows(long long grids, const HeldRows& rows, int ncols, long long open_cells) {
-  return grids * rows.Count() * ncols * CELL_BYTES + PASS_BYTES_PER_OPEN_CELL * open_cells;
+RowCosts Row_costs_of_run(const ModelState& state) {
+  return {Grids_of_run(state), state.ncols, state.n_cover};
+}
+
+long long Bytes_of_rows(const RowCosts& costs, const HeldRows& rows, long long open_cells) {
+  const long long grids = costs.grids * rows.Count() * costs.ncols * CELL_BYTES;
+  const long long own_cells = static_cast<long long>(rows.own_end - rows.own_first) * costs.ncols;
+  const long long pass = (4LL * costs.n_cover + 13) * open_cells + 5 * (own_cells - open_cells);
+  return grids + pass;
 }
 
 PartsNeeded Parts_needed(const std::vector<long long>& allocatable_by_row, int halo,
-                         long long grids, int ncols, long long can_have) {
+                         const RowCosts& costs, long long can_have) {
   const int nrows = static_cast<int>(allocatable_by_row.size());
   if (nrows == 0) return {};
   const std::vector<long long> before = Cells_before_rows(allocatable_by_row);
   // Every part holds at least its share of the whole: fewer parts than
   // the whole over what a part can have cannot fit.
   const HeldRows every_row{0, nrows, 0, nrows, false};
-  const long long whole = Bytes_of_rows(grids, every_row, ncols, before[nrows]);
+  const long long whole = Bytes_of_rows(costs, every_row, before[nrows]);
   const long long fewest = can_have > 0 ? std::max(1LL, (whole + can_have - 1) / can_have) : nrows;
   const long long last = std::min<long long>(nrows, fewest + PARTS_TRIED - 1);
   for (long long parts = fewest; parts <= last; ++parts)
-    if (Largest_part_bytes(allocatable_by_row, before, static_cast<int>(parts), halo, grids,
-                           ncols) <= can_have)
+    if (Largest_part_bytes(allocatable_by_row, before, static_cast<int>(parts), halo, costs) <=
+        can_have)
       return {static_cast<int>(parts), true};
   return {last == nrows ? 0 : static_cast<int>(last), false};
 }
@@ -130,9 +137,9 @@ long long Memory_this_process_can_have(int parts_on_machine) {
 }
 
 std::string Rows_do_not_fit(int part, long long needs, long long can_have, PartsNeeded needed) {
-  std::string text = "the grids of rank " + std::to_string(part) + "'s rows need " +
-                     std::to_string(needs) + " bytes, more than the " + std::to_string(can_have) +
-                     " bytes this rank can have: ";
+  std::string text = "rank " + std::to_string(part) + "'s rows need " + std::to_string(needs) +
+                     " bytes for their grids and allocation pass, more than the " +
+                     std::to_string(can_have) + " bytes this rank can have: ";
   if (!needed.found && needed.parts == 0)
     return text + "this study area's rows do not fit on any number of ranks";
   if (!needed.found)
@@ -146,12 +153,12 @@ PartFault Held_rows_fault(const ModelState& state, long long can_have) {
   const std::vector<long long> by_row =
       counted ? state.allocatable_by_row : std::vector<long long>(state.nrows, state.ncols);
   const HeldRows& held = state.held;
-  const long long grids = Grids_of_run(state);
+  const RowCosts costs = Row_costs_of_run(state);
   long long open = 0;
   for (int row = held.own_first; row < held.own_end; ++row) open += by_row[row];
-  const long long needs = Bytes_of_rows(grids, held, state.ncols, open);
+  const long long needs = Bytes_of_rows(costs, held, open);
   if (needs <= can_have) return {};
-  const PartsNeeded needed = Parts_needed(by_row, Halo_rows(state), grids, state.ncols, can_have);
+  const PartsNeeded needed = Parts_needed(by_row, Halo_rows(state), costs, can_have);
   return {static_cast<long long>(held.own_first) * state.ncols,
           Rows_do_not_fit(state.parts->Part(), needs, can_have, needed)};
 }

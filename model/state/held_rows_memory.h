@@ -14,18 +14,23 @@ namespace tervano {
 
 class RunLog;
 
-// About what the prepared allocation pass holds for each open cell of a
-// part's own rows, on top of the grids.
-inline constexpr long long PASS_BYTES_PER_OPEN_CELL = 45;
+// What a part's rows cost: 4 bytes a cell in each of the run's grids, and
+// the prepared allocation pass of the year over its own rows, 4 bytes a
+// type and 13 more per open cell, 5 per other cell.
+struct RowCosts {
+  long long grids = 0;
+  int ncols = 0;
+  int n_cover = 0;
+};
 
 // The grids Make_mat makes for the run: the general slots in use, a
 // probability and an allocation grid per cover type, and the cover,
 // region and age maps.
 long long Grids_of_run(const ModelState& state);
+RowCosts Row_costs_of_run(const ModelState& state);
 
-// The bytes of `grids` grids over the held rows of ncols columns, and of
-// the pass over open_cells open cells.
-long long Bytes_of_rows(long long grids, const HeldRows& rows, int ncols, long long open_cells);
+// The bytes of the held rows with open_cells open cells in their own rows.
+long long Bytes_of_rows(const RowCosts& costs, const HeldRows& rows, long long open_cells);
 
 // The numbers of parts tried past the fewest that could fit (the whole
 // over what a part can have): a failing run does not wait for the search.
@@ -39,7 +44,7 @@ struct PartsNeeded {
   bool found = true;
 };
 PartsNeeded Parts_needed(const std::vector<long long>& allocatable_by_row, int halo,
-                         long long grids, int ncols, long long can_have);
+                         const RowCosts& costs, long long can_have);
 
 // The bytes this process can have: the least of what its address-space
 // limit leaves, and of what its memory group's limit and the machine's

@@ -43,7 +43,8 @@ struct RowsDoNotFit {
 // leaves them 0.
 RowsDoNotFit Figures_of(const std::string& err) {
   static const std::regex message(
-      "the grids of rank \\d+'s rows need (\\d+) bytes, more than the (\\d+) bytes this rank can "
+      "rank \\d+'s rows need (\\d+) bytes for their grids and allocation pass, more than the "
+      "(\\d+) bytes this rank can "
       "have: this study area needs (\\d+) ranks");
   std::smatch found;
   if (!std::regex_search(err, found, message)) return {};

@@ -22,10 +22,10 @@
 namespace tervano::testing {
 namespace {
 
-// Ten grids of 100 columns: a row's grids hold 4000 bytes, an open cell's
-// pass 45.
-constexpr long long GRIDS = 10;
+// Ten grids of 100 columns and 8 types: a row's grids hold 4000 bytes, the
+// pass 45 an open cell and 5 another cell.
 constexpr int COLUMNS = 100;
+constexpr RowCosts COSTS{10, COLUMNS, 8};
 
 struct NeedCase {
   std::string name;
@@ -47,14 +47,14 @@ std::vector<long long> Clumped(int count) {
 }
 
 // The parts by hand: a part of r held rows and o open cells needs
-// 4000 r + 45 o bytes. Ten full rows: 1 part 85000 bytes; 2 parts of 5
+// 4000 r + 45 o + 5 (100 r - o) bytes. Ten full rows: 1 part 85000 bytes; 2 parts of 5
 // rows 42500; 3 parts of 4, 3 and 3 rows 34000; 4 parts of 3, 2, 3 and 2
 // rows 25500; 5 to 9 parts leave a part 2 rows, 17000; 10 parts of a row
 // 8500. With 2 rows of halo: 2 parts of 7 held rows 50500; 3 parts hold
 // 6, 7 and 5 rows with 400, 300 and 300 open cells, 42000 the largest; 10
 // parts hold up to 5 rows around 1 own, 24500. Five empty rows, then five
-// full ones: 2 parts of 8 rows (300 open) and 2 rows, 45500; 3 parts of 7
-// rows (200 open), 2 and 1, 37000.
+// full ones: 2 parts of 8 rows (300 open) and 2 rows, 48000; 3 parts of 7
+// rows (200 open), 2 and 1, 39500.
 const NeedCase NEED_CASES[] = {
     {"OnePartFits", Rows(10, 100), 0, 85000, {1, true}},
     {"AByteLessNeedsTwo", Rows(10, 100), 0, 84999, {2, true}},
@@ -68,19 +68,19 @@ const NeedCase NEED_CASES[] = {
     {"HaloOfThreeParts", Rows(10, 100), 2, 50499, {3, true}},
     {"HaloOfARowEach", Rows(10, 100), 2, 24500, {10, true}},
     {"HaloTooWideForAnyParts", Rows(10, 100), 2, 24499, {0, false}},
-    {"EmptyRowsGoToTheFirstPart", {0, 0, 0, 0, 0, 100, 100, 100, 100, 100}, 0, 45500, {2, true}},
-    {"EmptyRowsNeedAThirdPart", {0, 0, 0, 0, 0, 100, 100, 100, 100, 100}, 0, 45499, {3, true}},
-    // The last part holds every row after the first: 39996000 bytes, for
-    // any number of parts. The fewest to try are 41 (the whole's 40004500
+    {"EmptyRowsGoToTheFirstPart", {0, 0, 0, 0, 0, 100, 100, 100, 100, 100}, 0, 48000, {2, true}},
+    {"EmptyRowsNeedAThirdPart", {0, 0, 0, 0, 0, 100, 100, 100, 100, 100}, 0, 47999, {3, true}},
+    // The last part holds every row after the first: 44995500 bytes, for
+    // any number of parts. The fewest to try are 46 (the whole's 45004000
     // bytes over 1000000).
-    {"SearchEndsAfterTheNumbersTried", Clumped(10000), 0, 1000000, {41 + PARTS_TRIED - 1, false}},
+    {"SearchEndsAfterTheNumbersTried", Clumped(10000), 0, 1000000, {46 + PARTS_TRIED - 1, false}},
 };
 
 class FewestParts : public ::testing::TestWithParam<NeedCase> {};
 
 TEST_P(FewestParts, IsTheFewestWhoseLargestPartFits) {
   const NeedCase& c = GetParam();
-  const PartsNeeded needed = Parts_needed(c.allocatable_by_row, c.halo, GRIDS, COLUMNS, c.can_have);
+  const PartsNeeded needed = Parts_needed(c.allocatable_by_row, c.halo, COSTS, c.can_have);
   EXPECT_EQ(needed.parts, c.needed.parts);
   EXPECT_EQ(needed.found, c.needed.found);
 }
@@ -92,8 +92,8 @@ TEST(HeldRowsMemory, BytesOfRowsCountInSixtyFourBits) {
   // 22 grids of 40000 x 40000 cells and every cell open: past 2^31 many
   // times over.
   const HeldRows rows{0, 40000, 0, 40000, true};
-  EXPECT_EQ(Bytes_of_rows(22, rows, 40000, 1600000000LL),
-            22LL * 1600000000LL * 4 + 45LL * 1600000000LL);
+  EXPECT_EQ(Bytes_of_rows({22, 40000, 64}, rows, 1600000000LL),
+            22LL * 1600000000LL * 4 + 269LL * 1600000000LL);
 }
 
 // The grids Make_mat makes are the grids the check counts: the location
@@ -142,9 +142,10 @@ TEST(HeldRowsMemory, APartWhoseRowsDoNotFitEndsEveryPart) {
       messages[p] = error.what();
     }
   });
-  // 1 + 2 + 2 + 3 grids of 19999 rows.
-  const std::string expected = "the grids of rank 1's rows need " +
-                               std::to_string(8LL * 19999 * COLS * 4) + " bytes, more than the ";
+  // 1 + 2 + 2 + 3 grids, and the pass's 5 bytes a cell that is not open.
+  const std::string expected = "rank 1's rows need " +
+                               std::to_string(8LL * 19999 * COLS * 4 + 5LL * 19999 * COLS) +
+                               " bytes for their grids and allocation pass, more than the ";
   EXPECT_TRUE(messages[0].starts_with(expected)) << messages[0];
   EXPECT_TRUE(messages[0].ends_with(" bytes this rank can have: this study area's rows do not fit "
                                     "on any number of ranks") ||
@@ -185,10 +186,10 @@ TEST(HeldRowsMemory, EveryPartTakesTheFirstPartsMessageWhenNoneFits) {
       messages[p] = error.what();
     }
   });
-  // 8 grids and the pass over 10000 rows.
-  const long long needs = 8LL * 10000 * COLS * 4 + 45LL * 10000 * COLS;
-  EXPECT_TRUE(messages[0].starts_with("the grids of rank 0's rows need " + std::to_string(needs) +
-                                      " bytes, more than the "))
+  // 8 grids and the pass of 2 types (21 bytes an open cell) over 10000 rows.
+  const long long needs = 8LL * 10000 * COLS * 4 + 21LL * 10000 * COLS;
+  EXPECT_TRUE(messages[0].starts_with("rank 0's rows need " + std::to_string(needs) +
+                                      " bytes for their grids and allocation pass, more than the "))
       << messages[0];
   EXPECT_NE(messages[0].find(" bytes this rank can have: this study area needs "),
             std::string::npos)
