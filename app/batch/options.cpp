@@ -65,7 +65,9 @@ command_line::Program Batch_program(Options& options) {
                                        "rules and tolerances)"),
            command_line::Flag_option("--mpi",
                                      "run over every rank of mpirun -np P, each rank allocating\n"
-                                     "its block of rows; the files are those of one process",
+                                     "its block of rows; the files are those of one process.\n"
+                                     "SIGTERM and SIGUSR1 to a rank, and SIGUSR1 to mpirun\n"
+                                     "(which passes it on), stop every rank as an interrupt does",
                                      options.mpi)},
       .take_operands =
           [&options](std::vector<std::string>& operands) {
