@@ -194,6 +194,20 @@ def write_regions_case(name, region_switch):
           "args demand.in1 region.fil\noptions --large\nstatus 0\n")
 
 
+def write_unplaceable_case(name):
+    """The location-specific additions of every type sink the probabilities
+    of one forest cell (row 7, column 3, outside the mask of built-up land)
+    below the impossible mark: no type can take it, and the run ends at its
+    first pass naming the cell."""
+    write_case(name, locspec=True, main=main_1(locspec=True))
+    d = os.path.join(HERE, name, "input")
+    for t in range(3):
+        loc = [[((r + 2 * c + t) % 5) / 10.0 for c in range(COLS)] for r in range(ROWS)]
+        loc[7][3] = -50.0
+        write(os.path.join(d, "locspec%d.fil" % t), grid_text(loc, "%.2f", False))
+    write(os.path.join(HERE, name, "case.txt"), "args demand.in1 region.fil\nstatus 1\n")
+
+
 def main():
     write_case("normal")
     write_case("neighbourhood_local_addition", with_header=True, neigh=True, locspec=True,
@@ -214,6 +228,7 @@ def main():
     write(os.path.join(d, "cov_all.2"), grid_text(cover(), "%d", False))
     write_regions_case("two_regions_apart", region_switch=1)
     write_regions_case("two_regions_one_set", region_switch=0)
+    write_unplaceable_case("unplaceable_cell")
 
 
 if __name__ == "__main__":
