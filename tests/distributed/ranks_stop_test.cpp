@@ -19,6 +19,7 @@
 #include "folder_files.h"
 #include "ranks_environment.h"
 #include "run/run_error.h"
+#include "synthetic_files.h"
 #include "test_dir.h"
 
 namespace fs = std::filesystem;
@@ -111,6 +112,35 @@ INSTANTIATE_TEST_SUITE_P(Signals, RanksStop,
                                            SignalCase{"TermToEveryRank", SIGTERM, {0, 1, 2}},
                                            SignalCase{"UserSignalToMpirun", SIGUSR1, {-1}}),
                          [](const auto& info) { return info.param.name; });
+
+// Ctrl-C to mpirun: OpenMPI passes it on to the ranks as SIGTERM a second
+// later, and every rank stops alike in its year of 2000 x 2000 cells, long
+// before mpirun would kill it. mpirun itself, interrupted, ends with a
+// failure of its own, not the ranks' status.
+TEST_F(TempDirTest, InterruptToMpirunStopsEveryRank) {
+  const fs::path area = dir_ / "area";
+  fs::create_directories(area);
+  fs::current_path(area);
+  bench::Write_synthetic_files(2000, 2000);
+  fs::current_path(dir_);
+  const fs::path output = dir_ / "out";
+  const fs::path scratch = dir_ / "scratch";
+  fs::create_directories(scratch);
+  ProgramCall call{TERVANO_MPIEXEC,
+                   {"--oversubscribe", "--allow-run-as-root", "-np", "3", TERVANO_BATCH, "--mpi",
+                    "-C", area.string(), "--threads", "1", "--large", "--out", output.string(),
+                    "demand.in1", "region.fil"}};
+  call.environment = Ranks_environment(scratch);
+  const pid_t mpirun = Start_program(call);
+  ASSERT_TRUE(Wait_for_year(output / "log.fil", 1));
+  kill(mpirun, SIGINT);
+  const ProgramEnd end = Finish_program(mpirun, 300);
+
+  EXPECT_NE(end.status, EXIT_COMPLETED) << end.err;
+  EXPECT_NE(end.err.find("Run stopped in year 1 of 1"), std::string::npos) << end.err;
+  EXPECT_TRUE(Read_file(output / "log.fil").ends_with("\nERROR: no solution; program terminated"));
+  EXPECT_TRUE(fs::is_empty(scratch));
+}
 
 }  // namespace
 }  // namespace tervano::testing
