@@ -49,8 +49,9 @@ class CellParts {
   // part after another.
   // Send_text keeps the piece and returns before part 0 takes it (it waits
   // only when the part holds much text in flight), so every part formats
-  // its rows while part 0 writes; Finish_sending waits until part 0 has
-  // every piece sent, and frees them.
+  // its rows while part 0 writes; Finish_sending waits until every piece
+  // has left this part (a large one leaves as part 0 takes it) and frees
+  // them.
   virtual void Send_text(std::string piece) = 0;
   virtual void Finish_sending() = 0;
   virtual void Receive_text(int from, std::string& piece) = 0;
