@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "batch_case.h"
 #include "child_process.h"
 #include "folder_files.h"
 #include "log_text.h"
@@ -41,33 +42,6 @@ namespace fs = std::filesystem;
 
 namespace tervano::testing {
 namespace {
-
-struct CaseSettings {
-  std::string input = "input";
-  std::vector<std::string> args;
-  std::vector<std::string> options;
-  int status = 0;
-  std::vector<std::string> stop;  // empty: run through the batch program
-};
-
-CaseSettings Read_case(const fs::path& file) {
-  CaseSettings settings;
-  std::ifstream in(file);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string key, word;
-    words >> key;
-    std::vector<std::string> rest;
-    while (words >> word) rest.push_back(word);
-    if (key == "input") settings.input = rest.at(0);
-    if (key == "args") settings.args = rest;
-    if (key == "options") settings.options = rest;
-    if (key == "status") settings.status = std::stoi(rest.at(0));
-    if (key == "stop") settings.stop = rest;
-  }
-  return settings;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -119,11 +93,11 @@ std::vector<std::string> Compare(const fs::path& expected, const fs::path& run,
 
 // The case run by the batch program in dir, writing into output when one
 // is given (relative to dir).
-int Run_batch(const CaseSettings& settings, const fs::path& dir, const fs::path& output = {}) {
+int Run_batch(const BatchCase& settings, const fs::path& dir, const fs::path& output = {}) {
   ProgramCall call{TERVANO_BATCH, {"-C", dir.string()}};
   if (!output.empty()) call.arguments.insert(call.arguments.end(), {"--out", output.string()});
   call.arguments.insert(call.arguments.end(), settings.options.begin(), settings.options.end());
-  call.arguments.insert(call.arguments.end(), settings.args.begin(), settings.args.end());
+  call.arguments.insert(call.arguments.end(), settings.files.begin(), settings.files.end());
   return Run_program(call, 600).status;
 }
 
@@ -148,26 +122,17 @@ class StoppingEvents : public RunEvents {
   Run* run_ = nullptr;
 };
 
-// The request of the batch program for the case in the study folder,
-// writing into the output folder ("": the study folder).
-RunRequest Request_of(const CaseSettings& settings, const fs::path& study,
+// The request of the batch program for the case, on as many threads as
+// the machine has cores (the default of a run).
+RunRequest Request_of(const BatchCase& settings, const fs::path& study,
                       const fs::path& output = {}) {
-  RunRequest request;
-  request.demand_file = settings.args.at(0);
-  request.region_file = settings.args.at(1);
-  request.study_folder = study.string();
-  request.output_folder = output.string();
-  request.unattended = true;
-  for (const std::string& option : settings.options) {
-    if (option == "--large") request.large = true;
-    if (option == "--prob-only") request.probability_maps_only = true;
-  }
+  RunRequest request = Request_of_case(settings, study, output);
+  request.threads = 0;
   return request;
 }
 
 // The case run in this process, without changing the current directory.
-int Run_in_process(const CaseSettings& settings, const fs::path& study,
-                   const fs::path& output = {}) {
+int Run_in_process(const BatchCase& settings, const fs::path& study, const fs::path& output = {}) {
   StoppingEvents events(settings.stop);
   Run run(Request_of(settings, study, output), events);
   events.Stop(run);
@@ -180,7 +145,7 @@ class GoldenRun : public TempDirTest, public ::testing::WithParamInterface<std::
 
 TEST_P(GoldenRun, MatchesReviewedOutputs) {
   const fs::path case_dir = fs::path(TERVANO_CASES) / GetParam();
-  const CaseSettings settings = Read_case(case_dir / "case.txt");
+  const BatchCase settings = Read_case(case_dir / "case.txt");
   const fs::path input = case_dir / settings.input;
   Copy_folder(input, dir_ / "input-copy");
   Copy_folder(input, dir_ / "run");
@@ -212,7 +177,7 @@ TEST_P(GoldenRun, MatchesReviewedOutputs) {
 
 // The case run as the golden run makes it, writing into output when one
 // is given (relative to the study folder, as the batch program takes it).
-int Run_case(const CaseSettings& settings, const fs::path& study, const fs::path& output = {}) {
+int Run_case(const BatchCase& settings, const fs::path& study, const fs::path& output = {}) {
   if (settings.stop.empty()) return Run_batch(settings, study, output);
   return Run_in_process(settings, study, output.empty() ? output : study / output);
 }
@@ -223,7 +188,7 @@ int Run_case(const CaseSettings& settings, const fs::path& study, const fs::path
 // output folder that is the study folder, however named, is a run in place.
 TEST_P(GoldenRun, WritesTheSameFilesIntoAnOutputFolder) {
   const fs::path case_dir = fs::path(TERVANO_CASES) / GetParam();
-  const CaseSettings settings = Read_case(case_dir / "case.txt");
+  const BatchCase settings = Read_case(case_dir / "case.txt");
   const fs::path input = case_dir / settings.input;
   for (const char* folder : {"in-place", "study", "same"}) Copy_folder(input, dir_ / folder);
   ASSERT_EQ(Run_case(settings, dir_ / "in-place"), settings.status);
@@ -267,7 +232,7 @@ using RunsInOneProcess = TempDirTest;
 TEST_F(RunsInOneProcess, EachStartsAfresh) {
   for (const std::string name : {"random_history_absolute", "olinda"}) {
     const fs::path case_dir = fs::path(TERVANO_CASES) / name;
-    const CaseSettings settings = Read_case(case_dir / "case.txt");
+    const BatchCase settings = Read_case(case_dir / "case.txt");
     for (const char* run : {"first", "second"}) {
       Copy_folder(case_dir / settings.input, dir_ / name / run);
       ASSERT_EQ(Run_in_process(settings, dir_ / name / run), settings.status) << name;
@@ -299,7 +264,7 @@ TEST_F(RunsInOneProcess, TwoAtOnceWriteWhatSeparateProcessesWrite) {
   for (const bool stop_the_first : {false, true}) {
     SCOPED_TRACE(stop_the_first ? "the first stopped" : "both to their end");
     const fs::path root = dir_ / (stop_the_first ? "stopped" : "whole");
-    CaseSettings settings[2];
+    BatchCase settings[2];
     std::latch both_started(2);
     std::thread threads[2];
     int statuses[2] = {};
@@ -338,7 +303,7 @@ TEST_F(RunsInOneProcess, TwoAtOnceWriteWhatSeparateProcessesWrite) {
 // clock's, so that its runs repeat.
 using SeededRun = TempDirTest;
 
-CaseSettings With_seed(CaseSettings settings, const std::string& seed) {
+BatchCase With_seed(BatchCase settings, const std::string& seed) {
   settings.options.insert(settings.options.end(), {"--seed", seed});
   return settings;
 }
@@ -346,7 +311,7 @@ CaseSettings With_seed(CaseSettings settings, const std::string& seed) {
 TEST_F(SeededRun, SeedOfTheDefaultStartGivesTheReviewedBytes) {
   for (const std::string name : {"random_history_absolute", "normal"}) {
     const fs::path case_dir = fs::path(TERVANO_CASES) / name;
-    const CaseSettings settings = Read_case(case_dir / "case.txt");
+    const BatchCase settings = Read_case(case_dir / "case.txt");
     Copy_folder(case_dir / settings.input, dir_ / name);
     ASSERT_EQ(Run_batch(With_seed(settings, "5489"), dir_ / name), settings.status) << name;
     for (const char* file : {"log.fil", "cov_all.1", "cov_all.3"})
@@ -361,7 +326,7 @@ TEST_F(SeededRun, AnotherSeedChangesTheDraws) {
                                                        {"normal", "log.fil"}};
   for (const auto& [name, file] : draws) {
     const fs::path case_dir = fs::path(TERVANO_CASES) / name;
-    const CaseSettings settings = Read_case(case_dir / "case.txt");
+    const BatchCase settings = Read_case(case_dir / "case.txt");
     Copy_folder(case_dir / settings.input, dir_ / name);
     ASSERT_EQ(Run_batch(With_seed(settings, "7"), dir_ / name), settings.status) << name;
     EXPECT_NE(Mask_times(Read_file(dir_ / name / file)), Read_file(case_dir / "expected" / file))
@@ -371,7 +336,7 @@ TEST_F(SeededRun, AnotherSeedChangesTheDraws) {
 
 TEST_F(SeededRun, HistoryModeTwoKeepsTheSeed) {
   const fs::path case_dir = fs::path(TERVANO_CASES) / "random_history_absolute";
-  const CaseSettings settings = With_seed(Read_case(case_dir / "case.txt"), "7");
+  const BatchCase settings = With_seed(Read_case(case_dir / "case.txt"), "7");
   Copy_folder(case_dir / settings.input, dir_ / "mode1");
   ASSERT_EQ(Run_batch(settings, dir_ / "mode1"), 0);
   for (const char* run : {"mode2", "mode2-again"}) {
@@ -401,7 +366,7 @@ TEST_F(StopAtYearStart, LeavesWhatTheWholeRunHadWrittenBeforeThatYear) {
   const std::string no_solution = "\nERROR: no solution; program terminated";
   for (const std::string name : {"stop_year_start", "stop_between_years"}) {
     const fs::path case_dir = fs::path(TERVANO_CASES) / name;
-    CaseSettings settings = Read_case(case_dir / "case.txt");
+    BatchCase settings = Read_case(case_dir / "case.txt");
     ASSERT_EQ(settings.stop.at(0), "year_start") << name;
     const int year = std::stoi(settings.stop.at(1));
     const fs::path input = case_dir / settings.input, whole = dir_ / name;

@@ -29,7 +29,7 @@ BatchCase Read_case(const fs::path& case_txt) {
     if (key == "args") settings.files = rest;
     if (key == "options") settings.options = rest;
     if (key == "status") settings.status = std::stoi(rest.at(0));
-    if (key == "stop") settings.stops = true;
+    if (key == "stop") settings.stop = rest;
   }
   return settings;
 }
@@ -37,7 +37,7 @@ BatchCase Read_case(const fs::path& case_txt) {
 std::vector<std::string> Batch_case_names(const fs::path& cases) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(cases))
-    if (fs::exists(entry.path() / "case.txt") && !Read_case(entry.path() / "case.txt").stops)
+    if (fs::exists(entry.path() / "case.txt") && !Read_case(entry.path() / "case.txt").Stops())
       names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;

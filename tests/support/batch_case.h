@@ -17,7 +17,11 @@ struct BatchCase {
   std::vector<std::string> options;
   std::vector<std::string> files;  // the demand file, then the region file
   int status = 0;
-  bool stops = false;
+  // The stop asked of the run in its process (its point and numbers, as in
+  // case.txt); empty for a batch run.
+  std::vector<std::string> stop;
+
+  bool Stops() const { return !stop.empty(); }
 
   // The batch program's arguments: the options, then the two files.
   std::vector<std::string> Arguments() const;
