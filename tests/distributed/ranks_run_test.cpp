@@ -67,19 +67,24 @@ TEST_P(RanksRun, WritesTheBytesOfOneProcess) {
 INSTANTIATE_TEST_SUITE_P(Cases, RanksRun, ::testing::ValuesIn(Batch_case_names(TERVANO_CASES)),
                          [](const auto& info) { return info.param; });
 
-// A large study area in one process and over ranks, into output folders:
-// the same files.
+// A large study area in one process and over each number of ranks, into
+// output folders: the same files.
 void Expect_ranks_write_the_bytes_of_one_process(const fs::path& study,
                                                  const std::vector<std::string>& arguments,
-                                                 int ranks, const fs::path& dir) {
+                                                 const std::vector<int>& rank_counts,
+                                                 const fs::path& dir) {
   std::vector<std::string> one = {"--out", (dir / "one").string()};
   one.insert(one.end(), arguments.begin(), arguments.end());
   ASSERT_EQ(Run_batch(study, one).status, EXIT_COMPLETED);
-  std::vector<std::string> over_ranks = {"--out", (dir / "ranks").string()};
-  over_ranks.insert(over_ranks.end(), arguments.begin(), arguments.end());
-  const ProgramEnd end = Run_over_ranks(ranks, study, over_ranks, dir);
-  EXPECT_EQ(end.status, EXIT_COMPLETED) << end.err;
-  Expect_same_files(dir / "one", dir / "ranks");
+  for (const int ranks : rank_counts) {
+    SCOPED_TRACE(std::to_string(ranks) + " ranks");
+    const fs::path out = dir / ("ranks" + std::to_string(ranks));
+    std::vector<std::string> over_ranks = {"--out", out.string()};
+    over_ranks.insert(over_ranks.end(), arguments.begin(), arguments.end());
+    const ProgramEnd end = Run_over_ranks(ranks, study, over_ranks, dir);
+    EXPECT_EQ(end.status, EXIT_COMPLETED) << end.err;
+    Expect_same_files(dir / "one", out);
+  }
 }
 
 struct LargeExampleRun {
@@ -100,7 +105,7 @@ TEST_P(LargeExampleOverRanks, WritesTheBytesOfOneProcess) {
   const fs::path study = fs::path(TERVANO_EXAMPLES) / "olinda-large";
   Expect_ranks_write_the_bytes_of_one_process(
       study, {"--large", "--solver", GetParam().solver, "demand.in1", "region.fil"},
-      GetParam().ranks, dir_);
+      {GetParam().ranks}, dir_);
 }
 
 INSTANTIATE_TEST_SUITE_P(Solvers, LargeExampleOverRanks,
@@ -113,15 +118,15 @@ INSTANTIATE_TEST_SUITE_P(Solvers, LargeExampleOverRanks,
                          });
 
 // The synthetic area of the benchmarks, 2000 x 2000 cells (three regions,
-// six factors, the neighbourhood on), on three ranks.
-TEST_F(TempDirTest, SyntheticAreaOverThreeRanksWritesTheBytesOfOneProcess) {
+// six factors, the neighbourhood on), on one, two and three ranks.
+TEST_F(TempDirTest, SyntheticAreaOverOneToThreeRanksWritesTheBytesOfOneProcess) {
   const fs::path area = dir_ / "area";
   fs::create_directories(area);
   fs::current_path(area);
   bench::Write_synthetic_files(2000, 2000);
   fs::current_path(dir_);
-  Expect_ranks_write_the_bytes_of_one_process(area, {"--large", "demand.in1", "region.fil"}, 3,
-                                              dir_);
+  Expect_ranks_write_the_bytes_of_one_process(area, {"--large", "demand.in1", "region.fil"},
+                                              {1, 2, 3}, dir_);
 }
 
 // The random-history case with history mode 2, which seeds the generator
