@@ -210,6 +210,23 @@ TEST_F(RunFiguresTest, ReportProgramWritesEveryFileThatItsPageShows) {
   EXPECT_GT(map.width(), 110 * 4);
 }
 
+// An area whose years are no calendar years names its pictures
+// "landcover_year_2.png", without a blank, and its page shows them.
+TEST_F(RunFiguresTest, ReportNamesNoPictureWithABlank) {
+  Copy_olinda_run();
+  std::string log = Read_file("log.fil");
+  log.replace(log.find(" start: 2000 end: 2015 "), 23, " start: 0 end: 15 ");
+  Write_file("log.fil", log);
+  const ProgramEnd report = Run_program({TERVANO_REPORT_PROGRAM, {"-q", "."}}, 120);
+  ASSERT_EQ(report.status, 0) << report.err;
+  for (const auto& entry : std::filesystem::directory_iterator("report"))
+    EXPECT_EQ(entry.path().filename().string().find(' '), std::string::npos) << entry.path();
+  EXPECT_TRUE(std::filesystem::exists("report/landcover_year_15.png"));
+  EXPECT_TRUE(std::filesystem::exists("report/change_year_0_year_15.png"));
+  const std::string html = Read_file("report/index.html");
+  EXPECT_NE(html.find("<img src=\"landcover_year_15.png\""), std::string::npos);
+}
+
 // The images an index.html shows, in its order.
 std::vector<std::string> Images_of(const std::string& html) {
   std::vector<std::string> names;

@@ -24,6 +24,12 @@ QString Number(double value, int decimals) { return QString::number(value, 'f', 
 
 QString Html(const QString& text) { return text.toHtmlEscaped(); }
 
+// A year in a picture's file name: "2015", or "year_10" where the years are
+// no calendar years (no blank in a file name).
+QString File_year(const Run_results& run, int year) {
+  return run.Year_label(year).replace(' ', '_');
+}
+
 // The area of each class in a land-cover map (cells times cell area), for
 // logs without iteration lines.
 std::vector<double> Areas_from_map(const Run_results& run, int year) {
@@ -259,7 +265,7 @@ bool Add_probability_maps(Page& page, const Run_results& run, int pixels_per_cel
       page.Add("<p class=\"note\">" + Html(problem) + "</p>");
       continue;
     }
-    const QString name = QStringLiteral("probability_%1_%2.png").arg(type).arg(run.Year_label(1));
+    const QString name = QStringLiteral("probability_%1_%2.png").arg(type).arg(File_year(run, 1));
     if (!picture(name, Compose_map_picture(map, pixels_per_cell))) return false;
     page.Add("<figure><img src=\"" + name + "\" alt=\"" + Html(map.title) + "\"><figcaption>" +
              Html(run.File_name(Map_kind::probability, 1, type)) + "</figcaption></figure>");
@@ -355,7 +361,7 @@ bool Write_report(const Report_options& options, QString& error,
     const Rendered_map change =
         run.Render(Map_kind::change, years.back(), 0, years.front(), problem);
     const QString name = QStringLiteral("change_%1_%2.png")
-                             .arg(run.Year_label(years.front()), run.Year_label(years.back()));
+                             .arg(File_year(run, years.front()), File_year(run, years.back()));
     if (!change.image.isNull() &&
         !picture(name, Compose_map_picture(change, options.pixels_per_cell)))
       return false;
@@ -372,7 +378,7 @@ bool Write_report(const Report_options& options, QString& error,
         page.Add("<p class=\"note\">" + Html(problem) + "</p>");
         continue;
       }
-      const QString name = QStringLiteral("landcover_%1.png").arg(run.Year_label(year));
+      const QString name = QStringLiteral("landcover_%1.png").arg(File_year(run, year));
       if (!picture(name, Compose_map_picture(map, options.pixels_per_cell))) return false;
       page.Add("<figure><img src=\"" + name + "\" alt=\"" + Html(map.title) + "\"><figcaption>" +
                Html(run.File_name(Map_kind::land_cover, year)) + "</figcaption></figure>");
