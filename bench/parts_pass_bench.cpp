@@ -9,13 +9,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/allocation_plan.h"
 #include "engine/engine.h"
+#include "held_grids.h"
 #include "state/state.h"
 #include "study_area.h"
 #include "thread_parts.h"
@@ -31,24 +30,10 @@ double Seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-template <class Cell>
-void Keep_rows(Grid<Cell>& grid, const HeldRows& held) {
-  Grid<Cell> rows;
-  rows.allocate(held.Count(), static_cast<int>(grid.columns()));
-  std::memcpy(rows.data(), grid[held.first], sizeof(Cell) * rows.size());
-  grid = std::move(rows);
-}
-
 // The part's grids keep its own rows of the whole ones (the pass needs no
 // halo).
 void Keep_own_rows(ModelState& state, int first, int end, CellParts& parts) {
-  const HeldRows held{first, end, first, end, true};
-  for (auto& grid : state.grids) Keep_rows(grid, held);
-  for (auto& grid : state.prob_map) Keep_rows(grid, held);
-  for (auto& grid : state.alloc_map) Keep_rows(grid, held);
-  for (auto* grid : {&state.cover_map, &state.region_map, &state.age_map}) Keep_rows(*grid, held);
-  state.held = held;
-  state.parts = &parts;
+  testing::Keep_held_rows(state, {first, end, first, end, true}, parts);
 }
 
 void Pass(RunContext& run) {

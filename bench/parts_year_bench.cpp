@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/row_split.h"
 #include "input/input.h"
 #include "run/run.h"
 #include "state/state.h"
@@ -58,12 +57,7 @@ void Prepare_year(CellParts* parts, const std::string& output, const std::string
   state.region_file_name = "region.fil";
   state.demand_file_name = "demand.in1";
   const double reading = Seconds_of([&] {
-    Read_main(run);
-    Split_rows_of_run(run);
-    Make_mat(state, run.log);
-    Set_initial_ages(run);
-    Read_factors(run);
-    state.year = 1;
+    Prepare_run(run);
     Read_year_inputs(run);
   });
   const double neighbourhood = Seconds_of([&] { Calc_neigh(run); });

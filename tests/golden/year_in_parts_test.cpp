@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/row_split.h"
 #include "files.h"
 #include "input/input.h"
 #include "run/run.h"
@@ -78,18 +77,13 @@ void Write_study_area(const fs::path& folder) {
   Write_file((folder / "neighmat.txt").string(), neighmat);
 }
 
-// Prepare_run and the first year's inputs and probabilities, with the rows
-// split when the run has parts.
+// Prepare_run (which splits the rows when the run has parts) and the first
+// year's inputs and probabilities.
 void Prepare_first_year(RunContext& run) {
   ModelState& state = run.state;
   state.region_file_name = "region.fil";
   state.demand_file_name = "demand.in1";
-  Read_main(run);
-  Split_rows_of_run(run);
-  Make_mat(state, run.log);
-  Set_initial_ages(run);
-  Read_factors(run);
-  state.year = 1;
+  Prepare_run(run);
   Read_year_inputs(run);
   Calc_prob(state);
 }

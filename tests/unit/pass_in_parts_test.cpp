@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -27,6 +26,7 @@
 #include "engine/cell_parts.h"
 #include "engine/engine.h"
 #include "files.h"
+#include "held_grids.h"
 #include "recording_events.h"
 #include "run/log.h"
 #include "state/state.h"
@@ -182,24 +182,6 @@ void Set_up_study_area(ModelState& state, RunLog& log, const AreaCase& c) {
   Set_demands(state, c);
   Reset_iteration(state);
   state.random.seed(c.seed);
-}
-
-template <class Cell>
-void Keep_rows(Grid<Cell>& grid, const HeldRows& held) {
-  Grid<Cell> rows;
-  rows.allocate(held.Count(), static_cast<int>(grid.columns()));
-  std::memcpy(rows.data(), grid[held.first], sizeof(Cell) * rows.size());
-  grid = std::move(rows);
-}
-
-// The part's grids hold the held rows of the whole ones only.
-void Keep_held_rows(ModelState& state, const HeldRows& held, CellParts& parts) {
-  for (auto& grid : state.grids) Keep_rows(grid, held);
-  for (auto& grid : state.prob_map) Keep_rows(grid, held);
-  for (auto& grid : state.alloc_map) Keep_rows(grid, held);
-  for (auto* grid : {&state.cover_map, &state.region_map, &state.age_map}) Keep_rows(*grid, held);
-  state.held = held;
-  state.parts = &parts;
 }
 
 // What a pass leaves, on one side.
