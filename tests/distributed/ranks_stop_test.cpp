@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,16 +114,25 @@ INSTANTIATE_TEST_SUITE_P(Signals, RanksStop,
                                            SignalCase{"UserSignalToMpirun", SIGUSR1, {-1}}),
                          [](const auto& info) { return info.param.name; });
 
-// Ctrl-C to mpirun: OpenMPI passes it on to the ranks as SIGTERM a second
-// later, and every rank stops alike in its year of 2000 x 2000 cells, long
-// before mpirun would kill it. mpirun itself, interrupted, ends with a
-// failure of its own, not the ranks' status.
+// Ctrl-C to mpirun: OpenMPI passes it on to the ranks as SIGTERM once its
+// kill timeout has passed and kills them when it passes again; every rank
+// stops alike at its next pass, long before. The year of 2000 x 2000 cells
+// has tolerances no pass meets, so that it is still running then however
+// busy the machine, and the timeout leaves a busy machine's ranks time to
+// end. mpirun itself, interrupted, ends with a failure of its own, not the
+// ranks' status.
 TEST_F(TempDirTest, InterruptToMpirunStopsEveryRank) {
   const fs::path area = dir_ / "area";
   fs::create_directories(area);
   fs::current_path(area);
   bench::Write_synthetic_files(2000, 2000);
   fs::current_path(dir_);
+  std::string main1 = Read_file(area / "main.1");
+  std::istringstream lines(main1);
+  std::string line, text;
+  for (int number = 1; std::getline(lines, line); ++number)
+    text += (number == 7 ? std::string("0 -1 -1") : line) + "\n";
+  Write_file(area / "main.1", text);
   const fs::path output = dir_ / "out";
   const fs::path scratch = dir_ / "scratch";
   fs::create_directories(scratch);
@@ -131,6 +141,7 @@ TEST_F(TempDirTest, InterruptToMpirunStopsEveryRank) {
                     "-C", area.string(), "--threads", "1", "--large", "--out", output.string(),
                     "demand.in1", "region.fil"}};
   call.environment = Ranks_environment(scratch);
+  call.environment.emplace_back("OMPI_MCA_odls_base_sigkill_timeout", "5");
   const pid_t mpirun = Start_program(call);
   ASSERT_TRUE(Wait_for_year(output / "log.fil", 1));
   kill(mpirun, SIGINT);
