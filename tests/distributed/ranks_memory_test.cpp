@@ -11,7 +11,7 @@
 #include "child_process.h"
 #include "ranks_environment.h"
 #include "run/run_error.h"
-#include "synthetic_files.h"
+#include "synthetic_area.h"
 #include "test_dir.h"
 
 namespace fs = std::filesystem;
@@ -60,10 +60,7 @@ TEST_F(TempDirTest, AreaThatDoesNotFitOneRankRunsOnTheRanksItNeeds) {
   GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to set";
 #endif
   const fs::path area = dir_ / "area";
-  fs::create_directories(area);
-  fs::current_path(area);
-  bench::Write_synthetic_files(2000, 2000);
-  fs::current_path(dir_);
+  Write_synthetic_area(area, 2000, 2000);
   const fs::path scratch = dir_ / "scratch";
   fs::create_directories(scratch);
 

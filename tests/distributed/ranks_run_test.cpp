@@ -20,7 +20,7 @@
 #include "run/directory_guards.h"
 #include "run/run.h"
 #include "run/run_error.h"
-#include "synthetic_files.h"
+#include "synthetic_area.h"
 #include "test_dir.h"
 
 namespace fs = std::filesystem;
@@ -121,10 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Solvers, LargeExampleOverRanks,
 // six factors, the neighbourhood on), on one, two and three ranks.
 TEST_F(TempDirTest, SyntheticAreaOverOneToThreeRanksWritesTheBytesOfOneProcess) {
   const fs::path area = dir_ / "area";
-  fs::create_directories(area);
-  fs::current_path(area);
-  bench::Write_synthetic_files(2000, 2000);
-  fs::current_path(dir_);
+  Write_synthetic_area(area, 2000, 2000);
   Expect_ranks_write_the_bytes_of_one_process(area, {"--large", "demand.in1", "region.fil"},
                                               {1, 2, 3}, dir_);
 }

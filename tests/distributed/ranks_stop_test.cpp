@@ -20,7 +20,7 @@
 #include "folder_files.h"
 #include "ranks_environment.h"
 #include "run/run_error.h"
-#include "synthetic_files.h"
+#include "synthetic_area.h"
 #include "test_dir.h"
 
 namespace fs = std::filesystem;
@@ -123,10 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, RanksStop,
 // ranks' status.
 TEST_F(TempDirTest, InterruptToMpirunStopsEveryRank) {
   const fs::path area = dir_ / "area";
-  fs::create_directories(area);
-  fs::current_path(area);
-  bench::Write_synthetic_files(2000, 2000);
-  fs::current_path(dir_);
+  Write_synthetic_area(area, 2000, 2000);
   std::string main1 = Read_file(area / "main.1");
   std::istringstream lines(main1);
   std::string line, text;

@@ -115,6 +115,32 @@ TEST_F(TempDirTest, GridsOfRunAreTheGridsMakeMatMakes) {
   EXPECT_EQ(Grids_of_run(state), made);
 }
 
+// Every part's message of the check of an area of by_row.size() rows of
+// ncols cells (2 types, 1 factor) over `count` parts on threads; empty
+// where the part's rows fit.
+std::vector<std::string> Messages_of_parts(const std::vector<long long>& by_row, int ncols,
+                                           int count) {
+  ThreadParts parts(count);
+  std::vector<std::string> messages(count);
+  parts.Run_each([&](int p) {
+    RunContext run;
+    ModelState& state = run.state;
+    state.nrows = static_cast<int>(by_row.size());
+    state.ncols = ncols;
+    state.n_cover = 2;
+    state.n_total_factors = 1;
+    state.parts = &parts.Of(p);
+    state.allocatable_by_row = by_row;
+    state.held = Held_rows_of_part(by_row, p, count, Halo_rows(state));
+    try {
+      Check_held_rows_fit(state, run.log);
+    } catch (const RunError& error) {
+      messages[p] = error.what();
+    }
+  });
+  return messages;
+}
+
 // A study area of 20000 rows of 1000000 cells whose open cells all lie in
 // its first row: the first of two parts holds that row alone, the second
 // the others, which no machine holds, and which the split by open cells
@@ -124,24 +150,7 @@ TEST(HeldRowsMemory, APartWhoseRowsDoNotFitEndsEveryPart) {
   constexpr int ROWS = 20000, COLS = 1000000;
   std::vector<long long> by_row(ROWS, 0);
   by_row[0] = COLS;
-  ThreadParts parts(2);
-  std::vector<std::string> messages(2);
-  parts.Run_each([&](int p) {
-    RunContext run;
-    ModelState& state = run.state;
-    state.nrows = ROWS;
-    state.ncols = COLS;
-    state.n_cover = 2;
-    state.n_total_factors = 1;
-    state.parts = &parts.Of(p);
-    state.allocatable_by_row = by_row;
-    state.held = Held_rows_of_part(by_row, p, 2, Halo_rows(state));
-    try {
-      Check_held_rows_fit(state, run.log);
-    } catch (const RunError& error) {
-      messages[p] = error.what();
-    }
-  });
+  const std::vector<std::string> messages = Messages_of_parts(by_row, COLS, 2);
   // 1 + 2 + 2 + 3 grids, and the pass's 5 bytes a cell that is not open.
   const std::string expected = "rank 1's rows need " +
                                std::to_string(8LL * 19999 * COLS * 4 + 5LL * 19999 * COLS) +
@@ -168,24 +177,7 @@ TEST(HeldRowsMemory, APartWhoseRowsDoNotFitEndsEveryPart) {
 TEST(HeldRowsMemory, EveryPartTakesTheFirstPartsMessageWhenNoneFits) {
   constexpr int ROWS = 30000, COLS = 1000000;
   const std::vector<long long> by_row(ROWS, COLS);
-  ThreadParts parts(3);
-  std::vector<std::string> messages(3);
-  parts.Run_each([&](int p) {
-    RunContext run;
-    ModelState& state = run.state;
-    state.nrows = ROWS;
-    state.ncols = COLS;
-    state.n_cover = 2;
-    state.n_total_factors = 1;
-    state.parts = &parts.Of(p);
-    state.allocatable_by_row = by_row;
-    state.held = Held_rows_of_part(by_row, p, 3, Halo_rows(state));
-    try {
-      Check_held_rows_fit(state, run.log);
-    } catch (const RunError& error) {
-      messages[p] = error.what();
-    }
-  });
+  const std::vector<std::string> messages = Messages_of_parts(by_row, COLS, 3);
   // 8 grids and the pass of 2 types (21 bytes an open cell) over 10000 rows.
   const long long needs = 8LL * 10000 * COLS * 4 + 21LL * 10000 * COLS;
   EXPECT_TRUE(messages[0].starts_with("rank 0's rows need " + std::to_string(needs) +
